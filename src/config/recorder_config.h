@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace fixlog {
+
+// FIXLOG.CFG as read at start; never changed afterwards.
+struct RecorderConfig {
+  std::string serialPort;
+  std::string serialExtraOptions;
+  float serialSpeed = 0;
+  float intervalMode = 0;
+  float rotationMinutes = 0;
+  std::string autoRecover;
+  std::string soundOn;
+  std::string nmeaMode;
+  std::string hourOffset;
+  std::string serialOpenSpec;
+
+  // The text handed to the serial channel at every open.
+  std::string serialOpenText() const { return serialOpenSpec + serialExtraOptions; }
+};
+
+}  // namespace fixlog

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "config/recorder_config.h"
+#include "platform/channel.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/interrupts.h"
+#include "platform/time_source.h"
+#include "platform/tones.h"
+#include "state/recorder_state.h"
+
+namespace fixlog {
+
+// The services the recorder runs on; real backends in the program, fakes in tests.
+struct Platform {
+  Console& console;
+  ToneScheduler& tones;
+  Clock& clock;
+  FileSystem& files;
+  Channel& serial;
+  Interrupts& interrupts;
+  TimeSource& time;
+};
+
+// Everything one run of the recorder works on, passed by reference to every phase.
+struct Recorder {
+  explicit Recorder(Platform platform) : io(platform) {}
+
+  RecorderConfig config;
+  RecorderState state;
+  Platform io;
+  std::unique_ptr<OutputFile> dataFile;  // file number 1; null when closed
+};
+
+}  // namespace fixlog

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fixlog {
+
+// One character cell: a code page 437 code and its colours as the program set
+// them (foreground 0..31, 16..31 blinking; background 0..15, shown modulo 8).
+struct Cell {
+  uint8_t code = ' ';
+  uint8_t foreground = 7;
+  uint8_t background = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// Told about what the screen does, so a renderer can show it.
+class ScreenObserver {
+ public:
+  virtual ~ScreenObserver() = default;
+  // Before the first clear the screen is a stream below the shell's prompt:
+  // each character and new line is reported as it is printed.
+  virtual void streamCharacter(const Cell& cell) = 0;
+  virtual void streamNewLine() = 0;
+  // Cells or the cursor changed (after the first clear).
+  virtual void changed() = 0;
+  virtual void bell() = 0;
+};
+
+// The 80x25 text screen and its print rules. Rows 1..24 scroll; row 25 never does.
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  Screen();
+
+  const Cell& cell(int row, int column) const;  // 1-based
+  int row() const { return row_; }
+  int column() const { return column_; }  // 81 after a character in column 80
+  int foreground() const { return foreground_; }
+  int background() const { return background_; }
+  bool streaming() const { return streaming_; }  // true until the first clear
+
+  // The codes of a row as bytes (for tests and the renderer).
+  std::string rowText(int row) const;
+
+  // Unchecked forms; Console checks the ranges.
+  void moveTo(int row, int column);
+  void setColors(int foreground, int background);
+  void clear();
+
+  // Prints one item (a text; numbers come as their text plus a blank). The
+  // fitting rule applies when `checkFit` is set (every ordinary item).
+  void printItem(std::string_view text, bool checkFit = true);
+  void zoneAdvance();  // the "," separator
+  void newLine();
+  void tabTo(int n);
+  void spaceOut(int n);
+
+  void setObserver(ScreenObserver* observer) { observer_ = observer; }
+  // Called for code 7 in printed text and for the bell; Console waits for
+  // tones first.
+  void setBellHandler(std::function<void()> handler) { bellHandler_ = std::move(handler); }
+  void ringBell();
+
+ private:
+  void putCode(uint8_t code);
+  void writeCell(uint8_t code);
+  void scrollWindow();
+  void notifyChanged();
+
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  int foreground_ = 7;
+  int background_ = 0;
+  bool streaming_ = true;
+  ScreenObserver* observer_ = nullptr;
+  std::function<void()> bellHandler_;
+};
+
+}  // namespace fixlog

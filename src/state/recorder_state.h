@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace fixlog {
+
+enum class ProgramPhase {
+  startUp,
+  recordingSetup,
+  acquisition,
+  rotation,
+  recovery,
+  terminating,
+  badConfiguration,
+  ended,
+};
+
+// Which handler takes an OperationError: the bad-configuration report before
+// recording set-up, device-error recovery from then on.
+enum class ErrorPhase { startPhase, recordingPhase };
+
+// Everything that lives across phases. Numbers are single precision, as the
+// recorder keeps them; all start at zero or empty.
+struct RecorderState {
+  // Program control
+  ProgramPhase phase = ProgramPhase::startUp;
+  ErrorPhase errorPhase = ErrorPhase::startPhase;
+
+  // Start-up answers
+  float sampleInterval = 0;
+  std::string decimalDegrees;
+
+  // Data file naming
+  float fileNumber = 0;
+  std::string dataFileName;
+
+  // Sentence intake
+  std::string lastSentenceId;
+  std::string sentenceBody;
+  float entryKind = 0;
+
+  // Acquisition loop
+  float sentenceCount = 0;
+  float rotationMinute = 0;
+  bool awaitingFirstRecord = false;
+  float warmupCount = 0;
+  bool firstTimeRecordDone = false;
+  bool skipNextTimeWrite = false;
+  // Set once the rotation target has been away from the entry minute, so a
+  // target equal to the entry minute waits a full hour instead of firing at once.
+  bool rotationArmed = false;
+
+  // Position record. Held in double precision so degrees-and-minutes output
+  // reproduces every received digit; the decimal form stores single values.
+  double latitude = 0;
+  double longitude = 0;
+
+  // Time record
+  std::string localTimeDigits;
+  std::string hourText;
+  std::string minuteText;
+  std::string secondText;
+
+  // Keyboard commands
+  bool terminateRequested = false;
+  float pausePollCount = 0;
+  bool serialReopened = false;
+
+  // Tag editor
+  float tagFieldLength = 0;
+  bool tagSlotsCreated = false;
+  std::array<std::string, 41> tagSlots;
+  float tagColumn = 0;
+  bool afterBackspace = false;
+  std::string tagMessage;
+  bool tagPending = false;
+  float tagCounter = 0;
+
+  // Device-error recovery
+  bool dataErrorSeen = false;
+  // Recoveries since the last completed record; bounds a fault that recurs at once.
+  int recoveriesWithoutRecord = 0;
+};
+
+}  // namespace fixlog

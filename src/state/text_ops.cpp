@@ -1,0 +1,49 @@
+#include "state/text_ops.h"
+
+#include "state/operation_error.h"
+
+namespace fixlog::text {
+
+namespace {
+[[noreturn]] void illegal() { throw OperationError(failure::kIllegalFunctionCall); }
+}  // namespace
+
+std::string left(std::string_view s, long n) {
+  if (n < 0) illegal();
+  return std::string(s.substr(0, static_cast<size_t>(n)));
+}
+
+std::string right(std::string_view s, long n) {
+  if (n < 0) illegal();
+  size_t count = static_cast<size_t>(n);
+  if (count >= s.size()) return std::string(s);
+  return std::string(s.substr(s.size() - count));
+}
+
+std::string mid(std::string_view s, long start, long length) {
+  if (start < 1) illegal();
+  size_t from = static_cast<size_t>(start - 1);
+  if (from >= s.size()) return {};
+  if (length < 0) return std::string(s.substr(from));
+  return std::string(s.substr(from, static_cast<size_t>(length)));
+}
+
+int firstCode(std::string_view s) {
+  if (s.empty()) illegal();
+  return static_cast<unsigned char>(s[0]);
+}
+
+std::string fromCode(long code) {
+  if (code < 0 || code > 255) illegal();
+  return std::string(1, static_cast<char>(code));
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace fixlog::text

@@ -1,0 +1,37 @@
+#include "state/text_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "state/operation_error.h"
+
+namespace fixlog::text {
+namespace {
+
+TEST(TextOps, PartsOfText) {
+  EXPECT_EQ(left("$GPGLL,4823", 7), "$GPGLL,");
+  EXPECT_EQ(left("ab", 5), "ab");
+  EXPECT_EQ(right("SURVEY.000", 4), ".000");
+  EXPECT_EQ(right("ab", 5), "ab");
+  EXPECT_EQ(mid("184503.00", 3, 2), "45");
+  EXPECT_EQ(mid("abc", 4), "");
+  EXPECT_EQ(mid("abcdef", 2), "bcdef");
+  EXPECT_EQ(upper("survey-1.dat\xe9"), "SURVEY-1.DAT\xe9");
+  EXPECT_EQ(firstCode("\xf8x"), 248);
+  EXPECT_EQ(fromCode(201), "\xc9");
+}
+
+TEST(TextOps, ImpossibleArgumentsAreIllegalFunctionCalls) {
+  EXPECT_THROW(left("a", -1), OperationError);
+  EXPECT_THROW(right("a", -1), OperationError);
+  EXPECT_THROW(mid("abc", 0), OperationError);
+  EXPECT_THROW(firstCode(""), OperationError);
+  EXPECT_THROW(fromCode(256), OperationError);
+  try {
+    mid("abc", 0, 1);
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "Illegal function call");
+  }
+}
+
+}  // namespace
+}  // namespace fixlog::text
