@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace fixlog {
+
+enum class ClockMode { program, system };
+enum class SoundMode { automatic, speaker, audio, off };
+
+// FIXLOG.DEV: how the PC's devices map onto this machine.
+struct DeviceSettings {
+  std::string com1 = "/dev/ttyS0";
+  std::string com2 = "/dev/ttyS1";
+  ClockMode clock = ClockMode::program;
+  SoundMode sound = SoundMode::automatic;
+};
+
+}  // namespace fixlog
