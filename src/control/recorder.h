@@ -33,6 +33,10 @@ struct Recorder {
   RecorderState state;
   Platform io;
   std::unique_ptr<OutputFile> dataFile;  // file number 1; null when closed
+  // False when the console is redirected: no exit prompt after a break.
+  bool interactiveConsole = true;
+  // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
+  bool syncSystemClock = false;
 };
 
 }  // namespace fixlog

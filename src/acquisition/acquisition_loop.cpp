@@ -1,0 +1,164 @@
+#include "acquisition/acquisition_loop.h"
+
+#include <string>
+
+#include "acquisition/position_record.h"
+#include "acquisition/sentence_intake.h"
+#include "acquisition/time_record.h"
+#include "operator/keyboard_commands.h"
+#include "platform/data_output.h"
+#include "platform/number_format.h"
+#include "state/text_ops.h"
+
+namespace fixlog {
+
+namespace {
+
+// The count restarts from 0: a record is then a sampled position followed by
+// the next time sentence, whichever comes first from the receiver.
+constexpr float kCountRestart = 0;
+
+float clockMinute(const std::string& clockText) {
+  return toSingle(parseNumber(text::mid(clockText, 4, 2)));
+}
+
+void enterAcquisition(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  readEntrySentence(recorder.io.serial, state);
+  if (!state.serialReopened) {
+    state.sentenceCount = kCountRestart;
+    float minute = clockMinute(recorder.io.clock.timeText());
+    state.rotationMinute = minute + recorder.config.rotationMinutes;
+    if (state.rotationMinute > 59) state.rotationMinute = state.rotationMinute - 60;
+    // A target on the entry minute itself (60 minutes) waits until the clock has
+    // shown another minute, so it rotates once an hour instead of at once.
+    state.rotationArmed = state.rotationMinute != minute;
+    state.awaitingFirstRecord = true;
+  } else {
+    state.serialReopened = false;
+  }
+  state.warmupCount = 1;
+}
+
+bool rotationDue(Recorder& recorder, const std::string& clockText) {
+  RecorderState& state = recorder.state;
+  if (recorder.config.rotationMinutes == 0) return false;  // 0 means never
+  float minute = clockMinute(clockText);
+  if (minute != state.rotationMinute) {
+    state.rotationArmed = true;
+    return false;
+  }
+  return state.rotationArmed;
+}
+
+bool sampled(const RecorderState& state) {
+  return state.sentenceCount == state.sampleInterval || !state.firstTimeRecordDone ||
+         state.awaitingFirstRecord || state.warmupCount >= 1;
+}
+
+enum class PassResult { next, restart, rotate, terminate };
+
+PassResult acquisitionPass(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  Console& console = recorder.io.console;
+
+  const std::string clockText = recorder.io.clock.timeText();
+  console.locate(1, 72);
+  console.print(clockText);
+  if (rotationDue(recorder, clockText)) return PassResult::rotate;
+
+  switch (pollKeyboard(recorder)) {
+    case KeyPollOutcome::restartLoop:
+      return PassResult::restart;
+    case KeyPollOutcome::terminate:
+      return PassResult::terminate;
+    case KeyPollOutcome::continueLoop:
+      break;
+  }
+
+  SentenceKind kind = readRecognisedSentence(recorder.io.serial, state);
+  state.sentenceCount = state.sentenceCount + 1;
+  if (!sampled(state)) return PassResult::next;
+
+  if (state.warmupCount >= 1) {
+    state.warmupCount = state.warmupCount + 1;
+    if (state.warmupCount == 3) state.warmupCount = 0;
+  }
+  if (kind == SentenceKind::position) {
+    recordPosition(recorder, state.sentenceBody);
+    state.sentenceCount = state.sampleInterval - 1;
+  } else {
+    state.sentenceCount = kCountRestart;
+    recordTime(recorder, state.sentenceBody);
+    completeRecord(recorder);
+  }
+  return PassResult::next;
+}
+
+}  // namespace
+
+void completeRecord(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  Console& console = recorder.io.console;
+  OutputFile& file = *recorder.dataFile;
+  const int fieldLength = static_cast<int>(state.tagFieldLength);
+
+  if (!state.tagPending) {
+    showPlainTime(recorder);
+    console.locate(14, 27);
+    console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
+    if (state.tagColumn == 0) {
+      console.setColor(0, 7);
+      console.locate(19, 1);
+      console.print(std::string(static_cast<size_t>(fieldLength - 1), ' '), PrintEnd::semicolon);
+    }
+    console.setColor(7, 0);
+    console.locate(19, 49);
+    console.print(std::string(39, ' '), PrintEnd::semicolon);
+    if (state.skipNextTimeWrite) {
+      state.skipNextTimeWrite = false;
+    } else if (state.localTimeDigits.size() == 6) {
+      writeText(file, state.localTimeDigits, false);
+    }
+  } else {
+    showTaggedTime(recorder);
+    if (state.skipNextTimeWrite) {
+      state.skipNextTimeWrite = false;
+    } else {
+      writeText(file, state.localTimeDigits, true);
+      writeText(file, " ", true);
+    }
+    console.locate(14, 27);
+    console.print(state.tagMessage);
+    writeText(file, state.tagMessage, false);
+    state.tagPending = false;
+  }
+  state.awaitingFirstRecord = false;
+  state.recoveriesWithoutRecord = 0;
+
+  if (recorder.config.soundOn == "Y") recorder.io.tones.tone(500, 1);
+  if (state.dataErrorSeen) {
+    recorder.io.tones.tone(800, 1);
+    recorder.io.tones.tone(500, 1);
+    console.locate(16, 40);
+    console.setColor(30, 12);
+    console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
+    console.setColor(7, 0);
+    console.print("         ");
+  }
+}
+
+ProgramPhase runAcquisition(Recorder& recorder) {
+  for (;;) {
+    enterAcquisition(recorder);
+    for (;;) {
+      PassResult result = acquisitionPass(recorder);
+      if (result == PassResult::next) continue;
+      if (result == PassResult::rotate) return ProgramPhase::rotation;
+      if (result == PassResult::terminate) return ProgramPhase::terminating;
+      break;  // restart: back to the entry step
+    }
+  }
+}
+
+}  // namespace fixlog

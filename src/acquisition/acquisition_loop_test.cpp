@@ -1,0 +1,145 @@
+#include "acquisition/acquisition_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "control/program.h"
+#include "control/recorder_harness.h"
+
+namespace fixlog {
+namespace {
+
+std::string gll(const std::string& body) { return "$GPGLL," + body + ",184500.00,A*3C"; }
+std::string zda(const std::string& body) { return "$GPZDA," + body + "*7E"; }
+
+// Answers the start-up questions: interval, file name, decimal degrees, header.
+void answer(RecorderHarness& h, const std::string& interval, const std::string& decimal,
+            const std::string& header = "") {
+  h.keys.type(interval + "\r" + "survey\r" + decimal + "\r" + header + "\r");
+}
+
+std::string run(RecorderHarness& h) {
+  runPhases(h.recorder, ProgramPhase::recordingSetup);
+  return h.files.contents("SURVEY.000");
+}
+
+class AcquisitionTest : public ::testing::Test {
+ protected:
+  void answer(const std::string& interval, const std::string& decimal,
+              const std::string& header = "") {
+    fixlog::answer(h, interval, decimal, header);
+  }
+  std::string run() { return fixlog::run(h); }
+
+  RecorderHarness h;
+};
+
+TEST(Acquisition, WorkedExamplesInBothForms) {
+  struct Case {
+    const char* position;
+    const char* time;
+    const char* offset;
+    const char* degreesMinutes;
+    const char* decimal;
+  };
+  const Case cases[] = {
+      {"4823.517,N,12327.864,W", "184503.00,21,12,1995,00,00", "-8", "4823.517 -12327.864 104503",
+       "48.39195 -123.46440 104503"},
+      {"3352.104,S,15112.733,E", "075932.00,21,12,1995,00,00", "10", "-3352.104 15112.733 175932",
+       "-33.86840 151.21222 175932"},
+      {"0512.250,S,00836.500,W", "120001.00,01,01,1996,00,00", "0", "- 512.250 -  836.500 120001",
+       "- 5.20417 -  8.60833 120001"},
+  };
+  for (const Case& c : cases) {
+    for (bool decimal : {false, true}) {
+      RecorderHarness h;
+      h.recorder.config.hourOffset = c.offset;
+      answer(h, "1", decimal ? "Y" : "N");
+      // The entry line is never recorded; the first fix goes with the second
+      // onto the first line, so the third fix is a record on its own line.
+      h.serial.lines({gll(c.position), gll(c.position), zda(c.time), gll(c.position),
+                      zda(c.time), gll(c.position), zda(c.time)});
+      std::string file = run(h);
+      std::string expected = decimal ? c.decimal : c.degreesMinutes;
+      std::string group = expected.substr(0, expected.size() - 6);
+      EXPECT_EQ(file, group + group + expected.substr(expected.size() - 6) + "\r\n" + expected +
+                          "\r\n")
+          << c.position << (decimal ? " decimal" : " dm");
+    }
+  }
+}
+
+TEST_F(AcquisitionTest, FreshStartShowsDateAndTimeOnRowOneAndWritesNoTimeForTheFirstRecord) {
+  answer("1", "N", "Harbour survey");
+  h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
+                  zda("184503.00,21,12,1995,00,00")});
+  std::string file = run();
+  EXPECT_EQ(file, "Harbour survey\r\n4823.517 -12327.864 ");
+  // The clock was set to local time; the date stays the machine's.
+  EXPECT_EQ(h.row(1).substr(57), "12-21-1995    10:45:03");
+  EXPECT_EQ(h.row(10).substr(26), "48\xf8"
+                                  "23.517'N   123\xf8"
+                                  "27.864'W");
+  EXPECT_EQ(h.row(12).substr(26, 8), std::string(8, ' '));
+}
+
+TEST_F(AcquisitionTest, LocalTimeFieldFromTheSecondTimeRecordOn) {
+  answer("1", "N");
+  h.serial.lines({"$GPGGA,1", gll("4823.517,N,12327.864,W"), zda("184503.00,21,12,1995,00,00"),
+                  gll("4823.517,N,12327.864,W"), zda("184504.00,21,12,1995,00,00")});
+  run();
+  EXPECT_EQ(h.row(12).substr(26, 8), "10:45:04");
+}
+
+TEST_F(AcquisitionTest, ReceiverWithoutTimeSentencesWritesEveryPositionOnOneLine) {
+  answer("5", "N");
+  for (int i = 0; i < 5; ++i) h.serial.line(gll("4823.517,N,12327.864,W"));
+  std::string file = run();
+  std::string group = "4823.517 -12327.864 ";
+  EXPECT_EQ(file, group + group + group + group);  // the entry line is not recorded
+}
+
+TEST_F(AcquisitionTest, ReceiverWithoutPositionsWritesTimeOnlyLinesEveryIntervalSentences) {
+  h.recorder.config.intervalMode = 1;
+  answer("3", "N");  // stays 3
+  h.serial.line(zda("100000.00,21,12,1995,00,00"));
+  for (int s = 1; s <= 7; ++s) h.serial.line(zda("1000" + std::string(s < 10 ? "0" : "") +
+                                                 std::to_string(s) + ".00,21,12,1995,00,00"));
+  std::string file = run();
+  // The first is the program's first time record (nothing written), the
+  // second comes from the warm-up, then every third.
+  EXPECT_EQ(file, "020002\r\n020005\r\n");
+}
+
+TEST_F(AcquisitionTest, RecordToneOnlyForTimeRecordsWhenSoundIsOn) {
+  answer("1", "N");
+  h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
+                  zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
+  run();
+  EXPECT_EQ(h.sink.hertzPlayed(), std::vector<int>{500});
+}
+
+TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
+  h.recorder.config.soundOn = "N";
+  h.recorder.state.dataErrorSeen = true;
+  answer("1", "N");
+  h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
+                  zda("184503.00,21,12,1995,00,00")});
+  run();
+  EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{800, 500}));
+  EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");
+  EXPECT_EQ(h.cell(16, 41).foreground, 30);
+  EXPECT_EQ(h.cell(16, 41).background, 12);
+}
+
+TEST_F(AcquisitionTest, ClockDisplayedOnRowOneOncePerRecognisedSentence) {
+  answer("1", "N");
+  h.serial.lines({gll("4823.517,N,12327.864,W")});
+  h.serial.then([this] { h.time.setLocal(1995, 12, 21, 10, 0, 7); });
+  h.serial.lines({"$GPGSV,3,1", "$GPGSA,A"});
+  run();
+  // The pass that got its sentence shows the clock of its own start.
+  EXPECT_EQ(h.row(1).substr(71), "10:00:00");
+}
+
+}  // namespace
+}  // namespace fixlog

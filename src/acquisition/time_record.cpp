@@ -1,0 +1,80 @@
+#include "acquisition/time_record.h"
+
+#include <string>
+
+#include "platform/number_format.h"
+#include "state/operation_error.h"
+#include "state/text_ops.h"
+
+namespace fixlog {
+
+namespace {
+
+// " 5" -> "05", " 17" -> "17": a two-character hour with a leading zero.
+std::string padHour(std::string hour) {
+  if (parseNumber(hour) < 10) hour = "0" + text::right(hour, 1);
+  return hour;
+}
+
+// The time shown on the program's first time record goes over the clock
+// display, whatever form it takes; later ones go into the "Local time: " field.
+void placeTimeField(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  recorder.io.console.setColor(7, 0);
+  if (!state.firstTimeRecordDone) {
+    state.firstTimeRecordDone = true;
+    recorder.io.console.locate(1, 72);
+  } else {
+    recorder.io.console.locate(12, 27);
+  }
+}
+
+}  // namespace
+
+void recordTime(Recorder& recorder, std::string_view body) {
+  RecorderState& state = recorder.state;
+  // A body too short to hold hhmmss cannot give a valid time of day.
+  if (body.size() < 6) throw OperationError(failure::kIllegalFunctionCall);
+  const std::string timeText = text::left(body, 6);
+
+  float hour = toSingle(parseNumber(text::left(timeText, 2)) +
+                        parseNumber(recorder.config.hourOffset));
+  if (hour > 23) hour = hour - 24;
+  if (hour < 0) hour = hour + 24;
+  std::string hourText = text::right(padHour(numberText(hour)), 2);
+
+  state.localTimeDigits = hourText + text::mid(timeText, 3, 2) + text::mid(timeText, 5, 2);
+  setClockFromDigits(recorder);
+
+  if (!state.firstTimeRecordDone) {
+    state.localTimeDigits = state.hourText + ":" + state.minuteText + ":" + state.secondText;
+    recorder.io.console.setColor(7, 0);
+    recorder.io.console.locate(1, 58);
+    recorder.io.console.print(recorder.io.clock.dateText(), PrintEnd::semicolon);
+  }
+}
+
+void setClockFromDigits(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  const std::string& digits = state.localTimeDigits;
+  state.hourText = padHour(text::mid(digits, 1, 2));
+  state.minuteText = text::mid(digits, 3, 2);
+  state.secondText = text::mid(digits, 5, 2);
+  state.localTimeDigits = state.hourText + state.minuteText + state.secondText;
+  recorder.io.clock.setTime(text::left(state.hourText, 2) + ":" + state.minuteText + ":" +
+                            state.secondText);
+}
+
+void showPlainTime(Recorder& recorder) {
+  placeTimeField(recorder);
+  recorder.io.console.print(recorder.io.clock.timeText(), PrintEnd::semicolon);
+}
+
+void showTaggedTime(Recorder& recorder) {
+  placeTimeField(recorder);
+  const RecorderState& state = recorder.state;
+  recorder.io.console.print(state.hourText + ":" + state.minuteText + ":" + state.secondText,
+                            PrintEnd::comma);
+}
+
+}  // namespace fixlog

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "control/recorder.h"
+
+namespace fixlog {
+
+// Turns a sampled ZDA body into local time, sets the clock, and on the
+// program's first time record shows the date.
+void recordTime(Recorder& recorder, std::string_view body);
+void setClockFromDigits(Recorder& recorder);
+
+// The two ways the "Local time: " field shows the record's time.
+void showPlainTime(Recorder& recorder);
+void showTaggedTime(Recorder& recorder);
+
+}  // namespace fixlog

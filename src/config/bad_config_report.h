@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/console.h"
+
+namespace fixlog {
+
+// Two bells and the report, at the cursor in the colours in force.
+void reportBadConfig(Console& console);
+
+}  // namespace fixlog

@@ -1,0 +1,76 @@
+#include "continuity/recovery.h"
+
+#include <algorithm>
+#include <string>
+
+#include "control/program.h"
+#include "platform/keys.h"
+#include "platform/number_format.h"
+#include "setup/data_file_naming.h"
+
+namespace fixlog {
+
+namespace {
+
+constexpr int kMaxDelaySeconds = 30;
+constexpr int64_t kWaitStepMicros = 20'000;
+
+// 48 characters: the recovery line covers the notice on row 16.
+std::string recoveryLine(int delaySeconds) {
+  std::string line = delaySeconds == 0
+                         ? " Attempting data recovery..."
+                         : " Attempting data recovery in " + std::to_string(delaySeconds) + " s...";
+  line.resize(48, ' ');
+  return line;
+}
+
+// Waits before retrying a fault that recurs at once, with the keyboard live:
+// ^Z ends the program, every other key is dropped. Returns false for ^Z.
+bool waitBeforeRetry(Recorder& recorder, int delaySeconds) {
+  TimeSource& time = recorder.io.time;
+  const int64_t until = time.monotonicMicros() + int64_t{delaySeconds} * 1'000'000;
+  while (time.monotonicMicros() < until) {
+    recorder.io.interrupts.checkpoint();
+    if (recorder.io.console.pollKey() == keys::single(keys::kCtrlZ)) return false;
+    time.sleepMicros(kWaitStepMicros);
+  }
+  return true;
+}
+
+}  // namespace
+
+int recoveryDelaySeconds(int earlier) {
+  if (earlier <= 0) return 0;
+  return std::min(kMaxDelaySeconds, 1 << std::min(earlier - 1, 5));
+}
+
+ProgramPhase recoverFromDeviceError(Recorder& recorder) {
+  Console& console = recorder.io.console;
+  RecorderState& state = recorder.state;
+
+  console.print("");
+  console.bell();
+  console.locate(16, 1);
+  console.setColor(30, 0);
+  console.print("A device timeout or similar error has occurred.");
+  console.locate(23, 1);
+  console.bell();
+  console.print(std::string(47, ' '));
+  if (recorder.config.autoRecover != "Y") return ProgramPhase::terminating;
+
+  state.fileNumber = state.fileNumber + 1;
+  state.dataErrorSeen = true;
+  const int delay = recoveryDelaySeconds(state.recoveriesWithoutRecord);
+  console.locate(15, 40);
+  console.bell();
+  console.setColor(30, 1);
+  console.printNumber(state.fileNumber, PrintEnd::semicolon);
+  console.print(recoveryLine(delay));
+  nameNextFile(state);
+  closeDataFileQuietly(recorder);
+  state.recoveriesWithoutRecord = state.recoveriesWithoutRecord + 1;
+  if (delay > 0 && !waitBeforeRetry(recorder, delay)) return ProgramPhase::terminating;
+  return ProgramPhase::recordingSetup;
+}
+
+}  // namespace fixlog

@@ -1,0 +1,21 @@
+#include "continuity/rotation.h"
+
+#include "control/program.h"
+#include "setup/data_file_naming.h"
+
+namespace fixlog {
+
+ProgramPhase rotateDataFile(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  state.fileNumber = state.fileNumber + 1;
+  recorder.io.tones.tone(500, 1);
+  recorder.io.tones.tone(675, 1);
+  recorder.io.tones.tone(800, 1);
+  nameNextFile(state);
+  recorder.dataFile->close();
+  recorder.dataFile.reset();
+  state.skipNextTimeWrite = true;
+  return ProgramPhase::recordingSetup;
+}
+
+}  // namespace fixlog

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "control/recorder.h"
+
+namespace fixlog {
+
+// Closes the data file with three tones and continues in the next numbered one.
+ProgramPhase rotateDataFile(Recorder& recorder);
+
+}  // namespace fixlog

@@ -1,0 +1,154 @@
+#include "control/program.h"
+
+#include "acquisition/acquisition_loop.h"
+#include "config/bad_config_report.h"
+#include "config/config_reader.h"
+#include "continuity/recovery.h"
+#include "continuity/rotation.h"
+#include "platform/number_format.h"
+#include "setup/recording_setup.h"
+#include "state/operation_error.h"
+#include "state/text_ops.h"
+
+namespace fixlog {
+
+namespace {
+
+constexpr const char* kConfigFileName = "FIXLOG.CFG";
+
+// The bad-configuration report, then the ordinary end.
+ProgramPhase reportAndEnd(Recorder& recorder) {
+  reportBadConfig(recorder.io.console);
+  return ProgramPhase::ended;
+}
+
+ProgramPhase runPhase(Recorder& recorder, ProgramPhase phase) {
+  switch (phase) {
+    case ProgramPhase::startUp:
+      return runStartPhase(recorder);
+    case ProgramPhase::recordingSetup:
+      return runRecordingSetup(recorder);
+    case ProgramPhase::acquisition:
+      return runAcquisition(recorder);
+    case ProgramPhase::rotation:
+      return rotateDataFile(recorder);
+    case ProgramPhase::recovery:
+      return recoverFromDeviceError(recorder);
+    case ProgramPhase::terminating:
+      return terminateProgram(recorder);
+    case ProgramPhase::badConfiguration:
+      return reportAndEnd(recorder);
+    case ProgramPhase::ended:
+      break;
+  }
+  return ProgramPhase::ended;
+}
+
+// Closes every open file; the screen keeps its contents.
+void endProgram(Recorder& recorder) {
+  try {
+    recorder.io.serial.close();
+  } catch (const OperationError&) {
+    // A port that cannot send its end byte is released all the same.
+  }
+  recorder.io.serial.release();
+  closeDataFileQuietly(recorder);
+  recorder.io.tones.silence();
+}
+
+}  // namespace
+
+void closeDataFileQuietly(Recorder& recorder) {
+  if (!recorder.dataFile) return;
+  try {
+    recorder.dataFile->close();
+  } catch (const OperationError&) {
+  }
+  recorder.dataFile.reset();
+}
+
+void showStartBanner(Console& console) {
+  for (int i = 0; i < 4; ++i) console.print("");
+  console.setColor(15, std::nullopt);
+  console.print("FIXLOG.EXE    Version 3.5    January 24/96");
+  console.setColor(14, std::nullopt);
+  console.print("Trackwright");
+  console.setColor(11, std::nullopt);
+  console.print("Field position logger for NMEA 0183 receivers");
+  console.print("");
+  console.setColor(10, std::nullopt);
+}
+
+void waitThreeSeconds(Recorder& recorder) {
+  auto seconds = [&] { return parseNumber(text::mid(recorder.io.clock.timeText(), 7, 2)); };
+  double target = seconds() + 3;
+  if (target > 59) target -= 60;
+  // The clock is read until its seconds show the target exactly; between reads
+  // the program sleeps briefly so the wait costs no processor time.
+  while (seconds() != target) {
+    recorder.io.interrupts.checkpoint();
+    recorder.io.time.sleepMicros(20'000);
+  }
+}
+
+ProgramPhase runStartPhase(Recorder& recorder) {
+  recorder.state.errorPhase = ErrorPhase::startPhase;
+  ConfigReader reader(recorder.io.files.readWhole(kConfigFileName));
+  readReservedItems(reader);
+  showStartBanner(recorder.io.console);
+  waitThreeSeconds(recorder);
+  readSettingItems(reader, recorder.config);
+  if (recorder.syncSystemClock) {
+    recorder.io.clock.enableSystemSync(parseNumber(recorder.config.hourOffset));
+  }
+  recorder.io.console.clearScreen();
+  return ProgramPhase::recordingSetup;
+}
+
+ProgramPhase terminateProgram(Recorder& recorder) {
+  try {
+    recorder.io.serial.close();
+  } catch (const OperationError&) {
+    // The program is ending: a port that cannot send its end byte is released
+    // rather than sent round recovery again.
+    recorder.io.serial.release();
+  }
+  closeDataFileQuietly(recorder);
+  recorder.io.console.locate(23, 1);
+  recorder.io.console.setColor(7, 0);
+  return ProgramPhase::ended;
+}
+
+int runProgram(Recorder& recorder) { return runPhases(recorder, ProgramPhase::startUp); }
+
+int runPhases(Recorder& recorder, ProgramPhase first) {
+  ProgramPhase phase = first;
+  try {
+    while (phase != ProgramPhase::ended) {
+      try {
+        phase = runPhase(recorder, phase);
+      } catch (const OperationError&) {
+        phase = recorder.state.errorPhase == ErrorPhase::startPhase
+                    ? ProgramPhase::badConfiguration
+                    : ProgramPhase::recovery;
+      }
+      recorder.state.phase = phase;
+    }
+  } catch (const ProgramEnd& end) {
+    if (end.kind == ProgramEnd::Kind::breakRequest) {
+      recorder.io.console.print("*Break*", PrintEnd::semicolon);
+      endProgram(recorder);
+      if (recorder.interactiveConsole) {
+        try {
+          recorder.io.console.exitPrompt();
+        } catch (const ProgramEnd&) {
+        }
+      }
+      return 0;
+    }
+  }
+  endProgram(recorder);
+  return 0;
+}
+
+}  // namespace fixlog

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "control/recorder.h"
+
+namespace fixlog {
+
+// The whole program: the start phase, then the phase machine until it ends.
+// Returns the exit status.
+int runProgram(Recorder& recorder);
+// The phase machine from a given phase on (tests start at recording set-up).
+int runPhases(Recorder& recorder, ProgramPhase first);
+
+// The phases and steps the machine is made of.
+ProgramPhase runStartPhase(Recorder& recorder);
+void showStartBanner(Console& console);
+void waitThreeSeconds(Recorder& recorder);
+ProgramPhase terminateProgram(Recorder& recorder);
+
+// Closes the data file, swallowing a failure of its final flush: used where
+// the program must go on regardless (recovery, the end of the program).
+void closeDataFileQuietly(Recorder& recorder);
+
+}  // namespace fixlog

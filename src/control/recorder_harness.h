@@ -1,0 +1,111 @@
+#pragma once
+
+// A recorder wired to fakes, for tests that run the program's real logic.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "control/recorder.h"
+#include "platform/fake_files.h"
+#include "platform/fake_keys.h"
+#include "platform/fake_time.h"
+#include "platform/fake_tones.h"
+#include "state/operation_error.h"
+
+namespace fixlog {
+
+// A receiver that says what the test scripted: lines, failures, and actions
+// run just before the next line is read (a key pressed, the clock moved).
+// When the script runs out the program ends as at the end of input.
+class ScriptedChannel : public Channel {
+ public:
+  struct Failure {
+    std::string message;
+  };
+  using Step = std::variant<std::string, Failure, std::function<void()>>;
+
+  void line(std::string text) { steps_.emplace_back(std::move(text)); }
+  void lines(std::initializer_list<std::string> texts) {
+    for (const std::string& text : texts) line(text);
+  }
+  void fail(std::string message) { steps_.emplace_back(Failure{std::move(message)}); }
+  void then(std::function<void()> action) { steps_.emplace_back(std::move(action)); }
+  // The next opens raise these messages, one each.
+  void failOpens(std::initializer_list<std::string> messages) {
+    openFailures_.insert(openFailures_.end(), messages);
+  }
+
+  void open(std::string_view openText) override {
+    if (open_) throw OperationError(failure::kFileAlreadyOpen);
+    opens.emplace_back(openText);
+    if (!openFailures_.empty()) {
+      std::string message = openFailures_.front();
+      openFailures_.pop_front();
+      throw OperationError(message);
+    }
+    open_ = true;
+  }
+  std::string readLine() override {
+    for (;;) {
+      if (steps_.empty()) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      if (auto* text = std::get_if<std::string>(&step)) return *text;
+      if (auto* failure = std::get_if<Failure>(&step)) throw OperationError(failure->message);
+      std::get<std::function<void()>>(step)();
+    }
+  }
+  void close() override {
+    if (open_) ++closes;
+    open_ = false;
+  }
+  void release() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+
+  std::vector<std::string> opens;
+  int closes = 0;
+
+ private:
+  std::deque<Step> steps_;
+  std::deque<std::string> openFailures_;
+  bool open_ = false;
+};
+
+struct RecorderHarness {
+  RecorderHarness() {
+    time.setLocal(1995, 12, 21, 10, 0, 0);
+    RecorderConfig& config = recorder.config;
+    config.serialPort = "COM1";
+    config.serialSpeed = 4800;
+    config.serialOpenSpec = "COM1: 4800,N,8,1,ASC";
+    config.intervalMode = 0;
+    config.rotationMinutes = 30;
+    config.autoRecover = "Y";
+    config.soundOn = "Y";
+    config.nmeaMode = "0";
+    config.hourOffset = "-8";
+  }
+
+  // A row of the screen as text, trailing blanks dropped.
+  std::string row(int r) const {
+    std::string text = console.screen().rowText(r);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  const Cell& cell(int r, int c) const { return console.screen().cell(r, c); }
+
+  FakeTimeSource time;
+  Interrupts interrupts;
+  FakeToneSink sink{time};
+  ToneScheduler tones{time, sink, interrupts};
+  FakeKeys keys;
+  Console console{keys, tones, interrupts};
+  Clock clock{time};
+  FakeFileSystem files;
+  ScriptedChannel serial;
+  Recorder recorder{Platform{console, tones, clock, files, serial, interrupts, time}};
+};
+
+}  // namespace fixlog

@@ -1,0 +1,90 @@
+#include "operator/keyboard_commands.h"
+
+#include <string>
+
+#include "operator/tag_editor.h"
+#include "platform/data_output.h"
+#include "platform/keys.h"
+#include "setup/status_screen.h"
+
+namespace fixlog {
+
+namespace {
+
+constexpr float kRemindEvery = 32000;  // polls between the pause reminder tones
+constexpr int64_t kPausePollMicros = 2'000;
+
+bool is(const std::string& key, char code) { return key == keys::single(code); }
+
+}  // namespace
+
+void reopenSerialPort(Recorder& recorder) {
+  Console& console = recorder.io.console;
+  console.locate(16, 1);
+  console.print("Closing COM Port Connection...                  ");
+  recorder.io.serial.close();
+  console.bell();
+  recorder.io.serial.open(recorder.config.serialOpenText());
+  showSerialSettings(recorder);
+  recorder.state.serialReopened = true;
+}
+
+void pauseRecording(Recorder& recorder) {
+  Console& console = recorder.io.console;
+  RecorderState& state = recorder.state;
+  console.setColor(23, 0);
+  console.locate(19, 50);
+  console.print("   ***** Paused *****   ");
+  recorder.io.serial.close();
+  for (;;) {
+    state.pausePollCount = state.pausePollCount + 1;
+    std::string key = console.pollKey();
+    if (state.pausePollCount == kRemindEvery) {
+      if (recorder.config.soundOn == "Y") {
+        recorder.io.tones.tone(700, 1);
+        recorder.io.tones.tone(1200, 2);
+        recorder.io.tones.tone(700, 2);
+      }
+      state.pausePollCount = 0;
+    }
+    if (is(key, keys::kCtrlP)) break;
+    // The wait keeps polling without a busy loop: a short sleep between reads.
+    recorder.io.interrupts.checkpoint();
+    recorder.io.time.sleepMicros(kPausePollMicros);
+  }
+  recorder.io.serial.open(recorder.config.serialOpenText());
+  console.locate(19, 50);
+  console.print(std::string(26, ' '));
+  writeText(*recorder.dataFile, "", false);
+}
+
+KeyPollOutcome pollKeyboard(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  if (state.terminateRequested) return KeyPollOutcome::terminate;
+  if (state.tagPending) return KeyPollOutcome::continueLoop;
+  state.tagMessage.clear();
+  std::string key = recorder.io.console.pollKey();
+  if (is(key, keys::kCtrlX)) {
+    reopenSerialPort(recorder);
+    return KeyPollOutcome::restartLoop;
+  }
+  if (key.empty()) return KeyPollOutcome::continueLoop;
+  advanceTagColumn(state, key);
+  if (is(key, keys::kCtrlP)) {
+    pauseRecording(recorder);
+    key.clear();
+  }
+  if (is(key, keys::kCtrlZ)) {
+    if (state.lastSentenceId == "$GPZDA,") return KeyPollOutcome::terminate;
+    state.terminateRequested = true;
+    key = " ";
+  }
+  if (is(key, keys::kEnter)) {
+    enterTag(recorder);
+    return KeyPollOutcome::continueLoop;
+  }
+  typeTagKey(recorder, key);
+  return KeyPollOutcome::continueLoop;
+}
+
+}  // namespace fixlog

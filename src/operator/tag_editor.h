@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "control/recorder.h"
+
+namespace fixlog {
+
+// The tag field on row 19, edited one key per keyboard poll.
+void advanceTagColumn(RecorderState& state, const std::string& key);
+void typeTagKey(Recorder& recorder, std::string key);
+void enterTag(Recorder& recorder);
+
+}  // namespace fixlog

@@ -1,0 +1,55 @@
+#include "setup/data_file_naming.h"
+
+#include "platform/number_format.h"
+#include "state/text_ops.h"
+
+namespace fixlog {
+
+std::array<int, 12> monthLengths(int year) {
+  return {31, year % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+}
+
+int dayOfYear(int month, int day, int year) {
+  auto lengths = monthLengths(year);
+  int total = day;
+  for (int m = 1; m < month && m <= 12; ++m) total += lengths[m - 1];
+  return total;
+}
+
+namespace {
+std::string threeDigits(float n) {
+  std::string digits = text::mid(numberText(n), 2);  // drop the sign position
+  if (digits.size() == 1) return "00" + digits;
+  if (digits.size() == 2) return "0" + digits;
+  return digits;
+}
+}  // namespace
+
+std::string makeAutomaticName(Clock& clock) {
+  std::string date = clock.dateText();
+  int month = static_cast<int>(parseNumber(text::mid(date, 1, 2)));
+  int day = static_cast<int>(parseNumber(text::mid(date, 4, 2)));
+  int year = static_cast<int>(parseNumber(text::mid(date, 7, 4)));
+  float day_number = static_cast<float>(dayOfYear(month, day, year));
+  std::string time = clock.timeText();
+  return threeDigits(day_number) + text::right(date, 2) + text::left(time, 2) +
+         text::mid(time, 4, 1);
+}
+
+std::string extensionText(float fileNumber) { return threeDigits(fileNumber); }
+
+void nameNextFile(RecorderState& state) {
+  // The extension is everything after the last dot, so numbers past 999 keep
+  // the base name intact.
+  std::string& name = state.dataFileName;
+  size_t dot = name.rfind('.');
+  std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+  name = base + "." + extensionText(state.fileNumber);
+}
+
+void openDataFile(Recorder& recorder, const std::string& name) {
+  recorder.dataFile.reset();
+  recorder.dataFile = recorder.io.files.create(name);
+}
+
+}  // namespace fixlog

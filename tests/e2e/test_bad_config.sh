@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Start-up without a usable FIXLOG.CFG: the bad-configuration report, exit status 0.
+source "$(dirname "$0")/lib.sh"
+
+write_dev
+start_terminal
+run_fixlog
+status=$(wait_for_exit 5)
+[ "$status" = 0 ] || fail "exit status $status after the report"
+screen=$(screen_text)
+# The report follows the shell's command line directly: no banner.
+grep -q "Trackwright" <<<"$screen" && fail "banner shown without a configuration file"
+grep -q "^FIXLOG.EXE     Version 3.5$" <<<"$screen" || fail "report title missing"
+grep -q "^Bad or missing configuration file. Check to see you have the file FIXLOG.CFG$" \
+  <<<"$screen" || fail "report line missing"
+grep -q "^program.$" <<<"$screen" || fail "report end missing"
+row=$(screen_text | grep -n "fixlog; echo" | head -1 | cut -d: -f1)
+report=$(screen_text | grep -n "^FIXLOG.EXE     Version 3.5$" | cut -d: -f1)
+[ "$report" -eq $((row + 2)) ] || fail "report not right below the command line ($row, $report)"
+
+# Only four items: banner, the three-second pause, then the report in colour 10.
+tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+rm -f "$WORK/status"
+write_cfg "FIXLOG 3.5" "reserved" "" "reserved"
+start=$SECONDS
+run_fixlog
+wait_for "Trackwright" 5
+status=$(wait_for_exit 10)
+elapsed=$((SECONDS - start))
+[ "$status" = 0 ] || fail "exit status $status"
+((elapsed >= 2)) || fail "no three-second pause (${elapsed}s)"
+coloured=$(screen_with_colours)
+grep -q $'\e\[97mFIXLOG.EXE    Version 3.5    January 24/96' <<<"$coloured" ||
+  grep -q $'\e\[1m.*FIXLOG.EXE    Version 3.5    January 24/96' <<<"$coloured" ||
+  fail "banner line 5 not in colour 15"
+grep -q $'\e\[93mTrackwright' <<<"$coloured" || fail "banner line 6 not in colour 14"
+grep -q $'\e\[92mBad or missing configuration file' <<<"$coloured" ||
+  grep -B1 "Bad or missing configuration file" <<<"$coloured" | grep -q $'\e\[92m' ||
+  fail "report not in colour 10"
+echo "ok"
