@@ -29,6 +29,9 @@ void stripTrailingZeros(Decimal& d) {
 // The magnitude written with 16 significant digits, correctly rounded. glibc's
 // printf rounds exactly, so its digits are the true 16-digit form.
 Decimal sixteenDigits(double value) {
+  // A single beyond its range becomes infinite when stored; no decimal form
+  // exists for it, and the program treats it as an overflow.
+  if (!std::isfinite(value)) throw OperationError(failure::kOverflow);
   Decimal d;
   double magnitude = std::fabs(value);
   if (magnitude == 0) return d;

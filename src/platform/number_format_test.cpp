@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "state/operation_error.h"
@@ -171,6 +172,13 @@ TEST(ParseNumber, BeyondDoubleRangeIsOverflow) {
     }
   }
   EXPECT_EQ(parseNumber("1.7976931348623157E308"), 1.7976931348623157e308);
+}
+
+TEST(NumberFormats, ValuesWithoutADecimalFormAreOverflow) {
+  float beyondSingle = toSingle(parseNumber("1E39"));
+  EXPECT_THROW(numberText(beyondSingle), OperationError);
+  EXPECT_THROW(formatMasked(beyondSingle, "##.#####"), OperationError);
+  EXPECT_THROW(numberText(std::nan("")), OperationError);
 }
 
 }  // namespace
