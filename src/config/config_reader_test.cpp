@@ -143,7 +143,7 @@ TEST(ConfigFile, SpeedForms) {
   const struct {
     const char* item;
     float speed;
-    const char* spec;
+    const char* openSpec;
   } cases[] = {
       {"4800 baud", 4800, "COM1: 4800,N,8,1,ASC"},
       {"04800", 4800, "COM1: 4800,N,8,1,ASC"},
@@ -154,7 +154,7 @@ TEST(ConfigFile, SpeedForms) {
   for (const auto& c : cases) {
     RecorderConfig config = load(crlfFile(withLine(9, c.item)));
     EXPECT_EQ(config.serialSpeed, c.speed) << c.item;
-    EXPECT_EQ(config.serialOpenSpec, c.spec) << c.item;
+    EXPECT_EQ(config.serialOpenSpec, c.openSpec) << c.item;
   }
 }
 
