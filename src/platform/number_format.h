@@ -6,7 +6,9 @@
 namespace fixlog {
 
 // Masked output of a value, as used for the data file's position fields:
-// masks of the form "##.#####" (P integer positions, Q decimals).
+// masks of the form "##.#####" (P integer positions, Q decimals). Takes a
+// single widened exactly, or a double where the recorder keeps one. A value too
+// wide for the mask is led by "%" (exponential form when far too wide).
 std::string formatMasked(double value, std::string_view mask);
 
 // Number-to-text: a sign position ("-" or a space), then the shortest form
@@ -20,6 +22,8 @@ std::string numberText(double value);
 double parseNumber(std::string_view text);
 
 // The value stored in a single-precision variable (nearest single).
-inline float toSingle(double value) { return static_cast<float>(value); }
+inline float toSingle(double value) {
+  return static_cast<float>(value);
+}
 
 }  // namespace fixlog

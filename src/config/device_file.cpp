@@ -1,0 +1,77 @@
+#include "config/device_file.h"
+
+#include <string>
+
+#include "state/text_ops.h"
+
+namespace fixlog {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+std::string quoted(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
+
+ClockMode clockMode(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "PROGRAM") return ClockMode::program;
+  if (v == "SYSTEM") return ClockMode::system;
+  throw DeviceFileError(line, "unknown CLOCK value " + quoted(value) + " (program or system)");
+}
+
+SoundMode soundMode(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "AUTO") return SoundMode::automatic;
+  if (v == "SPEAKER") return SoundMode::speaker;
+  if (v == "AUDIO") return SoundMode::audio;
+  if (v == "OFF") return SoundMode::off;
+  throw DeviceFileError(line,
+                        "unknown SOUND value " + quoted(value) + " (auto, speaker, audio or off)");
+}
+
+}  // namespace
+
+DeviceFileError::DeviceFileError(int line, const std::string& problem)
+    : std::runtime_error("FIXLOG.DEV line " + std::to_string(line) + ": " + problem), line_(line) {}
+
+DeviceSettings parseDeviceFile(std::string_view text) {
+  DeviceSettings settings;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++lineNumber;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+
+    std::string_view line = trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      throw DeviceFileError(lineNumber, "expected KEY = VALUE, found " + quoted(line));
+    }
+    std::string_view key = trim(line.substr(0, equals));
+    std::string_view value = trim(line.substr(equals + 1));
+    std::string name = text::upper(key);
+
+    if (name == "COM1" || name == "COM2") {
+      if (value.empty()) throw DeviceFileError(lineNumber, "empty device path for " + name);
+      (name == "COM1" ? settings.com1 : settings.com2) = std::string(value);
+    } else if (name == "CLOCK") {
+      settings.clock = clockMode(value, lineNumber);
+    } else if (name == "SOUND") {
+      settings.sound = soundMode(value, lineNumber);
+    } else {
+      throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
+    }
+  }
+  return settings;
+}
+
+}  // namespace fixlog

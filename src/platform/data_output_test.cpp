@@ -1,0 +1,54 @@
+#include "platform/data_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/number_format.h"
+
+namespace fixlog {
+namespace {
+
+// Keeps what was written and how much of it had been made durable.
+class MemoryFile : public OutputFile {
+ public:
+  void write(std::string_view bytes) override { content.append(bytes); }
+  void sync() override { synced = content.size(); }
+  void close() override {}
+
+  std::string content;
+  size_t synced = 0;
+};
+
+TEST(DataOutput, LineEndOnlyAtTheEndOfTheStatement) {
+  MemoryFile file;
+  writeMasked(file, toSingle(49 + 16.45 / 60), "##.#####");
+  writeText(file, "  ", true);
+  writeMasked(file, -123.5, "###.#####");
+  writeText(file, "  ", true);
+  EXPECT_EQ(file.content, "49.27417  %-123.50000  ");
+  EXPECT_EQ(file.synced, 0u);
+
+  writeText(file, "184503", false);
+  EXPECT_EQ(file.content, "49.27417  %-123.50000  184503\r\n");
+  EXPECT_EQ(file.synced, file.content.size());
+}
+
+TEST(DataOutput, EmptyTextEndingTheStatementIsAnEmptyLine) {
+  MemoryFile file;
+  writeText(file, "", false);
+  writeText(file, "", true);
+  EXPECT_EQ(file.content, "\r\n");
+  EXPECT_EQ(file.synced, 2u);
+}
+
+TEST(DataOutput, LongLinesAreNeverBroken) {
+  MemoryFile file;
+  std::string tag(300, 'x');
+  writeText(file, tag, true);
+  writeText(file, tag, false);
+  EXPECT_EQ(file.content, tag + tag + "\r\n");
+}
+
+}  // namespace
+}  // namespace fixlog
