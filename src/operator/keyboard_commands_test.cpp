@@ -1,0 +1,165 @@
+#include "operator/keyboard_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "control/program.h"
+#include "control/recorder_harness.h"
+#include "platform/keys.h"
+
+namespace fixlog {
+namespace {
+
+const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
+const std::string kGroup = "4823.517 -12327.864 ";
+std::string zda(int second) {
+  return "$GPZDA,1845" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
+         ".00,21,12,1995,00,00*7E";
+}
+const std::string kCtrlP = keys::single(keys::kCtrlP);
+const std::string kCtrlX = keys::single(keys::kCtrlX);
+const std::string kCtrlZ = keys::single(keys::kCtrlZ);
+
+class KeyboardCommandsTest : public ::testing::Test {
+ protected:
+  // The start-up answers: the interval, a file name, degrees and minutes, no header.
+  void answers(const std::string& interval = "1") {
+    h.keys.type(interval + "\rsurvey\rN\r\r");
+  }
+  // A key typed while the receiver is sending the next line: the poll of the
+  // pass after that line reads it.
+  void pressDuringNextRead(const std::string& key) {
+    h.serial.then([this, key] { h.keys.press(key); });
+  }
+  int run() { return runPhases(h.recorder, ProgramPhase::recordingSetup); }
+  std::string file() const { return h.files.contents("SURVEY.000"); }
+
+  RecorderHarness h;
+};
+
+TEST_F(KeyboardCommandsTest, CtrlZAfterATimeSentenceEndsAtOnce) {
+  answers();
+  h.serial.lines({kPosition, kPosition});
+  pressDuringNextRead(kCtrlZ);
+  h.serial.lines({zda(3), kPosition, zda(4)});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), kGroup);  // the position after ^Z is never read
+  EXPECT_FALSE(h.serial.isOpen());
+  EXPECT_EQ(h.files.openCount(), 0);
+  EXPECT_EQ(h.console.screen().row(), 23);
+  EXPECT_EQ(h.console.screen().column(), 1);
+  EXPECT_EQ(h.console.screen().foreground(), 7);
+  EXPECT_EQ(h.console.screen().background(), 0);
+}
+
+TEST_F(KeyboardCommandsTest, CtrlZAtAnyOtherMomentShowsASpaceAndEndsAtTheNextPoll) {
+  answers();
+  h.serial.line(kPosition);
+  pressDuringNextRead(kCtrlZ);
+  h.serial.lines({kPosition, kPosition, zda(3), kPosition});
+  EXPECT_EQ(run(), 0);
+  // The poll after the second position deferred ^Z; one more sentence was read.
+  EXPECT_EQ(file(), kGroup + kGroup);
+  EXPECT_TRUE(h.recorder.state.terminateRequested);
+  EXPECT_EQ(h.recorder.state.tagSlots[1], " ");
+}
+
+TEST_F(KeyboardCommandsTest, CtrlZReadByTheFirstPollAfterEntryIsDeferred) {
+  answers();
+  h.keys.press(kCtrlZ);
+  h.serial.lines({zda(1), kPosition, kPosition});
+  run();
+  EXPECT_EQ(file(), kGroup);
+  EXPECT_TRUE(h.recorder.state.terminateRequested);
+}
+
+TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
+  answers();
+  h.serial.line(kPosition);
+  h.serial.then([this] {
+    h.keys.type("B\r");
+    h.keys.press(kCtrlZ);
+  });
+  // Pass 2 takes "B", pass 3 Enter; pass 4 holds ^Z back while the tag waits
+  // and writes the tagged record; the poll after it, right after a time
+  // sentence, ends the program at once.
+  h.serial.lines({kPosition, kPosition, kPosition, zda(1), kPosition, zda(2), kPosition});
+  run();
+  EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 B\r\n");
+}
+
+TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
+  answers();
+  h.serial.line(kPosition);
+  h.serial.then([this] {
+    h.keys.press(kCtrlP);
+    h.keys.press(kCtrlZ);  // typed while paused: lost
+    h.keys.press("Q");
+    h.keys.press(kCtrlP);
+  });
+  h.serial.lines({kPosition, kPosition});
+  run();
+  EXPECT_EQ(file(), kGroup + "\r\n" + kGroup);
+  EXPECT_EQ(h.serial.closes, 2);  // the pause and the end
+  EXPECT_EQ(h.serial.opens.size(), 2u);
+  EXPECT_FALSE(h.recorder.state.terminateRequested);
+  // The pause took a column of the tag field: an empty slot.
+  EXPECT_EQ(h.recorder.state.tagColumn, 1);
+  EXPECT_EQ(h.recorder.state.tagSlots[1], "");
+  EXPECT_EQ(h.console.screen().rowText(19).substr(49, 24), std::string(24, ' '));
+}
+
+TEST_F(KeyboardCommandsTest, PauseReminderEvery32000PollsCountingOnAcrossPauses) {
+  answers();
+  h.recorder.state.pausePollCount = 31990;
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.press(kCtrlP); });
+  h.serial.line(kPosition);
+  int sleeps = 0;
+  h.time.setSleepHook([&](int64_t slept) {
+    if (slept == 2'000 && ++sleeps == 20) h.keys.press(kCtrlP);  // the pause's own polls
+  });
+  run();
+  EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{700, 1200, 700}));
+  EXPECT_EQ(h.recorder.state.pausePollCount, 11);
+}
+
+TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
+  answers();
+  h.recorder.config.soundOn = "N";
+  h.recorder.state.pausePollCount = 31999;
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.press(kCtrlP); });
+  h.serial.line(kPosition);
+  h.time.setSleepHook([&](int64_t) { h.keys.press(kCtrlP); });
+  run();
+  EXPECT_TRUE(h.sink.hertzPlayed().empty());
+  EXPECT_EQ(h.recorder.state.pausePollCount, 1);  // reset at 32000, then one more poll
+}
+
+TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCounters) {
+  answers("3");
+  // Interval 5: after the first record only every fifth sentence is sampled.
+  h.serial.lines({kPosition, kPosition, zda(1), kPosition});
+  h.serial.then([this] { h.keys.press(kCtrlX); });
+  h.serial.lines({zda(2), kPosition /* entry line after ^X */, zda(3), kPosition, zda(4)});
+  run();
+  // ^X wrote nothing; the two sentences after the restart are sampled at once
+  // and the count it kept makes the next time sentence meet the interval.
+  EXPECT_EQ(file(), kGroup + "104503\r\n" + kGroup + "104504\r\n");
+  EXPECT_EQ(h.serial.opens.size(), 2u);
+  EXPECT_EQ(h.row(16), "COM1: 4800,N,8,1,ASC");
+  EXPECT_EQ(h.cell(16, 1).foreground, 11);
+  EXPECT_FALSE(h.recorder.state.serialReopened);
+}
+
+TEST_F(KeyboardCommandsTest, ExtendedKeyContainingAControlCodeIsNotACommand) {
+  answers();
+  h.keys.press(std::string{'\0', keys::kCtrlP});
+  h.serial.lines({kPosition, kPosition});
+  run();
+  EXPECT_EQ(h.serial.opens.size(), 1u);
+  EXPECT_EQ(h.recorder.state.tagSlots[1], std::string({'\0', keys::kCtrlP}));
+}
+
+}  // namespace
+}  // namespace fixlog
