@@ -1,0 +1,143 @@
+#include "platform/linux/disk_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "state/operation_error.h"
+
+namespace fixlog {
+namespace {
+
+[[noreturn]] void fail(int error, bool creating) {
+  throw OperationError(fileFailureFor(error, creating));
+}
+
+// The operating system cannot take a name with a NUL byte in it; an empty
+// name is no name at all.
+void checkName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    throw OperationError(failure::kBadFileName);
+  }
+}
+
+// Whether the directory part of `name` exists, to tell a missing file from a
+// missing directory when opening for reading.
+bool directoryExists(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return true;  // the working directory
+  std::string directory = slash == 0 ? "/" : name.substr(0, slash);
+  struct stat info;
+  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class DiskFile : public OutputFile {
+ public:
+  explicit DiskFile(int fd) : fd_(fd) {}
+  ~DiskFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void write(std::string_view bytes) override {
+    if (fd_ < 0) fail(EBADF, false);
+    while (!bytes.empty()) {
+      ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        fail(errno, false);
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+    }
+  }
+
+  void sync() override {
+    if (fd_ < 0) fail(EBADF, false);
+    while (::fdatasync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      // Special files (/dev/null, a pipe, some pseudo file systems) have
+      // nothing to make durable.
+      if (errno == EINVAL || errno == EROFS) return;
+      fail(errno, false);
+    }
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    int fd = fd_;
+    fd_ = -1;
+    // Linux releases the descriptor even when close fails, so it is never
+    // retried; a failure here is a late write error (a network file system).
+    if (::close(fd) != 0 && errno != EINTR) fail(errno, false);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+const char* fileFailureFor(int error, bool creating) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return failure::kDiskFull;
+    case ENOENT:
+      return creating ? failure::kPathNotFound : failure::kFileNotFound;
+    case ENOTDIR:
+      return failure::kPathNotFound;
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return failure::kBadFileName;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return failure::kPermissionDenied;
+    default:
+      return failure::kDeviceIoError;
+  }
+}
+
+std::string DiskFileSystem::readWhole(const std::string& name) {
+  checkName(name);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT && !directoryExists(name)) error = ENOTDIR;
+    fail(error, false);
+  }
+  std::string contents;
+  char buffer[8192];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      fail(error, false);
+    }
+    if (got == 0) break;
+    contents.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return contents;
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {
+  checkName(name);
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) fail(errno, true);
+  return std::make_unique<DiskFile>(fd);
+}
+
+}  // namespace fixlog

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/time_source.h"
+
+namespace fixlog {
+
+// The machine's clocks: local civil time is CLOCK_REALTIME shifted by the
+// zone's offset at that instant (so summer time is followed), waits are
+// measured on CLOCK_MONOTONIC.
+class LinuxTimeSource : public TimeSource {
+ public:
+  int64_t localMicros() override;
+  int64_t monotonicMicros() override;
+  // Returns early when a signal arrives, so a break is seen without delay;
+  // every caller loops on the time anyway.
+  void sleepMicros(int64_t micros) override;
+  // clock_settime(CLOCK_REALTIME); false without the privilege (CAP_SYS_TIME).
+  bool setSystemUtcMicros(int64_t utcMicros) override;
+};
+
+}  // namespace fixlog

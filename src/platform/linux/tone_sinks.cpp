@@ -1,0 +1,292 @@
+#include "platform/linux/tone_sinks.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#ifdef FIXLOG_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
+namespace fixlog {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+bool hasBit(const std::vector<unsigned char>& bits, int bit) {
+  return static_cast<size_t>(bit / 8) < bits.size() && (bits[bit / 8] >> (bit % 8)) & 1;
+}
+
+// Whether the input device open on `fd` can sound tones.
+bool soundsTones(int fd) {
+  std::vector<unsigned char> types(EV_MAX / 8 + 1);
+  if (::ioctl(fd, EVIOCGBIT(0, types.size()), types.data()) < 0) return false;
+  if (!hasBit(types, EV_SND)) return false;
+  std::vector<unsigned char> sounds(SND_MAX / 8 + 1);
+  if (::ioctl(fd, EVIOCGBIT(EV_SND, sounds.size()), sounds.data()) < 0) return false;
+  return hasBit(sounds, SND_TONE);
+}
+
+// A speaker input device. The kernel sounds a tone until told otherwise, so a
+// thread of the sink's own turns each one off when its time is up.
+class SpeakerSink : public ToneSink {
+ public:
+  explicit SpeakerSink(int fd) : fd_(fd), thread_([this] { run(); }) {}
+  ~SpeakerSink() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      sound(0);
+    }
+    wake_.notify_all();
+    thread_.join();
+    ::close(fd_);
+  }
+
+  void play(int hertz, int64_t micros) override {
+    {
+      std::lock_guard lock(mutex_);
+      sound(hertz);
+      endsAt_ = SteadyClock::now() + std::chrono::microseconds(micros);
+    }
+    wake_.notify_all();
+  }
+
+  void silence() override {
+    {
+      std::lock_guard lock(mutex_);
+      sound(0);
+      endsAt_.reset();
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  // Called with mutex_ held. A failed write only loses the sound.
+  void sound(int hertz) {
+    input_event event{};
+    event.type = EV_SND;
+    event.code = SND_TONE;
+    event.value = hertz;
+    [[maybe_unused]] ssize_t written = ::write(fd_, &event, sizeof event);
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (!endsAt_) {
+        wake_.wait(lock);
+      } else if (SteadyClock::now() >= *endsAt_) {
+        sound(0);
+        endsAt_.reset();
+      } else {
+        wake_.wait_until(lock, *endsAt_);
+      }
+    }
+  }
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<SteadyClock::time_point> endsAt_;  // when the sounding tone stops
+  bool stopping_ = false;
+  std::thread thread_;  // last, so it starts after everything it uses
+};
+
+#ifdef FIXLOG_HAVE_ALSA
+
+// ALSA reports its troubles on stderr, which is the operator's screen.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The sound card's default device. play() hands the tone to a thread of the
+// sink's own, which writes the square wave in short chunks so that a new
+// tone or a silence takes effect within a chunk.
+class AudioSink : public ToneSink {
+ public:
+  static constexpr unsigned kRate = 48'000;
+  static constexpr int64_t kChunkFrames = kRate / 100;  // 10 ms
+  static constexpr unsigned kLatencyMicros = 50'000;
+  static constexpr int16_t kAmplitude = 8'000;
+
+  explicit AudioSink(snd_pcm_t* pcm) : pcm_(pcm), thread_([this] { run(); }) {}
+  ~AudioSink() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    snd_pcm_close(pcm_);
+  }
+
+  void play(int hertz, int64_t micros) override {
+    {
+      std::lock_guard lock(mutex_);
+      hertz_ = hertz;
+      framesLeft_ = micros * kRate / 1'000'000;
+    }
+    wake_.notify_all();
+  }
+
+  void silence() override {
+    {
+      std::lock_guard lock(mutex_);
+      framesLeft_ = 0;
+      silenceWanted_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  bool hasWork() const { return stopping_ || silenceWanted_ || framesLeft_ > 0; }
+
+  void run() {
+    std::vector<int16_t> samples(kChunkFrames);
+    double phase = 0;  // within one period, 0..1, kept across chunks
+    bool streamBusy = false;
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (silenceWanted_) {
+        silenceWanted_ = false;
+        lock.unlock();
+        rest();
+        lock.lock();
+        streamBusy = false;
+      } else if (framesLeft_ > 0) {
+        int64_t frames = std::min(framesLeft_, kChunkFrames);
+        framesLeft_ -= frames;
+        double step = static_cast<double>(hertz_) / kRate;
+        lock.unlock();
+        for (int64_t i = 0; i < frames; ++i) {
+          samples[i] = phase < 0.5 ? kAmplitude : -kAmplitude;
+          phase += step;
+          phase -= static_cast<int64_t>(phase);
+        }
+        writeAll(samples.data(), frames);
+        lock.lock();
+        streamBusy = true;
+      } else if (streamBusy) {
+        // Let the buffered end of the tone play out, then rest the stream
+        // rather than let it run dry.
+        snd_pcm_sframes_t delay = 0;
+        if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
+        auto playOut = std::chrono::microseconds(delay * 1'000'000 / kRate + 20'000);
+        if (!wake_.wait_for(lock, playOut, [this] { return hasWork(); })) {
+          lock.unlock();
+          rest();
+          lock.lock();
+          streamBusy = false;
+        }
+      } else {
+        wake_.wait(lock, [this] { return hasWork(); });
+      }
+    }
+    lock.unlock();
+    snd_pcm_drop(pcm_);
+  }
+
+  // Discards what is buffered and makes the stream ready for the next tone.
+  void rest() {
+    snd_pcm_drop(pcm_);
+    snd_pcm_prepare(pcm_);
+  }
+
+  void writeAll(const int16_t* samples, int64_t frames) {
+    while (frames > 0) {
+      snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
+      if (written < 0) {
+        // An underrun or a suspend is recovered from; anything else loses
+        // this chunk only.
+        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return;
+        continue;
+      }
+      samples += written;
+      frames -= written;
+    }
+  }
+
+  snd_pcm_t* pcm_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  int hertz_ = 0;
+  int64_t framesLeft_ = 0;  // of the tone asked for, not yet written
+  bool silenceWanted_ = false;
+  bool stopping_ = false;
+  std::thread thread_;  // last, so it starts after everything it uses
+};
+
+#endif  // FIXLOG_HAVE_ALSA
+
+}  // namespace
+
+std::unique_ptr<ToneSink> openSpeakerSink(const std::string& inputDirectory) {
+  std::vector<std::string> devices;
+  if (DIR* dir = ::opendir(inputDirectory.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name.rfind("event", 0) == 0) devices.push_back(inputDirectory + "/" + name);
+    }
+    ::closedir(dir);
+  }
+  std::sort(devices.begin(), devices.end());
+  for (const std::string& device : devices) {
+    int fd = ::open(device.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (soundsTones(fd)) return std::make_unique<SpeakerSink>(fd);
+    ::close(fd);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ToneSink> openAudioSink() {
+#ifdef FIXLOG_HAVE_ALSA
+  snd_lib_error_set_handler(quietAlsa);
+  snd_pcm_t* pcm = nullptr;
+  // Opened without blocking, so a device held by another program fails at
+  // once instead of hanging the start; the writes then block in the thread.
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    return nullptr;
+  }
+  if (snd_pcm_nonblock(pcm, 0) < 0 ||
+      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                         AudioSink::kRate, 1, AudioSink::kLatencyMicros) < 0) {
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  return std::make_unique<AudioSink>(pcm);
+#else
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<ToneSink> makeToneSink(SoundMode mode) {
+  std::unique_ptr<ToneSink> sink;
+  switch (mode) {
+    case SoundMode::automatic:
+      sink = openSpeakerSink();
+      if (!sink) sink = openAudioSink();
+      break;
+    case SoundMode::speaker:
+      sink = openSpeakerSink();
+      break;
+    case SoundMode::audio:
+      sink = openAudioSink();
+      break;
+    case SoundMode::off:
+      break;
+  }
+  if (!sink) sink = std::make_unique<SilentToneSink>();
+  return sink;
+}
+
+}  // namespace fixlog
