@@ -20,6 +20,8 @@ enum class PrintEnd { semicolon, comma, newLine };
 class Console {
  public:
   Console(KeySource& keys, ToneScheduler& tones, Interrupts& interrupts);
+  Console(const Console&) = delete;  // the screen's bell handler refers to this one
+  Console& operator=(const Console&) = delete;
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -35,23 +37,44 @@ class Console {
   void tabTo(int n);
   void spaceOut(int n);
 
-  // The keyboard question with an empty prompt. Text answers follow the item
-  // rules; "Redo from start" asks again. May throw ProgramEnd.
+  // The keyboard question with an empty prompt: the answer is echoed from the
+  // cursor in the current colours and, after Enter, the cursor stands in
+  // column 1 of the next row. Text answers follow the item rules; a refused
+  // answer prints "Redo from start" on the row below it and is asked again
+  // on the row after that.
+  //
+  // Ctrl+C, and any break request that arrives while the question waits,
+  // moves the cursor to the end of the answer, prints "*Break*" there (see
+  // breakNotice) and throws ProgramEnd{breakRequest}. The end of keyboard
+  // input throws ProgramEnd{inputEnded}. Before the first clear the echo
+  // reaches the model only, not the stream.
   std::string askText();
   double askNumber();
+
+  // Prints "*Break*" at the cursor, without a line end, once in a run: the
+  // handler of a break request calls it whatever the break interrupted, and
+  // a question that was interrupted has printed it already.
+  void breakNotice();
 
   // The non-blocking key read.
   std::string pollKey();
   // Waits until no tone sounds, then rings the console bell.
   void bell();
   // After a break request: "Hit any key to return to system", wait for a key.
+  // Clears the pending break first, so that the wait can take place; the end
+  // of input or a stop request ends the wait.
   void exitPrompt();
 
  private:
+  // One answer as typed, before the item rules.
+  std::string readAnswer();
+  void redoFromStart();
+
   KeySource& keys_;
   ToneScheduler& tones_;
   Interrupts& interrupts_;
   Screen screen_;
+  bool breakShown_ = false;
 };
 
 }  // namespace fixlog

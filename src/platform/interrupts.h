@@ -19,6 +19,8 @@ class Interrupts {
  public:
   void requestBreak() { break_.store(true); }
   void requestStop() { stop_.store(true); }
+  // Once a break has been acted on, the exit prompt still waits for its key.
+  void clearBreak() { break_.store(false); }
   bool breakRequested() const { return break_.load(); }
   bool stopRequested() const { return stop_.load(); }
   // Throws ProgramEnd when a request is pending. Every wait calls it at least

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace fixlog {
 
@@ -30,7 +31,9 @@ class ScreenObserver {
   virtual void bell() = 0;
 };
 
-// The 80x25 text screen and its print rules. Rows 1..24 scroll; row 25 never does.
+// The 80x25 text screen and its print rules. Rows 1..24 form the text window,
+// which scrolls; row 25 lies outside it and never scrolls. A new line started
+// on row 25 itself goes to column 1 of row 25 and scrolls nothing.
 class Screen {
  public:
   static constexpr int kRows = 25;
@@ -48,9 +51,11 @@ class Screen {
   // The codes of a row as bytes (for tests and the renderer).
   std::string rowText(int row) const;
 
-  // Unchecked forms; Console checks the ranges.
+  // Unchecked forms; Console checks the ranges. moveTo also takes column 81.
   void moveTo(int row, int column);
   void setColors(int foreground, int background);
+  // Blanks all 25 rows in the current colours and homes the cursor. The first
+  // clear (or code 12) ends streaming mode.
   void clear();
 
   // Prints one item (a text; numbers come as their text plus a blank). The
@@ -61,16 +66,25 @@ class Screen {
   void tabTo(int n);
   void spaceOut(int n);
 
+  // For the keyboard question's echo, which redraws its answer in place:
+  // writes one cell in the current colours without moving the cursor or
+  // applying any print rule, and tells no one; a moveTo afterwards reports
+  // the change. Not streamed.
+  void putCell(int row, int column, uint8_t code);
+  // Scrolls rows 1..24 up by one and blanks row 24 in the current colours.
+  void scrollWindow();
+
   void setObserver(ScreenObserver* observer) { observer_ = observer; }
-  // Called for code 7 in printed text and for the bell; Console waits for
-  // tones first.
+  // Runs before the bell reaches the observer, for code 7 in printed text and
+  // for the bell itself; Console waits there for the tones to end.
   void setBellHandler(std::function<void()> handler) { bellHandler_ = std::move(handler); }
   void ringBell();
 
  private:
   void putCode(uint8_t code);
   void writeCell(uint8_t code);
-  void scrollWindow();
+  void startNewLine();
+  void blankRows(int first, int last);
   void notifyChanged();
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
