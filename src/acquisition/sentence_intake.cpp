@@ -1,0 +1,54 @@
+#include "acquisition/sentence_intake.h"
+
+#include "state/operation_error.h"
+
+namespace fixlog {
+namespace {
+
+constexpr size_t kIdLength = 7;  // "$GPGLL," and "$GPZDA,"
+
+}  // namespace
+
+std::string readSentence(Channel& channel) {
+  std::string line = channel.readLine();
+  if (!line.empty() && line.front() == '\n') line.erase(0, 1);
+  if (line.size() < 3) throw OperationError(failure::kIllegalFunctionCall);
+  // The talker's two letters are replaced whatever they are.
+  line[1] = 'G';
+  line[2] = 'P';
+  return line;
+}
+
+SentenceKind classifySentence(std::string_view line) {
+  std::string_view id = line.substr(0, kIdLength);
+  if (id == "$GPGLL,") return SentenceKind::position;
+  if (id == "$GPZDA,") return SentenceKind::time;
+  return SentenceKind::other;
+}
+
+SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state) {
+  for (;;) {
+    std::string line = readSentence(channel);
+    SentenceKind kind = classifySentence(line);
+    if (kind == SentenceKind::other) continue;
+    state.sentenceBody = line.substr(kIdLength);
+    state.lastSentenceId = line.substr(0, kIdLength);
+    return kind;
+  }
+}
+
+void readEntrySentence(Channel& channel, RecorderState& state) {
+  switch (classifySentence(readSentence(channel))) {
+    case SentenceKind::position:
+      state.entryKind = 0;
+      break;
+    case SentenceKind::time:
+      state.entryKind = 1;
+      break;
+    case SentenceKind::other:
+      break;
+  }
+  state.lastSentenceId.clear();
+}
+
+}  // namespace fixlog

@@ -1,0 +1,268 @@
+#include "platform/linux/serial_port.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "state/operation_error.h"
+
+namespace fixlog {
+namespace {
+
+speed_t speedCode(long speed) {
+  switch (speed) {
+    case 75:
+      return B75;
+    case 110:
+      return B110;
+    case 150:
+      return B150;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 1800:
+      return B1800;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    default:
+      throw OperationError(failure::kBadFileName);
+  }
+}
+
+tcflag_t sizeFlag(int dataBits) {
+  switch (dataBits) {
+    case 5:
+      return CS5;
+    case 6:
+      return CS6;
+    case 7:
+      return CS7;
+    default:
+      return CS8;
+  }
+}
+
+tcflag_t parityFlags(Parity parity) {
+  switch (parity) {
+    case Parity::none:
+      return 0;
+    case Parity::odd:
+      return PARENB | PARODD;
+    case Parity::even:
+      return PARENB;
+    case Parity::mark:
+      return PARENB | PARODD | CMSPAR;
+    case Parity::space:
+      return PARENB | CMSPAR;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Drivers report framing errors only with INPCK, which also reports parity
+// errors; it is left off when parity errors are not wanted (a parity without
+// PE), at the cost of framing errors in that setting.
+termios lineSettings(termios t, const SerialSettings& s) {
+  cfmakeraw(&t);
+  const bool checkInput = s.parity == Parity::none || s.parityCheck;
+  t.c_iflag = PARMRK | (checkInput ? INPCK : 0);
+  t.c_oflag = 0;
+  t.c_lflag = 0;
+  t.c_cflag = CREAD | CLOCAL | HUPCL | sizeFlag(s.dataBits) | parityFlags(s.parity) |
+              (s.stopBits == 2 ? CSTOPB : 0);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, speedCode(s.speed));
+  cfsetospeed(&t, speedCode(s.speed));
+  return t;
+}
+
+namespace {
+
+[[noreturn]] void failOpen(int fd, int error) {
+  if (fd >= 0) ::close(fd);
+  switch (error) {
+    case EBUSY:
+    case EWOULDBLOCK:
+      throw OperationError(failure::kFileAlreadyOpen);
+    case EACCES:
+    case EPERM:
+      throw OperationError(failure::kPermissionDenied);
+    default:
+      throw OperationError(failure::kDeviceUnavailable);
+  }
+}
+
+bool deviceVanished(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+}  // namespace
+
+LinuxSerialDevice::LinuxSerialDevice(std::string com1Path, std::string com2Path)
+    : paths_{std::move(com1Path), std::move(com2Path)} {}
+
+LinuxSerialDevice::~LinuxSerialDevice() {
+  release();
+}
+
+void LinuxSerialDevice::open(int port, const SerialSettings& settings, ReceiveQueue& queue) {
+  if (fd_ >= 0) throw OperationError(failure::kFileAlreadyOpen);
+  if (port < 1 || port > 2 || paths_[port - 1].empty()) {
+    throw OperationError(failure::kDeviceUnavailable);
+  }
+  int fd = ::open(paths_[port - 1].c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failOpen(-1, errno);
+  if (!isatty(fd)) failOpen(fd, ENODEV);
+  // TIOCEXCL keeps others out but not root; the lock refuses a second
+  // recorder whoever runs it.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) failOpen(fd, errno == EWOULDBLOCK ? EBUSY : errno);
+  serial_struct info{};
+  if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN) failOpen(fd, ENXIO);
+  ioctl(fd, TIOCEXCL);
+
+  termios t{};
+  if (tcgetattr(fd, &t) != 0) failOpen(fd, errno);
+  t = lineSettings(t, settings);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) failOpen(fd, errno);
+  tcflush(fd, TCIOFLUSH);
+
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) failOpen(fd, errno);
+  fd_ = fd;
+  queue_ = &queue;
+  markedAs_ = settings.parity == Parity::none ? ArrivalError::framing : ArrivalError::parity;
+  arrival_ = std::thread([this] { arrive(); });
+}
+
+// Runs beside the program from open to release, moving bytes into the queue.
+void LinuxSerialDevice::arrive() {
+  MarkedByteDecoder decoder(markedAs_);
+  serial_icounter_struct counts{};
+  const bool counted = ioctl(fd_, TIOCGICOUNT, &counts) == 0;
+  long overruns = counted ? counts.overrun + counts.buf_overrun : 0;
+  auto put = [this](uint8_t byte, ArrivalError error) { queue_->arrive(byte, error); };
+
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  uint8_t buffer[1024];
+  for (;;) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      queue_->deviceGone();
+      return;
+    }
+    if (fds[1].revents) return;  // released
+    if (fds[0].revents & POLLNVAL) {
+      queue_->deviceGone();
+      return;
+    }
+    // Read even on a hang-up: bytes that came before it are still owed.
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      bool overrun = false;
+      if (counted && ioctl(fd_, TIOCGICOUNT, &counts) == 0) {
+        long now = counts.overrun + counts.buf_overrun;
+        overrun = now != overruns;
+        overruns = now;
+      }
+      for (ssize_t i = 0; i < n; ++i) {
+        if (overrun) {
+          // Bytes were lost just before these; the first one carries the mark.
+          put(buffer[i], ArrivalError::overrun);
+          overrun = false;
+        } else {
+          decoder.feed(buffer[i], put);
+        }
+      }
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      if (fds[0].revents & (POLLHUP | POLLERR)) {
+        queue_->deviceGone();
+        return;
+      }
+      continue;
+    }
+    // End of file or a failing read: the device has gone.
+    queue_->deviceGone();
+    return;
+  }
+}
+
+ModemLines LinuxSerialDevice::modemLines() {
+  int bits = 0;
+  if (fd_ < 0 || ioctl(fd_, TIOCMGET, &bits) != 0) return ModemLines{};  // no lines: all raised
+  return ModemLines{(bits & TIOCM_DSR) != 0, (bits & TIOCM_CAR) != 0, (bits & TIOCM_CTS) != 0};
+}
+
+void LinuxSerialDevice::setLine(int bit, bool raised) {
+  if (fd_ >= 0) ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &bit);  // a pty has none: ignored
+}
+
+void LinuxSerialDevice::setDtr(bool raised) {
+  setLine(TIOCM_DTR, raised);
+}
+void LinuxSerialDevice::setRts(bool raised) {
+  setLine(TIOCM_RTS, raised);
+}
+
+void LinuxSerialDevice::writeByte(uint8_t byte) {
+  if (fd_ < 0) throw OperationError(failure::kDeviceIoError);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (::write(fd_, &byte, 1) == 1) return;
+    if (errno == EAGAIN) {
+      pollfd out{fd_, POLLOUT, 0};
+      poll(&out, 1, 1000);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (deviceVanished(errno)) throw OperationError(failure::kDeviceIoError);
+    return;
+  }
+}
+
+void LinuxSerialDevice::drain() {
+  using namespace std::chrono;
+  if (fd_ < 0) return;
+  // Bounded, so a line held back by flow control cannot hold the close.
+  const auto deadline = steady_clock::now() + seconds(2);
+  int pending = 0;
+  while (ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0 && steady_clock::now() < deadline) {
+    usleep(5000);
+  }
+}
+
+void LinuxSerialDevice::release() {
+  if (fd_ < 0) return;
+  uint64_t one = 1;
+  if (::write(wakeFd_, &one, sizeof one) < 0) {
+    // An eventfd write cannot fail here; the join below would show it.
+  }
+  if (arrival_.joinable()) arrival_.join();
+  ::close(wakeFd_);
+  wakeFd_ = -1;
+  ioctl(fd_, TIOCNXCL);
+  ::close(fd_);  // also drops the lock
+  fd_ = -1;
+  queue_ = nullptr;
+}
+
+}  // namespace fixlog

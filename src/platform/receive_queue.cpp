@@ -1,0 +1,114 @@
+#include "platform/receive_queue.h"
+
+#include <chrono>
+
+#include "state/operation_error.h"
+
+namespace fixlog {
+
+void ReceiveQueue::reset(size_t capacity, bool parityErrorsCount) {
+  std::lock_guard lock(mutex_);
+  capacity_ = capacity;
+  parityErrorsCount_ = parityErrorsCount;
+  bytes_.clear();
+  overflowSeen_ = lineErrorSeen_ = gone_ = false;
+}
+
+void ReceiveQueue::clear() {
+  std::lock_guard lock(mutex_);
+  bytes_.clear();
+  overflowSeen_ = lineErrorSeen_ = false;
+}
+
+uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
+  // Wake often enough to honour a break request within 50 ms.
+  constexpr auto kCheckEvery = std::chrono::milliseconds(20);
+  bool askedForMore = false;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (lineErrorSeen_) {
+      lineErrorSeen_ = overflowSeen_ = false;
+      throw OperationError(failure::kDeviceIoError);
+    }
+    if (overflowSeen_) {
+      overflowSeen_ = false;
+      throw OperationError(failure::kBufferOverflow);
+    }
+    if (gone_) throw OperationError(failure::kDeviceIoError);
+    if (!bytes_.empty()) {
+      Entry e = bytes_.front();
+      bytes_.pop_front();
+      return e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
+    }
+    if (starved_ && !askedForMore) {
+      // The handler may deliver (taking the lock) or throw; run it unlocked.
+      askedForMore = true;
+      lock.unlock();
+      starved_();
+      lock.lock();
+      continue;
+    }
+    askedForMore = false;
+    arrived_.wait_for(lock, kCheckEvery);
+    lock.unlock();
+    interrupts.checkpoint();
+    lock.lock();
+  }
+}
+
+void ReceiveQueue::arriveLocked(uint8_t byte, ArrivalError error) {
+  bool lineError =
+      error != ArrivalError::none && (error != ArrivalError::parity || parityErrorsCount_);
+  if (lineError) lineErrorSeen_ = true;
+  if (bytes_.size() >= capacity_) {
+    overflowSeen_ = true;
+    return;
+  }
+  bytes_.push_back({byte, lineError});
+}
+
+void ReceiveQueue::arrive(uint8_t byte, ArrivalError error) {
+  {
+    std::lock_guard lock(mutex_);
+    arriveLocked(byte, error);
+  }
+  arrived_.notify_one();
+}
+
+void ReceiveQueue::arrive(std::string_view bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    for (char c : bytes) arriveLocked(static_cast<uint8_t>(c), ArrivalError::none);
+  }
+  arrived_.notify_one();
+}
+
+void ReceiveQueue::deviceGone() {
+  {
+    std::lock_guard lock(mutex_);
+    gone_ = true;
+  }
+  arrived_.notify_one();
+}
+
+bool ReceiveQueue::overflowSeen() const {
+  std::lock_guard lock(mutex_);
+  return overflowSeen_;
+}
+
+bool ReceiveQueue::lineErrorSeen() const {
+  std::lock_guard lock(mutex_);
+  return lineErrorSeen_;
+}
+
+bool ReceiveQueue::isGone() const {
+  std::lock_guard lock(mutex_);
+  return gone_;
+}
+
+size_t ReceiveQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return bytes_.size();
+}
+
+}  // namespace fixlog

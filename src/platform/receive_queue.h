@@ -1,0 +1,74 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string_view>
+
+#include "platform/interrupts.h"
+
+namespace fixlog {
+
+// How a byte came off the line.
+enum class ArrivalError { none, overrun, framing, lineBreak, parity };
+
+// The bytes received but not yet read, shared between the arrival side (a
+// thread of the port backend, or a test) and the one reader. Arrival never
+// waits: a byte that finds the queue full is dropped and remembered as an
+// overflow, a byte received with a line error is kept with an error mark and
+// remembered as a line error. The reader learns of both before its next byte.
+class ReceiveQueue {
+ public:
+  explicit ReceiveQueue(size_t capacity = 512) : capacity_(capacity) {}
+
+  // Reader side: empties the queue and every flag, and sets the size and
+  // whether parity errors count as line errors (PE with a parity other than N).
+  void reset(size_t capacity, bool parityErrorsCount);
+  // Empties the queue and clears both flags, keeping the size. A vanished
+  // device stays vanished until the next reset.
+  void clear();
+
+  // Takes the next byte, waiting for one without limit. Before taking, a line
+  // error raises "Device I/O error" (clearing both flags), an overflow
+  // "Communication-buffer overflow", a vanished device "Device I/O error".
+  // A byte that arrived with a line error comes out with its top bit set.
+  // While it waits it calls interrupts.checkpoint() at least every 50 ms.
+  uint8_t take(const Interrupts& interrupts);
+
+  // Arrival side; safe from any thread.
+  void arrive(uint8_t byte, ArrivalError error = ArrivalError::none);
+  void arrive(std::string_view bytes);
+  // The device has gone: every read from now on fails with "Device I/O error".
+  void deviceGone();
+
+  bool overflowSeen() const;
+  bool lineErrorSeen() const;
+  bool isGone() const;
+  size_t size() const;
+
+  // Called, without the lock held, each time the reader finds the queue empty
+  // and is about to wait. Lets a scripted source deliver its next bytes.
+  void setStarvedHandler(std::function<void()> handler) { starved_ = std::move(handler); }
+
+ private:
+  struct Entry {
+    uint8_t byte;
+    bool marked;
+  };
+  void arriveLocked(uint8_t byte, ArrivalError error);
+
+  mutable std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<Entry> bytes_;
+  size_t capacity_;
+  bool parityErrorsCount_ = false;
+  bool overflowSeen_ = false;
+  bool lineErrorSeen_ = false;
+  bool gone_ = false;
+  std::function<void()> starved_;
+};
+
+}  // namespace fixlog

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/receive_queue.h"
+#include "platform/serial_settings.h"
+
+namespace fixlog {
+
+// The input control lines of a port. A port without them reads as all raised.
+struct ModemLines {
+  bool dsr = true;
+  bool cd = true;
+  bool cts = true;
+};
+
+// One machine's serial ports, COM1 and COM2, as the channel drives them. The
+// channel keeps the rules (waits, time-outs, line assembly); the device only
+// claims the hardware and moves bytes.
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+
+  // Claims port 1 or 2, sets its speed, parity, data and stop bits, and from
+  // now until release() puts every byte received into `queue`, with its line
+  // errors, and tells the queue when the device vanishes. Raises "Device
+  // unavailable" when the port has no hardware and "File already open" when it
+  // is claimed already.
+  virtual void open(int port, const SerialSettings& settings, ReceiveQueue& queue) = 0;
+  virtual ModemLines modemLines() = 0;
+  virtual void setDtr(bool raised) = 0;
+  virtual void setRts(bool raised) = 0;
+  // Raises "Device I/O error" when the device has gone.
+  virtual void writeByte(uint8_t byte) = 0;
+  // Waits, within reason, until the bytes written have left.
+  virtual void drain() = 0;
+  // Stops arrival and frees the port, whatever state it is in; never raises.
+  virtual void release() = 0;
+};
+
+}  // namespace fixlog
