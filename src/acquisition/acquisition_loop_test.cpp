@@ -76,7 +76,7 @@ TEST_F(AcquisitionTest, FreshStartShowsDateAndTimeOnRowOneAndWritesNoTimeForTheF
   EXPECT_EQ(file, "Harbour survey\r\n4823.517 -12327.864 ");
   // The clock was set to local time; the date stays the machine's.
   EXPECT_EQ(h.row(1).substr(57), "12-21-1995    10:45:03");
-  EXPECT_EQ(h.row(10).substr(26), "48\xf8"
+  EXPECT_EQ(h.row(10).substr(26, 26), "48\xf8"
                                   "23.517'N   123\xf8"
                                   "27.864'W");
   EXPECT_EQ(h.row(12).substr(26, 8), std::string(8, ' '));

@@ -136,7 +136,7 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
     }
   } catch (const ProgramEnd& end) {
     if (end.kind == ProgramEnd::Kind::breakRequest) {
-      recorder.io.console.print("*Break*", PrintEnd::semicolon);
+      recorder.io.console.breakNotice();
       endProgram(recorder);
       if (recorder.interactiveConsole) {
         try {

@@ -9,63 +9,27 @@
 #include <vector>
 
 #include "platform/fake_keys.h"
+#include "platform/fake_time.h"
+#include "platform/fake_tones.h"
 #include "platform/keys.h"
 #include "platform/number_format.h"
 #include "state/operation_error.h"
 
 namespace fixlog {
-
-// TEMPORARY STAND-INS, to be deleted when the number formats (number_format.cpp)
-// are merged into this branch: the console calls numberText and parseNumber,
-// which live there, and this test binary must link before that. They handle
-// only what these tests feed them: whole numbers, and plain decimal or
-// exponent texts.
-std::string numberText(float value) {
-  long whole = std::lround(value);
-  return (whole < 0 ? "-" : " ") + std::to_string(std::labs(whole));
-}
-double parseNumber(std::string_view text) {
-  std::string packed;
-  for (char c : text) {
-    if (c == ' ' || c == '\t') continue;
-    packed.push_back(c == 'D' || c == 'd' ? 'E' : c);
-  }
-  double value = std::strtod(packed.c_str(), nullptr);
-  if (std::isinf(value)) throw OperationError(failure::kOverflow);
-  return value;
-}
-// END OF TEMPORARY STAND-INS
-
 namespace {
-
-class FakeTime : public TimeSource {
- public:
-  int64_t localMicros() override { return now; }
-  int64_t monotonicMicros() override { return now; }
-  void sleepMicros(int64_t micros) override { now += micros; }
-  bool setSystemUtcMicros(int64_t) override { return false; }
-
-  int64_t now = 0;
-};
-
-class FakeSink : public ToneSink {
- public:
-  void play(int, int64_t) override {}
-  void silence() override {}
-};
 
 class BellObserver : public ScreenObserver {
  public:
-  explicit BellObserver(FakeTime& time) : time_(time) {}
+  explicit BellObserver(FakeTimeSource& time) : time_(time) {}
   void streamCharacter(const Cell&) override {}
   void streamNewLine() override {}
   void changed() override {}
-  void bell() override { bellTimes.push_back(time_.now); }
+  void bell() override { bellTimes.push_back(time_.monotonicMicros()); }
 
   std::vector<int64_t> bellTimes;
 
  private:
-  FakeTime& time_;
+  FakeTimeSource& time_;
 };
 
 std::string padded(std::string text) {
@@ -93,8 +57,8 @@ class ConsoleTest : public testing::Test {
   }
   int bells() const { return static_cast<int>(observer.bellTimes.size()); }
 
-  FakeTime time;
-  FakeSink sink;
+  FakeTimeSource time;
+  FakeToneSink sink{time};
   Interrupts interrupts;
   FakeKeys keys;
   ToneScheduler tones{time, sink, interrupts};
@@ -162,14 +126,14 @@ TEST_F(ConsoleTest, NumbersPrintWithSignPositionAndTrailingBlank) {
 
 TEST_F(ConsoleTest, BellWaitsForTheSoundingTone) {
   tones.tone(800, 2);
-  int64_t toneEnd = time.now + 2 * 1'000'000 / 18.2;
+  int64_t toneEnd = time.monotonicMicros() + 2 * 1'000'000 / 18.2;
   console.bell();
   ASSERT_EQ(bells(), 1);
   EXPECT_GE(observer.bellTimes[0], toneEnd - 1);
 
   // Code 7 in printed text rings the same bell.
   tones.tone(500, 1);
-  toneEnd = time.now + 1'000'000 / 18.2;
+  toneEnd = time.monotonicMicros() + 1'000'000 / 18.2;
   console.print("a\x07", PrintEnd::semicolon);
   ASSERT_EQ(bells(), 2);
   EXPECT_GE(observer.bellTimes[1], toneEnd - 1);
@@ -203,8 +167,8 @@ TEST(ConsoleExitPrompt, DiscardsKeysTypedAheadAndWaitsForOne) {
     std::deque<std::string> typedAhead{"a", "b"};
     int waits = 0;
   };
-  FakeTime time;
-  FakeSink sink;
+  FakeTimeSource time;
+  FakeToneSink sink{time};
   Interrupts interrupts;
   PromptKeys keys;
   ToneScheduler tones(time, sink, interrupts);

@@ -1,0 +1,131 @@
+#include "continuity/recovery.h"
+
+#include <gtest/gtest.h>
+
+#include "control/program.h"
+#include "control/recorder_harness.h"
+#include "platform/keys.h"
+
+namespace fixlog {
+namespace {
+
+const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
+const std::string kGroup = "4823.517 -12327.864 ";
+std::string zda(const std::string& hhmmss) { return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00"; }
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  RecoveryTest() { h.keys.type("1\rsurvey\rN\r\r"); }
+  int run() { return runPhases(h.recorder, ProgramPhase::recordingSetup); }
+  RecorderHarness h;
+};
+
+TEST_F(RecoveryTest, ErrorWhileRecordingContinuesInTheNextFileWithAWarning) {
+  h.serial.lines({kPosition, kPosition, zda("184501"), kPosition, zda("184502"), kPosition});
+  h.serial.fail(failure::kDeviceIoError);
+  h.serial.lines({kPosition, kPosition, zda("184503"), kPosition, zda("184504")});
+  EXPECT_EQ(run(), 0);
+  // The half-written line stays at the end of the old file.
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104502\r\n" + kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "104503\r\n" + kGroup + "104504\r\n");
+  EXPECT_EQ(h.recorder.state.fileNumber, 1);
+  EXPECT_TRUE(h.recorder.state.dataErrorSeen);
+  EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
+  EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");
+  // The redrawn screen covers the recovery line and the file number.
+  EXPECT_EQ(h.row(16).substr(0, 20), "COM1: 4800,N,8,1,ASC");
+  EXPECT_EQ(h.row(15).substr(39, 3), std::string(3, '\xcd'));
+  EXPECT_EQ(h.row(23).substr(0, 43), "FIXLOG.EXE      Version 3.5       Tidewrack");
+}
+
+TEST_F(RecoveryTest, RepeatedRecoveryShowsTheFileNumberAndWhenItTriesAgain) {
+  h.serial.fail(failure::kDeviceTimeout);
+  h.serial.fail(failure::kDeviceTimeout);
+  bool looked = false;
+  h.time.setSleepHook([&](int64_t) {
+    if (looked) return;
+    looked = true;
+    // The second recovery in a row waits before its attempt; its lines show meanwhile.
+    EXPECT_EQ(h.row(15).substr(39, 3), " 2 ");
+    EXPECT_EQ(h.cell(15, 41).foreground, 30);
+    EXPECT_EQ(h.cell(15, 41).background, 1);
+    EXPECT_EQ(h.row(16), " Attempting data recovery in 1 s...");
+  });
+  run();
+  EXPECT_TRUE(looked);
+  EXPECT_TRUE(h.files.exists("SURVEY.002"));
+}
+
+TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
+  for (const char* value : {"N", "y", "Yes", ""}) {
+    RecorderHarness r;
+    r.recorder.config.autoRecover = value;
+    r.keys.type("1\rsurvey\rN\r\r");
+    r.serial.fail(failure::kDeviceIoError);
+    EXPECT_EQ(runPhases(r.recorder, ProgramPhase::recordingSetup), 0);
+    EXPECT_EQ(r.row(16), "A device timeout or similar error has occurred.") << value;
+    EXPECT_EQ(r.row(23), "") << value;  // the 47 blanks cover the header line
+    EXPECT_EQ(r.console.screen().row(), 23);
+    EXPECT_FALSE(r.files.exists("SURVEY.001"));
+    EXPECT_FALSE(r.serial.isOpen());
+  }
+}
+
+TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
+  // The port never opens: each attempt fails at once.
+  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable, failure::kDeviceUnavailable});
+  std::vector<int64_t> attempts;
+  int opensSeen = 0;
+  h.time.setSleepHook([&](int64_t) {
+    if (static_cast<int>(h.serial.opens.size()) != opensSeen) {
+      opensSeen = static_cast<int>(h.serial.opens.size());
+      attempts.push_back(h.time.monotonicMicros());
+    }
+    if (opensSeen == 4) h.keys.press(keys::single(keys::kCtrlZ));
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(h.recorder.state.fileNumber, 4);
+  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  EXPECT_FALSE(h.files.exists("SURVEY.004"));  // ^Z during the wait ended it
+  ASSERT_EQ(attempts.size(), 3u);
+  EXPECT_NEAR(attempts[1] - attempts[0], 1'000'000, 100'000);
+  EXPECT_NEAR(attempts[2] - attempts[1], 2'000'000, 100'000);
+  EXPECT_EQ(h.row(16), " Attempting data recovery in 4 s...");
+}
+
+TEST(RecoveryDelay, DoublesUpToThirtySeconds) {
+  EXPECT_EQ(recoveryDelaySeconds(0), 0);
+  EXPECT_EQ(recoveryDelaySeconds(1), 1);
+  EXPECT_EQ(recoveryDelaySeconds(2), 2);
+  EXPECT_EQ(recoveryDelaySeconds(5), 16);
+  EXPECT_EQ(recoveryDelaySeconds(6), 30);
+  EXPECT_EQ(recoveryDelaySeconds(100), 30);
+}
+
+TEST_F(RecoveryTest, TimeSentenceErrorsReachRecovery) {
+  for (const char* body : {",,,,,,", "235960", "1845"}) {
+    RecorderHarness r;
+    r.keys.type("1\rsurvey\rN\r\r");
+    r.serial.lines({kPosition, kPosition, zda("184501"), kPosition, "$GPZDA," + std::string(body)});
+    r.serial.lines({kPosition, kPosition});
+    runPhases(r.recorder, ProgramPhase::recordingSetup);
+    EXPECT_EQ(r.files.contents("SURVEY.000"), kGroup + kGroup) << body;
+    EXPECT_EQ(r.files.contents("SURVEY.001"), kGroup) << body;
+    EXPECT_EQ(r.clock.timeText(), "10:45:01") << body;  // a refused time leaves the clock
+  }
+}
+
+TEST_F(RecoveryTest, DeferredTerminationSurvivesRecoveryAndEndsAfterSetUp) {
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.line(kPosition);
+  h.serial.fail(failure::kDeviceIoError);
+  h.serial.lines({kPosition, kPosition, kPosition});
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_EQ(h.files.contents("SURVEY.001"), "");
+}
+
+}  // namespace
+}  // namespace fixlog

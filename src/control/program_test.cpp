@@ -1,0 +1,123 @@
+#include "control/program.h"
+
+#include <gtest/gtest.h>
+
+#include "control/recorder_harness.h"
+
+namespace fixlog {
+namespace {
+
+std::string cfg(std::initializer_list<std::string> items) {
+  std::string text;
+  for (const std::string& item : items) text += item + "\r\n";
+  return text;
+}
+
+std::string fullCfg() {
+  return cfg({"FIXLOG 3.5", "reserved", "", "reserved", "COM1", "port", "", "options", "4800",
+              "speed", "0", "mode", "30", "rotation", "Y", "recover", "N", "sound", "0", "nmea",
+              "-8", "offset"});
+}
+
+const char* const kReport[] = {
+    "",
+    "FIXLOG.EXE     Version 3.5",
+    "",
+    "Bad or missing configuration file. Check to see you have the file FIXLOG.CFG",
+    "in the same directory as this program. See the FIXLOG.TXT file for further",
+    "details. Previous versions of the configuration file may not work with this",
+    "program.",
+};
+
+TEST(StartPhase, MissingConfigurationGivesTheReportAloneAndStatusZero) {
+  RecorderHarness h;
+  EXPECT_EQ(runProgram(h.recorder), 0);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(h.row(1 + i), kReport[i]);
+  EXPECT_EQ(h.row(8), "");
+  EXPECT_EQ(h.cell(2, 1).foreground, 7);  // no banner came first
+  EXPECT_EQ(h.sink.plays().size(), 0u);
+}
+
+TEST(StartPhase, FourItemsGiveBannerPauseThenTheReportInColourTen) {
+  RecorderHarness h;
+  h.files.setFile("FIXLOG.CFG", cfg({"FIXLOG 3.5", "reserved", "", "reserved"}));
+  int64_t before = h.time.monotonicMicros();
+  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_GE(h.time.monotonicMicros() - before, 2'000'000);
+  EXPECT_EQ(h.row(5), "FIXLOG.EXE    Version 3.5    January 24/96");
+  EXPECT_EQ(h.cell(5, 1).foreground, 15);
+  EXPECT_EQ(h.row(6), "Trackwright");
+  EXPECT_EQ(h.cell(6, 1).foreground, 14);
+  EXPECT_EQ(h.cell(7, 1).foreground, 11);
+  EXPECT_EQ(h.row(10), kReport[1]);
+  EXPECT_EQ(h.cell(10, 1).foreground, 10);
+  EXPECT_EQ(h.cell(10, 1).background, 0);
+}
+
+TEST(StartPhase, TwentyOneLinesRunOutAtTheLastItem) {
+  RecorderHarness h;
+  std::string text = fullCfg();
+  text.erase(text.rfind("offset"));
+  h.files.setFile("FIXLOG.CFG", text);
+  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_EQ(h.row(12), "Bad or missing configuration file. Check to see you have the file FIXLOG.CFG");
+}
+
+TEST(StartPhase, CompleteConfigurationClearsTheScreenAndAsksTheFirstQuestion) {
+  RecorderHarness h;
+  h.files.setFile("FIXLOG.CFG", fullCfg());
+  runProgram(h.recorder);  // ends when the keyboard runs out at the first question
+  EXPECT_EQ(h.recorder.config.serialOpenSpec, "COM1: 4800,N,8,1,ASC");
+  EXPECT_EQ(h.row(1), "Enter sampling frequency:     seconds");
+  EXPECT_EQ(h.row(5), "");
+}
+
+TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
+  struct Case {
+    int startSecond;
+    int64_t waitedAtLeast;
+  };
+  for (Case c : {Case{56, 2'500'000}, Case{57, 2'500'000}, Case{59, 2'500'000}}) {
+    RecorderHarness h;
+    h.time.setLocal(1996, 1, 1, 12, 0, c.startSecond);
+    int64_t before = h.time.monotonicMicros();
+    waitThreeSeconds(h.recorder);
+    int64_t waited = h.time.monotonicMicros() - before;
+    EXPECT_GE(waited, c.waitedAtLeast) << c.startSecond;
+    EXPECT_LT(waited, 3'200'000) << c.startSecond;
+    EXPECT_EQ(h.clock.timeText().substr(6), (c.startSecond + 3) % 60 < 10
+                                                 ? "0" + std::to_string((c.startSecond + 3) % 60)
+                                                 : std::to_string((c.startSecond + 3) % 60));
+  }
+}
+
+TEST(WaitThreeSeconds, SkippedTargetWaitsUntilTheSecondsComeRound) {
+  RecorderHarness h;
+  h.time.setLocal(1996, 1, 1, 12, 0, 10);
+  bool jumped = false;
+  h.time.setSleepHook([&](int64_t) {
+    if (!jumped) {
+      jumped = true;
+      h.time.advance(5'000'000);  // the clock jumps over second 13
+    }
+  });
+  int64_t before = h.time.monotonicMicros();
+  waitThreeSeconds(h.recorder);
+  EXPECT_GE(h.time.monotonicMicros() - before, 60'000'000);
+}
+
+TEST(Terminate, ClosesBothFilesAndLeavesTheCursorOnRowTwentyThree) {
+  RecorderHarness h;
+  h.keys.type("1\rsurvey\rY\r\r");
+  h.keys.press(std::string(1, 26));
+  h.serial.lines({"$GPGLL,4823.517,N,12327.864,W", "$GPGLL,4823.517,N,12327.864,W",
+                  "$GPGLL,4823.517,N,12327.864,W"});
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  EXPECT_FALSE(h.serial.isOpen());
+  EXPECT_EQ(h.files.openCount(), 0);
+  EXPECT_EQ(h.console.screen().row(), 23);
+  EXPECT_EQ(h.row(21).substr(9), "^P  to pause/restore program      ^X  to re-initialize COM port");
+}
+
+}  // namespace
+}  // namespace fixlog
