@@ -50,6 +50,8 @@ void endProgram(Recorder& recorder) {
     recorder.io.serial.close();
   } catch (const OperationError&) {
     // A port that cannot send its end byte is released all the same.
+  } catch (const ProgramEnd&) {
+    // A second break or stop while the port waits to close: release it now.
   }
   recorder.io.serial.release();
   closeDataFileQuietly(recorder);
@@ -135,17 +137,17 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
       recorder.state.phase = phase;
     }
   } catch (const ProgramEnd& end) {
-    if (end.kind == ProgramEnd::Kind::breakRequest) {
-      recorder.io.console.breakNotice();
-      endProgram(recorder);
-      if (recorder.interactiveConsole) {
-        try {
-          recorder.io.console.exitPrompt();
-        } catch (const ProgramEnd&) {
-        }
+    // A break, or keyboard input that ended while a question waited, shows
+    // "*Break*"; a stop (SIGTERM, SIGHUP) ends quietly.
+    if (end.kind != ProgramEnd::Kind::stop) recorder.io.console.breakNotice();
+    endProgram(recorder);
+    if (end.kind == ProgramEnd::Kind::breakRequest && recorder.interactiveConsole) {
+      try {
+        recorder.io.console.exitPrompt();
+      } catch (const ProgramEnd&) {
       }
-      return 0;
     }
+    return 0;
   }
   endProgram(recorder);
   return 0;

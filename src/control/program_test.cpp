@@ -66,9 +66,11 @@ TEST(StartPhase, TwentyOneLinesRunOutAtTheLastItem) {
 TEST(StartPhase, CompleteConfigurationClearsTheScreenAndAsksTheFirstQuestion) {
   RecorderHarness h;
   h.files.setFile("FIXLOG.CFG", fullCfg());
-  runProgram(h.recorder);  // ends when the keyboard runs out at the first question
+  // The keyboard runs out at the first question: that ends the program like a
+  // break, noted at the cursor in the answer field.
+  EXPECT_EQ(runProgram(h.recorder), 0);
   EXPECT_EQ(h.recorder.config.serialOpenSpec, "COM1: 4800,N,8,1,ASC");
-  EXPECT_EQ(h.row(1), "Enter sampling frequency:     seconds");
+  EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
   EXPECT_EQ(h.row(5), "");
 }
 

@@ -19,7 +19,7 @@ namespace fixlog {
 
 // A receiver that says what the test scripted: lines, failures, and actions
 // run just before the next line is read (a key pressed, the clock moved).
-// When the script runs out the program ends as at the end of input.
+// When the script runs out the program stops, as on SIGTERM.
 class ScriptedChannel : public Channel {
  public:
   struct Failure {
@@ -50,7 +50,7 @@ class ScriptedChannel : public Channel {
   }
   std::string readLine() override {
     for (;;) {
-      if (steps_.empty()) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
+      if (steps_.empty()) throw ProgramEnd{ProgramEnd::Kind::stop};
       Step step = std::move(steps_.front());
       steps_.pop_front();
       if (auto* text = std::get_if<std::string>(&step)) return *text;
