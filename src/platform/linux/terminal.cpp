@@ -1,0 +1,356 @@
+#include "platform/linux/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace fixlog {
+namespace {
+
+// What restoreTerminal() needs, kept where a signal handler can reach it
+// without locks: the keyboard's terminal and its settings as found, and the
+// renderer's terminal once it has been taken over.
+termios gSavedMode;
+std::atomic<int> gKeyboardFd{-1};
+std::atomic<int> gScreenFd{-1};
+
+constexpr char kScreenReset[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+void restoreKeyboard() noexcept {
+  int fd = gKeyboardFd.exchange(-1);
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &gSavedMode);
+}
+
+void closeQuietly(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// At most this many characters of the stream, and bells, wait for a stalled
+// terminal; past that they are dropped rather than stored without bound.
+constexpr size_t kMaxPendingCharacters = 64 * 1024;
+constexpr int kMaxPendingBells = 8;
+constexpr int kPollMs = 50;
+
+}  // namespace
+
+void restoreTerminal() noexcept {
+  restoreKeyboard();
+  int fd = gScreenFd.exchange(-1);
+  if (fd >= 0) {
+    ssize_t ignored = write(fd, kScreenReset, sizeof kScreenReset - 1);
+    (void)ignored;
+  }
+}
+
+bool localeIsUtf8() {
+  const char* value = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    value = std::getenv(name);
+    if (value && *value) break;
+  }
+  if (!value) return false;
+  std::string text;
+  for (const char* p = value; *p; ++p) {
+    if (*p != '-') text += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
+  return text.find("utf8") != std::string::npos;
+}
+
+// ---- keyboard
+
+TerminalKeys::TerminalKeys(Interrupts& interrupts, int fd, bool utf8)
+    : interrupts_(interrupts), fd_(fd), decoder_(utf8) {
+  termios mode;
+  if (isatty(fd_) && tcgetattr(fd_, &mode) == 0) {
+    terminal_ = true;
+    gSavedMode = mode;
+    gKeyboardFd.store(fd_);
+    // Every key reaches the program as typed: no echo, no line editing, no
+    // signals or flow control from keys, CR left as CR.
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSANOW, &mode);
+  }
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_ = pipeFds[0];
+    wakeWrite_ = pipeFds[1];
+  }
+  reader_ = std::thread([this] { readLoop(); });
+}
+
+TerminalKeys::~TerminalKeys() {
+  if (wakeWrite_ >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(wakeWrite_, &byte, 1);
+    (void)ignored;
+  }
+  if (reader_.joinable()) reader_.join();
+  closeQuietly(wakeRead_);
+  closeQuietly(wakeWrite_);
+  if (terminal_ && gKeyboardFd.load() == fd_) restoreKeyboard();
+}
+
+void TerminalKeys::deliver(const std::vector<DecodedKey>& decoded) {
+  if (decoded.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& key : decoded) {
+      if (key.breakRequest) {
+        interrupts_.requestBreak();
+      } else {
+        queue_.push_back(key.key);
+      }
+    }
+  }
+  arrived_.notify_all();
+}
+
+void TerminalKeys::readLoop() {
+  char buffer[256];
+  for (;;) {
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    int timeout = decoder_.waiting() ? KeyDecoder::kEscapeWaitMs : -1;
+    int ready = poll(fds, wakeRead_ >= 0 ? 2 : 1, timeout);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (ready == 0) {
+      deliver(decoder_.idle());
+      continue;
+    }
+    if (fds[1].revents) return;  // shutting down
+    if (fds[0].revents & POLLNVAL) break;
+    if (fds[0].revents == 0) continue;
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      deliver(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    break;  // end of input, or the terminal has gone (EIO)
+  }
+  deliver(decoder_.idle());
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  arrived_.notify_all();
+}
+
+std::string TerminalKeys::pollKey() {
+  std::lock_guard lock(mutex_);
+  if (queue_.empty()) return "";
+  std::string key = std::move(queue_.front());
+  queue_.pop_front();
+  return key;
+}
+
+std::string TerminalKeys::waitKey() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!queue_.empty()) {
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      return key;
+    }
+    lock.unlock();
+    interrupts_.checkpoint();
+    lock.lock();
+    if (queue_.empty() && ended_) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
+    arrived_.wait_for(lock, std::chrono::milliseconds(kPollMs));
+  }
+}
+
+// ---- screen
+
+TerminalScreen::Options TerminalScreen::defaultOptions() {
+  Options options;
+  options.utf8 = localeIsUtf8();
+  if (isatty(STDOUT_FILENO)) {
+    if (const char* name = ttyname(STDOUT_FILENO)) options.path = name;
+  }
+  return options;
+}
+
+TerminalScreen::TerminalScreen(FrameSource source, Options options)
+    : source_(std::move(source)), options_(std::move(options)), renderer_(options_.utf8) {
+  if (options_.path.empty()) return;
+  // A description of our own: O_NONBLOCK on the inherited stdout would be
+  // seen by the shell and every other process sharing it.
+  fd_ = open(options_.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return;
+  readSize();
+  writer_ = std::thread([this] { writeLoop(); });
+}
+
+TerminalScreen::~TerminalScreen() {
+  finish();
+}
+
+void TerminalScreen::readSize() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+    renderer_.setSize(size.ws_row, size.ws_col);
+  } else {
+    renderer_.setSize(0, 0);
+  }
+}
+
+void TerminalScreen::push(Event event) {
+  {
+    std::lock_guard lock(mutex_);
+    if (finishRequested_) return;
+    if (event.kind == Event::Kind::bell) {
+      if (pendingBells_ >= kMaxPendingBells) return;
+      ++pendingBells_;
+    } else if (event.kind == Event::Kind::character || event.kind == Event::Kind::newLine) {
+      if (pendingCharacters_ >= kMaxPendingCharacters) return;
+      ++pendingCharacters_;
+    }
+    pending_.push_back(std::move(event));
+  }
+  wake_.notify_one();
+}
+
+void TerminalScreen::streamCharacter(const Cell& cell) {
+  if (drawing()) push({Event::Kind::character, cell, nullptr});
+}
+
+void TerminalScreen::streamNewLine() {
+  if (drawing()) push({Event::Kind::newLine, {}, nullptr});
+}
+
+void TerminalScreen::bell() {
+  if (drawing()) push({Event::Kind::bell, {}, nullptr});
+}
+
+void TerminalScreen::changed() {
+  if (!drawing()) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (finishRequested_) return;
+    // Whatever the writer has not taken yet is overtaken by this picture.
+    if (!pending_.empty() && pending_.back().kind == Event::Kind::frame) {
+      source_(*pending_.back().frame);
+    } else {
+      auto frame = std::make_unique<Frame>();
+      source_(*frame);
+      pending_.push_back({Event::Kind::frame, {}, std::move(frame)});
+    }
+  }
+  wake_.notify_one();
+}
+
+void TerminalScreen::resized() {
+  if (!drawing()) return;
+  {
+    std::lock_guard lock(mutex_);
+    resize_ = true;
+  }
+  wake_.notify_one();
+}
+
+void TerminalScreen::writeAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !dead_) {
+    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (abandon_.load()) return;
+      pollfd fds = {fd_, POLLOUT, 0};
+      poll(&fds, 1, kPollMs);
+      if (fds.revents & (POLLERR | POLLHUP | POLLNVAL)) dead_ = true;
+    } else {
+      dead_ = true;  // the terminal has gone; nothing more can be shown
+    }
+  }
+}
+
+void TerminalScreen::writeLoop() {
+  for (;;) {
+    std::deque<Event> batch;
+    bool resize = false;
+    bool finishing = false;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return !pending_.empty() || resize_ || finishRequested_; });
+      batch.swap(pending_);
+      pendingBells_ = 0;
+      pendingCharacters_ = 0;
+      resize = std::exchange(resize_, false);
+      finishing = finishRequested_;
+    }
+    std::string out;
+    bool drewFrame = false;
+    if (resize) {
+      readSize();
+      renderer_.redrawAll();
+    }
+    for (auto& event : batch) {
+      switch (event.kind) {
+        case Event::Kind::character:
+          out += renderer_.streamCharacter(event.cell);
+          break;
+        case Event::Kind::newLine:
+          out += renderer_.streamNewLine();
+          break;
+        case Event::Kind::bell:
+          out += renderer_.bell();
+          break;
+        case Event::Kind::frame:
+          out += renderer_.draw(*event.frame);
+          lastFrame_ = std::move(event.frame);
+          drewFrame = true;
+          break;
+      }
+    }
+    if (resize && !drewFrame && lastFrame_) out += renderer_.draw(*lastFrame_);
+    if (renderer_.ownsScreen()) gScreenFd.store(fd_);
+    if (finishing) out += renderer_.finish();
+    writeAll(out);
+    if (finishing) {
+      gScreenFd.store(-1);
+      {
+        std::lock_guard lock(mutex_);
+        exitSent_ = true;
+      }
+      exited_.notify_all();
+      return;
+    }
+  }
+}
+
+void TerminalScreen::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (drawing()) {
+    std::unique_lock lock(mutex_);
+    finishRequested_ = true;
+    wake_.notify_one();
+    exited_.wait_for(lock, options_.finishWait, [this] { return exitSent_; });
+    abandon_.store(true);
+    lock.unlock();
+    writer_.join();
+    gScreenFd.store(-1);
+    closeQuietly(fd_);
+  }
+  restoreTerminal();
+}
+
+}  // namespace fixlog

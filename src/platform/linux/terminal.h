@@ -1,0 +1,142 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/interrupts.h"
+#include "platform/key_decoder.h"
+#include "platform/key_source.h"
+#include "platform/renderer.h"
+#include "platform/screen.h"
+
+namespace fixlog {
+
+// Puts the terminal back as the program found it: the keyboard's settings,
+// and, once the screen had been taken over, colours, autowrap and the
+// cursor. Safe in an atexit handler and in a fatal-signal handler (only
+// async-signal-safe calls); does nothing the second time.
+void restoreTerminal() noexcept;
+
+// Whether the locale (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.
+bool localeIsUtf8();
+
+// The keyboard: a thread reads the terminal (or stdin's bytes when stdin is
+// not a terminal), decodes the keys and queues them, so keys typed while
+// the program works wait in order. Ctrl+\ requests a break at once.
+class TerminalKeys : public KeySource {
+ public:
+  // Reads `fd` (stdin by default); a terminal stays in raw mode for the
+  // lifetime of this object and is restored by the destructor.
+  explicit TerminalKeys(Interrupts& interrupts, int fd = 0, bool utf8 = localeIsUtf8());
+  ~TerminalKeys() override;
+  TerminalKeys(const TerminalKeys&) = delete;
+  TerminalKeys& operator=(const TerminalKeys&) = delete;
+
+  std::string pollKey() override;
+  std::string waitKey() override;
+
+  bool isTerminal() const { return terminal_; }
+
+ private:
+  void readLoop();
+  void deliver(const std::vector<DecodedKey>& decoded);
+
+  Interrupts& interrupts_;
+  int fd_;
+  bool terminal_ = false;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  KeyDecoder decoder_;
+
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::string> queue_;
+  bool ended_ = false;
+  std::thread reader_;
+};
+
+// Shows the screen model on the terminal. The program's thread only copies
+// the model into a pending frame; a thread of this object writes to the
+// terminal, through a file description of its own that does not block, so a
+// slow or stalled terminal never holds the program up: changes made while
+// it waits are coalesced into the latest frame.
+class TerminalScreen : public ScreenObserver {
+ public:
+  using FrameSource = std::function<void(Frame&)>;
+  struct Options {
+    std::string path;  // the terminal to draw on; empty: draw nothing
+    bool utf8 = true;
+    // How long finish() waits for the terminal to take the exit sequence.
+    std::chrono::milliseconds finishWait{1000};
+  };
+
+  // The terminal of stdout (nothing when stdout is not a terminal), and the
+  // locale's character set.
+  static Options defaultOptions();
+
+  // Observes `screen`, which must outlive this object. Set it as the
+  // screen's observer after construction.
+  explicit TerminalScreen(const Screen& screen)
+      : TerminalScreen([&screen](Frame& frame) { copyScreen(screen, frame); }, defaultOptions()) {}
+  // `source` fills a frame with what the model shows now; it is called on
+  // the program's thread only.
+  TerminalScreen(FrameSource source, Options options);
+  ~TerminalScreen() override;
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  void streamCharacter(const Cell& cell) override;
+  void streamNewLine() override;
+  void changed() override;
+  void bell() override;
+
+  // The terminal's size changed (SIGWINCH): read it again and redraw all.
+  // Safe from any thread.
+  void resized();
+  // Sends the exit sequence (waiting at most finishWait for the terminal),
+  // stops the writer and restores the terminal. Idempotent.
+  void finish();
+
+  bool drawing() const { return fd_ >= 0; }
+
+ private:
+  struct Event {
+    enum class Kind { character, newLine, bell, frame } kind;
+    Cell cell;
+    std::unique_ptr<Frame> frame;
+  };
+  void push(Event event);
+  void writeLoop();
+  void writeAll(const std::string& bytes);
+  void readSize();
+
+  FrameSource source_;
+  Options options_;
+  int fd_ = -1;
+  Renderer renderer_;
+  std::unique_ptr<Frame> lastFrame_;  // the writer's; the frame it drew last
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable exited_;
+  std::deque<Event> pending_;
+  int pendingBells_ = 0;
+  size_t pendingCharacters_ = 0;
+  bool resize_ = false;
+  bool finishRequested_ = false;
+  bool exitSent_ = false;
+  bool finished_ = false;
+  std::atomic<bool> abandon_{false};
+  bool dead_ = false;  // the writer's: the terminal has gone away
+  std::thread writer_;
+};
+
+}  // namespace fixlog

@@ -1,0 +1,329 @@
+#include "platform/linux/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/test_terminal.h"
+
+namespace fixlog {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pseudo-terminal pair: the program's side (slave) and the side a terminal
+// emulator would hold (master).
+class PtyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    slavePath_ = ttyname(slave_);
+  }
+  void TearDown() override {
+    close(master_);
+    close(slave_);
+  }
+
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Everything the terminal has been sent so far.
+  std::string drain() {
+    std::string all;
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return all;
+      all.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  // Reads what arrives until `done` holds, for at most a few seconds.
+  template <typename Done>
+  bool readUntil(testing::TestTerminal& term, Done done) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd fds = {master_, POLLIN, 0};
+      poll(&fds, 1, 20);
+      term.feed(drain());
+    }
+    return true;
+  }
+
+  // Output bytes pass unchanged, as on a real terminal in use by a renderer.
+  void makeOutputRaw() {
+    termios mode;
+    tcgetattr(slave_, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(slave_, TCSANOW, &mode);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+  Interrupts interrupts_;
+};
+
+template <typename Done>
+bool eventually(Done done) {
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST_F(PtyTest, KeyboardIsRawWhileInUseAndRestoredAfter) {
+  termios before;
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    TerminalKeys keys(interrupts_, slave_, true);
+    EXPECT_TRUE(keys.isTerminal());
+    termios raw;
+    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+
+    // The restore for atexit and fatal signals puts the settings back too.
+    restoreTerminal();
+    termios restored;
+    tcgetattr(slave_, &restored);
+    EXPECT_EQ(restored.c_lflag, before.c_lflag);
+    EXPECT_EQ(restored.c_iflag, before.c_iflag);
+  }
+  termios after;
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+}
+
+TEST_F(PtyTest, TypedKeysArriveDecodedInOrder) {
+  TerminalKeys keys(interrupts_, slave_, true);
+  EXPECT_EQ(keys.pollKey(), "");
+  type("a\x1b[A\r\x7f\xc2\xb0\x10");
+  EXPECT_EQ(keys.waitKey(), "a");
+  EXPECT_EQ(keys.waitKey(), keys::extended(keys::kScanUp));
+  EXPECT_EQ(keys.waitKey(), keys::single(keys::kEnter));  // CR stays CR
+  EXPECT_EQ(keys.waitKey(), keys::single(keys::kBackspace));
+  EXPECT_EQ(keys.waitKey(), "\xf8");
+  EXPECT_EQ(keys.waitKey(), keys::single(keys::kCtrlP));
+  // A lone ESC is the Esc key once nothing follows it.
+  type("\x1b");
+  EXPECT_EQ(keys.waitKey(), keys::single(keys::kEscape));
+  EXPECT_EQ(keys.pollKey(), "");
+}
+
+TEST_F(PtyTest, CtrlBackslashRequestsABreakAtOnce) {
+  TerminalKeys keys(interrupts_, slave_, true);
+  type("x\x1c");
+  EXPECT_TRUE(eventually([&] { return interrupts_.breakRequested(); }));
+  EXPECT_EQ(keys.pollKey(), "x");
+  try {
+    keys.waitKey();
+    FAIL() << "waitKey returned with a break pending";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ProgramEnd::Kind::breakRequest);
+  }
+}
+
+TEST(TerminalKeys, RedirectedInputEndsTheWaitAtItsEnd) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Interrupts interrupts;
+  TerminalKeys keys(interrupts, fds[0], true);
+  EXPECT_FALSE(keys.isTerminal());
+  ASSERT_EQ(write(fds[1], "y\r", 2), 2);
+  close(fds[1]);
+  EXPECT_EQ(keys.waitKey(), "y");
+  EXPECT_EQ(keys.waitKey(), "\r");
+  try {
+    keys.waitKey();
+    FAIL() << "waitKey returned after the end of input";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ProgramEnd::Kind::inputEnded);
+  }
+  close(fds[0]);
+}
+
+Frame sampleFrame(uint8_t base) {
+  Frame frame;
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      frame.at(r, c) = Cell{static_cast<uint8_t>(base + r * 3 + c),
+                            static_cast<uint8_t>((base + r) % 16), static_cast<uint8_t>(c % 8)};
+    }
+  }
+  frame.row = 23;
+  frame.column = 1;
+  return frame;
+}
+
+void expectGlyphs(const testing::TestTerminal& term, const Frame& frame, int rows, int columns) {
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      ASSERT_EQ(term.at(r, c).text, cp437::utf8(frame.at(r, c).code)) << r << "," << c;
+    }
+  }
+}
+
+TEST_F(PtyTest, StreamThenFramesReachTheTerminalInOrder) {
+  makeOutputRaw();
+  Frame model = sampleFrame(0);
+  TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 1000ms});
+  ASSERT_TRUE(screen.drawing());
+  screen.streamCharacter(Cell{'O', 7, 0});
+  screen.streamCharacter(Cell{'K', 7, 0});
+  screen.bell();
+  screen.streamNewLine();
+  testing::TestTerminal term;
+  ASSERT_TRUE(readUntil(term, [&] { return term.row() == 2; }));
+  EXPECT_EQ(term.rowText(1).substr(0, 2), "OK");
+  EXPECT_EQ(term.bells(), 1);
+
+  screen.changed();
+  model.at(10, 27).code = 248;
+  screen.changed();
+  screen.bell();
+  ASSERT_TRUE(readUntil(term, [&] { return term.bells() == 2; }));
+  ASSERT_NO_FATAL_FAILURE(expectGlyphs(term, model, 25, 80));
+
+  screen.finish();
+  term.feed(drain());
+  EXPECT_TRUE(term.autowrap());
+  EXPECT_TRUE(term.cursorVisible());
+  EXPECT_EQ(term.row(), 23);
+  EXPECT_EQ(term.column(), 1);
+  EXPECT_TRUE(term.faults().empty());
+  EXPECT_EQ(term.scrolls(), 0);
+}
+
+TEST_F(PtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
+  makeOutputRaw();
+  Frame model = sampleFrame(0);
+  TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 100ms});
+  // Each frame changes every cell: far more than the terminal can buffer,
+  // and nobody reads it.
+  constexpr int kFrames = 300;
+  for (int i = 0; i < kFrames; ++i) {
+    model = sampleFrame(static_cast<uint8_t>(i));
+    screen.changed();
+  }
+  // Once the terminal reads again, it catches up with the latest frame
+  // without being sent the ones in between.
+  testing::TestTerminal term;
+  size_t received = 0;
+  auto shows = [&] {
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        if (term.at(r, c).text != cp437::utf8(model.at(r, c).code)) return false;
+      }
+    }
+    return true;
+  };
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!shows() && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds = {master_, POLLIN, 0};
+    poll(&fds, 1, 20);
+    std::string bytes = drain();
+    received += bytes.size();
+    term.feed(bytes);
+  }
+  EXPECT_TRUE(shows());
+  std::string oneFullFrame = Renderer(true).draw(model);
+  EXPECT_LT(received, oneFullFrame.size() * kFrames / 4);
+  EXPECT_TRUE(term.faults().empty());
+}
+
+TEST_F(PtyTest, FinishGivesUpOnATerminalThatNeverReads) {
+  makeOutputRaw();
+  Frame model = sampleFrame(0);
+  TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 50ms});
+  for (int i = 0; i < 50; ++i) {
+    model = sampleFrame(static_cast<uint8_t>(i * 7));
+    screen.changed();
+  }
+  screen.finish();  // returns although the terminal is full
+  screen.finish();
+  SUCCEED();
+}
+
+TEST_F(PtyTest, ResizeRedrawsThePartThatFits) {
+  makeOutputRaw();
+  Frame model = sampleFrame(5);
+  TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 1000ms});
+  screen.changed();
+  testing::TestTerminal big;
+  ASSERT_TRUE(
+      readUntil(big, [&] { return big.at(25, 80).text == cp437::utf8(model.at(25, 80).code); }));
+
+  winsize size{};
+  size.ws_row = 20;
+  size.ws_col = 60;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  testing::TestTerminal small(20, 60);
+  screen.resized();
+  ASSERT_TRUE(readUntil(small, [&] { return small.row() == 20 && small.cursorVisible(); }));
+  screen.finish();
+  small.feed(drain());
+  EXPECT_TRUE(small.faults().empty());
+  EXPECT_EQ(small.scrolls(), 0);
+  expectGlyphs(small, model, 20, 60);
+}
+
+TEST(TerminalScreen, DrawsNothingWithoutATerminal) {
+  int calls = 0;
+  TerminalScreen screen([&calls](Frame&) { ++calls; }, {"", true, 1000ms});
+  EXPECT_FALSE(screen.drawing());
+  screen.streamCharacter(Cell{});
+  screen.changed();
+  screen.bell();
+  screen.resized();
+  screen.finish();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(TerminalLocale, Utf8IsReadFromTheLocaleVariables) {
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+    unsetenv(names[i]);
+  }
+  EXPECT_FALSE(localeIsUtf8());
+  setenv("LANG", "en_GB.UTF-8", 1);
+  EXPECT_TRUE(localeIsUtf8());
+  setenv("LC_CTYPE", "de_DE.ISO-8859-1", 1);
+  EXPECT_FALSE(localeIsUtf8());
+  setenv("LC_ALL", "C.utf8", 1);
+  EXPECT_TRUE(localeIsUtf8());
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fixlog

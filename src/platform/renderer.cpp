@@ -1,0 +1,175 @@
+#include "platform/renderer.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace fixlog {
+namespace {
+
+// PC colour numbers put red and blue the other way round from ANSI.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr const char* kHideCursor = "\x1b[?25l";
+constexpr const char* kShowCursor = "\x1b[?25h";
+constexpr const char* kAutowrapOff = "\x1b[?7l";
+constexpr const char* kAutowrapOn = "\x1b[?7h";
+constexpr const char* kResetColours = "\x1b[0m";
+
+}  // namespace
+
+Renderer::Renderer(bool utf8) : utf8_(utf8) {}
+
+void Renderer::setSize(int rows, int columns) {
+  terminalRows_ = rows;
+  terminalColumns_ = columns;
+}
+
+int Renderer::visibleRows() const {
+  return terminalRows_ > 0 ? std::min(terminalRows_, Screen::kRows) : Screen::kRows;
+}
+
+int Renderer::visibleColumns() const {
+  return terminalColumns_ > 0 ? std::min(terminalColumns_, Screen::kColumns) : Screen::kColumns;
+}
+
+Renderer::Attributes Renderer::attributesOf(const Cell& cell) {
+  int base = cell.foreground & 15;
+  int foreground = (base < 8 ? 30 : 90) + kPcToAnsi[base & 7];
+  int background = 40 + kPcToAnsi[cell.background % 8];
+  return {foreground, background, (cell.foreground & 16) != 0};
+}
+
+void Renderer::setAttributes(const Attributes& wanted, std::string& out) {
+  if (sent_ == wanted) return;
+  std::string codes;
+  auto add = [&codes](int code) {
+    if (!codes.empty()) codes += ';';
+    codes += std::to_string(code);
+  };
+  if (!sent_) {
+    // The terminal's state is unknown: start from its defaults.
+    add(0);
+    if (wanted.blink) add(5);
+    add(wanted.foreground);
+    add(wanted.background);
+  } else {
+    if (wanted.blink != sent_->blink) add(wanted.blink ? 5 : 25);
+    if (wanted.foreground != sent_->foreground) add(wanted.foreground);
+    if (wanted.background != sent_->background) add(wanted.background);
+  }
+  out += "\x1b[" + codes + "m";
+  sent_ = wanted;
+}
+
+void Renderer::putGlyph(uint8_t code, std::string& out) {
+  if (utf8_) {
+    out += cp437::utf8(code);
+  } else {
+    out += cp437::ascii(code);
+  }
+}
+
+void Renderer::moveTo(int row, int column, std::string& out) {
+  if (cursorRow_ == row && cursorColumn_ == column) return;
+  if (cursorRow_ == row && cursorColumn_ > 0) {
+    int ahead = column - cursorColumn_;
+    if (column == 1) {
+      out += '\r';
+    } else if (ahead == 1) {
+      out += "\x1b[C";
+    } else if (ahead > 1) {
+      out += "\x1b[" + std::to_string(ahead) + "C";
+    } else {
+      out += "\x1b[" + std::to_string(column) + "G";
+    }
+  } else if (row == 1 && column == 1) {
+    out += "\x1b[H";
+  } else if (column == 1) {
+    out += "\x1b[" + std::to_string(row) + "H";
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Renderer::putCell(int row, int column, const Cell& cell, std::string& out) {
+  moveTo(row, column, out);
+  setAttributes(attributesOf(cell), out);
+  putGlyph(cell.code, out);
+  int lastColumn = terminalColumns_ > 0 ? terminalColumns_ : Screen::kColumns;
+  if (column >= lastColumn) {
+    // At the right margin terminals disagree on where the cursor stays.
+    cursorRow_ = cursorColumn_ = 0;
+  } else {
+    cursorColumn_ = column + 1;
+  }
+}
+
+void Renderer::showCursor(const Frame& frame, std::string& out) {
+  int row = std::clamp(frame.row, 1, visibleRows());
+  int column = std::clamp(frame.column, 1, visibleColumns());
+  moveTo(row, column, out);
+}
+
+std::string Renderer::streamCharacter(const Cell& cell) {
+  std::string out;
+  setAttributes(attributesOf(cell), out);
+  putGlyph(cell.code, out);
+  return out;
+}
+
+std::string Renderer::streamNewLine() {
+  return "\r\n";
+}
+
+std::string Renderer::draw(const Frame& frame) {
+  std::string out;
+  bool hidden = false;
+  if (!drawn_ || repaint_) {
+    // Reset the colours first so that the clear leaves whatever lies outside
+    // the 80x25 area in the terminal's own colours.
+    out += kHideCursor;
+    out += kResetColours;
+    out += kAutowrapOff;
+    out += "\x1b[H\x1b[2J";
+    hidden = true;
+    sent_.reset();
+    cursorRow_ = cursorColumn_ = 1;
+    for (int r = 1; r <= visibleRows(); ++r) {
+      for (int c = 1; c <= visibleColumns(); ++c) putCell(r, c, frame.at(r, c), out);
+    }
+  } else {
+    for (int r = 1; r <= visibleRows(); ++r) {
+      for (int c = 1; c <= visibleColumns(); ++c) {
+        const Cell& cell = frame.at(r, c);
+        if (cell == drawn_->at(r, c)) continue;
+        if (!hidden) out += kHideCursor;
+        hidden = true;
+        putCell(r, c, cell, out);
+      }
+    }
+  }
+  showCursor(frame, out);
+  if (hidden) out += kShowCursor;
+  drawn_ = frame;
+  repaint_ = false;
+  return out;
+}
+
+std::string Renderer::finish() {
+  std::string out;
+  if (drawn_) {
+    showCursor(*drawn_, out);
+    out += kResetColours;
+    out += kAutowrapOn;
+    out += kShowCursor;
+  } else if (sent_) {
+    out += kResetColours;
+  }
+  sent_.reset();
+  return out;
+}
+
+}  // namespace fixlog

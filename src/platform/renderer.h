@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/screen.h"
+
+namespace fixlog {
+
+// One picture of the screen model: its cells and its cursor (1-based; the
+// column may be 81 after a character in column 80).
+struct Frame {
+  std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> cells{};
+  int row = 1;
+  int column = 1;
+
+  Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
+  const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+  bool operator==(const Frame&) const = default;
+};
+
+// Copies what the screen model shows. Header-only so that code which never
+// touches a real Screen does not depend on its implementation.
+inline void copyScreen(const Screen& screen, Frame& frame) {
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) frame.at(r, c) = screen.cell(r, c);
+  }
+  frame.row = screen.row();
+  frame.column = screen.column();
+}
+
+// Turns what the screen model does into terminal bytes (ECMA-48 sequences).
+// Until the first frame the output is a stream below whatever the terminal
+// shows; from the first frame on the renderer owns the terminal's top-left
+// 80x25 area and sends only what changed. Only glyphs of cells ever reach
+// the terminal: no code of a cell is sent as a control byte.
+class Renderer {
+ public:
+  // `utf8`: glyphs as UTF-8; otherwise as one-byte ASCII stand-ins.
+  explicit Renderer(bool utf8);
+
+  // The terminal's size; what lies beyond it is not drawn. Zero or less means
+  // unknown (taken as 25 rows of 80).
+  void setSize(int rows, int columns);
+  bool ownsScreen() const { return drawn_.has_value(); }
+
+  // Streaming output before the first frame ("\r\n" for a new line).
+  std::string streamCharacter(const Cell& cell);
+  std::string streamNewLine();
+  // The console bell, in order with the rest of the output.
+  std::string bell() { return "\a"; }
+
+  // The first frame clears the terminal and draws everything; later frames
+  // send the changed cells and put the terminal's cursor on the model's.
+  std::string draw(const Frame& frame);
+  // Makes the next draw repaint everything (the terminal was resized or
+  // its contents are in doubt).
+  void redrawAll() { repaint_ = true; }
+
+  // Leaves the terminal as a shell expects it: the cursor on the model's
+  // cursor, colours reset, autowrap on and the cursor visible.
+  std::string finish();
+
+ private:
+  struct Attributes {
+    int foreground;  // ANSI SGR code, 30..37 or 90..97
+    int background;  // 40..47
+    bool blink;
+    bool operator==(const Attributes&) const = default;
+  };
+  static Attributes attributesOf(const Cell& cell);
+  void setAttributes(const Attributes& wanted, std::string& out);
+  void putGlyph(uint8_t code, std::string& out);
+  void moveTo(int row, int column, std::string& out);
+  void putCell(int row, int column, const Cell& cell, std::string& out);
+  void showCursor(const Frame& frame, std::string& out);
+  int visibleRows() const;
+  int visibleColumns() const;
+
+  bool utf8_;
+  int terminalRows_ = 0;
+  int terminalColumns_ = 0;
+  std::optional<Attributes> sent_;  // what the terminal uses now, when known
+  std::optional<Frame> drawn_;      // what the terminal shows, once the renderer owns it
+  bool repaint_ = false;
+  // The terminal's cursor, 1-based, when known.
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;
+};
+
+}  // namespace fixlog
