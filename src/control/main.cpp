@@ -62,6 +62,7 @@ int main() {
   console.screen().setObserver(&terminal);
   SignalThread signals(interrupts, [&terminal] { terminal.resized(); });
   std::atexit([] { restoreTerminal(); });
+  addFatalSignalCleanup([] { restoreTerminal(); });
 
   Clock clock(time);
   DiskFileSystem files;

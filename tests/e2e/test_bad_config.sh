@@ -30,11 +30,10 @@ elapsed=$((SECONDS - start))
 [ "$status" = 0 ] || fail "exit status $status"
 ((elapsed >= 2)) || fail "no three-second pause (${elapsed}s)"
 coloured=$(screen_with_colours)
-grep -q $'\e\[97mFIXLOG.EXE    Version 3.5    January 24/96' <<<"$coloured" ||
-  grep -q $'\e\[1m.*FIXLOG.EXE    Version 3.5    January 24/96' <<<"$coloured" ||
+# tmux shows PC colour 15 as SGR 97, 14 as 93, 11 as 96 and 10 as 92.
+grep -Eq $'\e\\[97m(\e\\[40m)?FIXLOG.EXE    Version 3.5    January 24/96' <<<"$coloured" ||
   fail "banner line 5 not in colour 15"
 grep -q $'\e\[93mTrackwright' <<<"$coloured" || fail "banner line 6 not in colour 14"
-grep -q $'\e\[92mBad or missing configuration file' <<<"$coloured" ||
-  grep -B1 "Bad or missing configuration file" <<<"$coloured" | grep -q $'\e\[92m' ||
-  fail "report not in colour 10"
+grep -q $'\e\[96mField position logger' <<<"$coloured" || fail "banner line 7 not in colour 11"
+grep -q $'\e\[92mFIXLOG.EXE     Version 3.5' <<<"$coloured" || fail "report not in colour 10"
 echo "ok"

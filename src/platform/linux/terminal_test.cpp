@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 // A pseudo-terminal pair: the program's side (slave) and the side a terminal
 // emulator would hold (master).
-class PtyTest : public ::testing::Test {
+class TerminalPtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     winsize size{};
@@ -86,7 +86,7 @@ bool eventually(Done done) {
   return true;
 }
 
-TEST_F(PtyTest, KeyboardIsRawWhileInUseAndRestoredAfter) {
+TEST_F(TerminalPtyTest, KeyboardIsRawWhileInUseAndRestoredAfter) {
   termios before;
   ASSERT_EQ(tcgetattr(slave_, &before), 0);
   ASSERT_TRUE(before.c_lflag & ICANON);
@@ -114,7 +114,7 @@ TEST_F(PtyTest, KeyboardIsRawWhileInUseAndRestoredAfter) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST_F(PtyTest, TypedKeysArriveDecodedInOrder) {
+TEST_F(TerminalPtyTest, TypedKeysArriveDecodedInOrder) {
   TerminalKeys keys(interrupts_, slave_, true);
   EXPECT_EQ(keys.pollKey(), "");
   type("a\x1b[A\r\x7f\xc2\xb0\x10");
@@ -130,7 +130,7 @@ TEST_F(PtyTest, TypedKeysArriveDecodedInOrder) {
   EXPECT_EQ(keys.pollKey(), "");
 }
 
-TEST_F(PtyTest, CtrlBackslashRequestsABreakAtOnce) {
+TEST_F(TerminalPtyTest, CtrlBackslashRequestsABreakAtOnce) {
   TerminalKeys keys(interrupts_, slave_, true);
   type("x\x1c");
   EXPECT_TRUE(eventually([&] { return interrupts_.breakRequested(); }));
@@ -183,7 +183,7 @@ void expectGlyphs(const testing::TestTerminal& term, const Frame& frame, int row
   }
 }
 
-TEST_F(PtyTest, StreamThenFramesReachTheTerminalInOrder) {
+TEST_F(TerminalPtyTest, StreamThenFramesReachTheTerminalInOrder) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 1000ms});
@@ -214,7 +214,7 @@ TEST_F(PtyTest, StreamThenFramesReachTheTerminalInOrder) {
   EXPECT_EQ(term.scrolls(), 0);
 }
 
-TEST_F(PtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
+TEST_F(TerminalPtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 100ms});
@@ -251,7 +251,7 @@ TEST_F(PtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
   EXPECT_TRUE(term.faults().empty());
 }
 
-TEST_F(PtyTest, FinishGivesUpOnATerminalThatNeverReads) {
+TEST_F(TerminalPtyTest, FinishGivesUpOnATerminalThatNeverReads) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 50ms});
@@ -264,7 +264,7 @@ TEST_F(PtyTest, FinishGivesUpOnATerminalThatNeverReads) {
   SUCCEED();
 }
 
-TEST_F(PtyTest, ResizeRedrawsThePartThatFits) {
+TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
   makeOutputRaw();
   Frame model = sampleFrame(5);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 1000ms});
