@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "track.h"
+
+namespace fixlog::sim {
+
+// "$" + body + "*" + the XOR of the body's bytes in two upper-case hex digits.
+std::string withChecksum(std::string_view body);
+
+// ddmm.mmm / dddmm.mmm and the hemisphere letter, as a receiver writes them.
+std::string latitudeField(double degrees);
+std::string longitudeField(double degrees);
+
+struct EpochOptions {
+  std::string talker = "GP";
+  bool gll = true;
+  bool zda = true;
+  bool satellitesInView = true;  // the GSV group of this epoch
+  bool cold = false;             // no fix and no time yet: empty fields
+};
+
+// The sentences of one epoch in the order a receiver sends them:
+// GGA, GLL, RMC, GSA, GSV..., ZDA.
+std::vector<std::string> epochSentences(const Fix& fix, const EpochOptions& options);
+
+}  // namespace fixlog::sim
