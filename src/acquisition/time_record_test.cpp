@@ -1,0 +1,79 @@
+#include "acquisition/time_record.h"
+
+#include <gtest/gtest.h>
+
+#include "control/recorder_harness.h"
+#include "state/operation_error.h"
+
+namespace fixlog {
+namespace {
+
+TEST(TimeRecord, LocalHourCorrections) {
+  struct Case {
+    const char* body;
+    const char* offset;
+    const char* digits;
+    const char* clock;
+  };
+  const Case cases[] = {
+      {"184503.00,21,12,1995", "-8", "104503", "10:45:03"},
+      {"075932.00", "10", "175932", "17:59:32"},
+      {"233015.00", "5", "043015", "04:30:15"},    // 28 becomes 4
+      {"020000.00", "-8", "180000", "18:00:00"},   // -6 becomes 18
+      {"120000.00", "", "120000", "12:00:00"},     // empty offset: UTC
+      {"120000.00", "abc", "120000", "12:00:00"},  // non-numeric offset: 0
+      {"123456.00", "5.5", "053456", "05:34:56"},  // 17.5 gives the hour text ".5"
+      {"000000.00", "0", "000000", "00:00:00"},
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.state.firstTimeRecordDone = true;
+    h.recorder.config.hourOffset = c.offset;
+    recordTime(h.recorder, c.body);
+    EXPECT_EQ(h.recorder.state.localTimeDigits, c.digits) << c.body << " " << c.offset;
+    EXPECT_EQ(h.clock.timeText(), c.clock) << c.body << " " << c.offset;
+  }
+}
+
+TEST(TimeRecord, RefusedTimesLeaveTheClockAlone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {",,,,,,", "0"},        // empty time field
+      {"235960.00", "0"},     // leap second
+      {"200000.00", "30"},    // hour 26 after the single correction
+      {"1845", "0"},          // too short to hold hhmmss
+  };
+  for (auto [body, offset] : cases) {
+    RecorderHarness h;
+    h.recorder.config.hourOffset = offset;
+    std::string before = h.clock.timeText();
+    EXPECT_THROW(recordTime(h.recorder, body), OperationError) << body;
+    EXPECT_EQ(h.clock.timeText(), before) << body;
+  }
+}
+
+TEST(TimeRecord, FirstRecordShowsTheDateAndKeepsTheColonForm) {
+  RecorderHarness h;
+  recordTime(h.recorder, "184503.00,21,12,1995,00,00");
+  EXPECT_EQ(h.recorder.state.localTimeDigits, "10:45:03");
+  EXPECT_EQ(h.row(1).substr(57, 10), "12-21-1995");
+  showPlainTime(h.recorder);
+  EXPECT_TRUE(h.recorder.state.firstTimeRecordDone);
+  EXPECT_EQ(h.row(1).substr(71, 8), "10:45:03");
+  // From the second record on the time goes into the "Local time: " field.
+  recordTime(h.recorder, "184510.00");
+  showTaggedTime(h.recorder);
+  EXPECT_EQ(h.row(12).substr(26, 8), "10:45:10");
+  EXPECT_EQ(h.recorder.state.localTimeDigits, "104510");
+}
+
+TEST(TimeRecord, SettingTheClockPastMidnightKeepsTheDate) {
+  RecorderHarness h;
+  h.time.setLocal(1995, 12, 21, 23, 59, 0);
+  h.recorder.config.hourOffset = "0";
+  recordTime(h.recorder, "000500.00");
+  EXPECT_EQ(h.clock.timeText(), "00:05:00");
+  EXPECT_EQ(h.clock.dateText(), "12-21-1995");
+}
+
+}  // namespace
+}  // namespace fixlog
