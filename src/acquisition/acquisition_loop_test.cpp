@@ -8,8 +8,12 @@
 namespace fixlog {
 namespace {
 
-std::string gll(const std::string& body) { return "$GPGLL," + body + ",184500.00,A*3C"; }
-std::string zda(const std::string& body) { return "$GPZDA," + body + "*7E"; }
+std::string gll(const std::string& body) {
+  return "$GPGLL," + body + ",184500.00,A*3C";
+}
+std::string zda(const std::string& body) {
+  return "$GPZDA," + body + "*7E";
+}
 
 // Answers the start-up questions: interval, file name, decimal degrees, header.
 void answer(RecorderHarness& h, const std::string& interval, const std::string& decimal,
@@ -56,13 +60,13 @@ TEST(Acquisition, WorkedExamplesInBothForms) {
       answer(h, "1", decimal ? "Y" : "N");
       // The entry line is never recorded; the first fix goes with the second
       // onto the first line, so the third fix is a record on its own line.
-      h.serial.lines({gll(c.position), gll(c.position), zda(c.time), gll(c.position),
-                      zda(c.time), gll(c.position), zda(c.time)});
+      h.serial.lines({gll(c.position), gll(c.position), zda(c.time), gll(c.position), zda(c.time),
+                      gll(c.position), zda(c.time)});
       std::string file = run(h);
       std::string expected = decimal ? c.decimal : c.degreesMinutes;
       std::string group = expected.substr(0, expected.size() - 6);
-      EXPECT_EQ(file, group + group + expected.substr(expected.size() - 6) + "\r\n" + expected +
-                          "\r\n")
+      EXPECT_EQ(file,
+                group + group + expected.substr(expected.size() - 6) + "\r\n" + expected + "\r\n")
           << c.position << (decimal ? " decimal" : " dm");
     }
   }
@@ -76,9 +80,10 @@ TEST_F(AcquisitionTest, FreshStartShowsDateAndTimeOnRowOneAndWritesNoTimeForTheF
   EXPECT_EQ(file, "Harbour survey\r\n4823.517 -12327.864 ");
   // The clock was set to local time; the date stays the machine's.
   EXPECT_EQ(h.row(1).substr(57), "12-21-1995    10:45:03");
-  EXPECT_EQ(h.row(10).substr(26, 26), "48\xf8"
-                                  "23.517'N   123\xf8"
-                                  "27.864'W");
+  EXPECT_EQ(h.row(10).substr(26, 26),
+            "48\xf8"
+            "23.517'N   123\xf8"
+            "27.864'W");
   EXPECT_EQ(h.row(12).substr(26, 8), std::string(8, ' '));
 }
 
@@ -102,8 +107,9 @@ TEST_F(AcquisitionTest, ReceiverWithoutPositionsWritesTimeOnlyLinesEveryInterval
   h.recorder.config.intervalMode = 1;
   answer("3", "N");  // stays 3
   h.serial.line(zda("100000.00,21,12,1995,00,00"));
-  for (int s = 1; s <= 7; ++s) h.serial.line(zda("1000" + std::string(s < 10 ? "0" : "") +
-                                                 std::to_string(s) + ".00,21,12,1995,00,00"));
+  for (int s = 1; s <= 7; ++s)
+    h.serial.line(
+        zda("1000" + std::string(s < 10 ? "0" : "") + std::to_string(s) + ".00,21,12,1995,00,00"));
   std::string file = run();
   // The first is the program's first time record (nothing written), the
   // second comes from the warm-up, then every third.

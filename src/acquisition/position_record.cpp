@@ -27,9 +27,9 @@ void showPosition(Console& console, const std::string& lat, const std::string& n
   const std::string degree(1, kDegreeSign);
   console.setColor(7, 0);
   console.locate(10, 27);
-  for (const std::string& item : {text::left(lat, 2), degree, text::right(lat, 6),
-                                  std::string("'"), ns, std::string("   "), text::left(lon, 3),
-                                  degree, text::right(lon, 6), std::string("'")}) {
+  for (const std::string& item :
+       {text::left(lat, 2), degree, text::right(lat, 6), std::string("'"), ns, std::string("   "),
+        text::left(lon, 3), degree, text::right(lon, 6), std::string("'")}) {
     console.print(item, PrintEnd::semicolon);
   }
   console.print(ew, PrintEnd::comma);

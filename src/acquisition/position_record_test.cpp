@@ -50,7 +50,10 @@ TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {
   h.recorder.state.decimalDegrees = "Y";
   h.recorder.dataFile = h.files.create("T.000");
   recordPosition(h.recorder, "3352.104,S,15112.733,E,");
-  EXPECT_EQ(h.row(10).substr(26, 26), "33\xf8" "52.104'S   151\xf8" "12.733'E");
+  EXPECT_EQ(h.row(10).substr(26, 26),
+            "33\xf8"
+            "52.104'S   151\xf8"
+            "12.733'E");
   EXPECT_EQ(h.cell(10, 27).foreground, 7);
   // The comma after the line moves on to the next print zone, at column 57.
   EXPECT_EQ(h.console.screen().column(), 57);

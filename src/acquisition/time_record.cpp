@@ -37,8 +37,8 @@ void recordTime(Recorder& recorder, std::string_view body) {
   if (body.size() < 6) throw OperationError(failure::kIllegalFunctionCall);
   const std::string timeText = text::left(body, 6);
 
-  float hour = toSingle(parseNumber(text::left(timeText, 2)) +
-                        parseNumber(recorder.config.hourOffset));
+  float hour =
+      toSingle(parseNumber(text::left(timeText, 2)) + parseNumber(recorder.config.hourOffset));
   if (hour > 23) hour = hour - 24;
   if (hour < 0) hour = hour + 24;
   std::string hourText = text::right(padHour(numberText(hour)), 2);

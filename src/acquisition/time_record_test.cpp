@@ -37,10 +37,10 @@ TEST(TimeRecord, LocalHourCorrections) {
 
 TEST(TimeRecord, RefusedTimesLeaveTheClockAlone) {
   const std::pair<const char*, const char*> cases[] = {
-      {",,,,,,", "0"},        // empty time field
-      {"235960.00", "0"},     // leap second
-      {"200000.00", "30"},    // hour 26 after the single correction
-      {"1845", "0"},          // too short to hold hhmmss
+      {",,,,,,", "0"},      // empty time field
+      {"235960.00", "0"},   // leap second
+      {"200000.00", "30"},  // hour 26 after the single correction
+      {"1845", "0"},        // too short to hold hhmmss
   };
   for (auto [body, offset] : cases) {
     RecorderHarness h;

@@ -11,7 +11,9 @@ namespace {
 
 const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
 const std::string kGroup = "4823.517 -12327.864 ";
-std::string zda(const std::string& hhmmss) { return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00"; }
+std::string zda(const std::string& hhmmss) {
+  return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00";
+}
 
 class RecoveryTest : public ::testing::Test {
  protected:

@@ -121,7 +121,9 @@ ProgramPhase terminateProgram(Recorder& recorder) {
   return ProgramPhase::ended;
 }
 
-int runProgram(Recorder& recorder) { return runPhases(recorder, ProgramPhase::startUp); }
+int runProgram(Recorder& recorder) {
+  return runPhases(recorder, ProgramPhase::startUp);
+}
 
 int runPhases(Recorder& recorder, ProgramPhase first) {
   ProgramPhase phase = first;
@@ -130,9 +132,8 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
       try {
         phase = runPhase(recorder, phase);
       } catch (const OperationError&) {
-        phase = recorder.state.errorPhase == ErrorPhase::startPhase
-                    ? ProgramPhase::badConfiguration
-                    : ProgramPhase::recovery;
+        phase = recorder.state.errorPhase == ErrorPhase::startPhase ? ProgramPhase::badConfiguration
+                                                                    : ProgramPhase::recovery;
       }
       recorder.state.phase = phase;
     }

@@ -14,9 +14,9 @@ std::string cfg(std::initializer_list<std::string> items) {
 }
 
 std::string fullCfg() {
-  return cfg({"FIXLOG 3.5", "reserved", "", "reserved", "COM1", "port", "", "options", "4800",
-              "speed", "0", "mode", "30", "rotation", "Y", "recover", "N", "sound", "0", "nmea",
-              "-8", "offset"});
+  return cfg({"FIXLOG 3.5", "reserved", "",  "reserved", "COM1", "port",     "",  "options",
+              "4800",       "speed",    "0", "mode",     "30",   "rotation", "Y", "recover",
+              "N",          "sound",    "0", "nmea",     "-8",   "offset"});
 }
 
 const char* const kReport[] = {
@@ -60,7 +60,8 @@ TEST(StartPhase, TwentyOneLinesRunOutAtTheLastItem) {
   text.erase(text.rfind("offset"));
   h.files.setFile("FIXLOG.CFG", text);
   EXPECT_EQ(runProgram(h.recorder), 0);
-  EXPECT_EQ(h.row(12), "Bad or missing configuration file. Check to see you have the file FIXLOG.CFG");
+  EXPECT_EQ(h.row(12),
+            "Bad or missing configuration file. Check to see you have the file FIXLOG.CFG");
 }
 
 TEST(StartPhase, CompleteConfigurationClearsTheScreenAndAsksTheFirstQuestion) {
@@ -88,8 +89,8 @@ TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
     EXPECT_GE(waited, c.waitedAtLeast) << c.startSecond;
     EXPECT_LT(waited, 3'200'000) << c.startSecond;
     EXPECT_EQ(h.clock.timeText().substr(6), (c.startSecond + 3) % 60 < 10
-                                                 ? "0" + std::to_string((c.startSecond + 3) % 60)
-                                                 : std::to_string((c.startSecond + 3) % 60));
+                                                ? "0" + std::to_string((c.startSecond + 3) % 60)
+                                                : std::to_string((c.startSecond + 3) % 60));
   }
 }
 

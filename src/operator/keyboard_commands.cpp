@@ -14,7 +14,9 @@ namespace {
 constexpr float kRemindEvery = 32000;  // polls between the pause reminder tones
 constexpr int64_t kPausePollMicros = 2'000;
 
-bool is(const std::string& key, char code) { return key == keys::single(code); }
+bool is(const std::string& key, char code) {
+  return key == keys::single(code);
+}
 
 }  // namespace
 

@@ -22,9 +22,7 @@ const std::string kCtrlZ = keys::single(keys::kCtrlZ);
 class KeyboardCommandsTest : public ::testing::Test {
  protected:
   // The start-up answers: the interval, a file name, degrees and minutes, no header.
-  void answers(const std::string& interval = "1") {
-    h.keys.type(interval + "\rsurvey\rN\r\r");
-  }
+  void answers(const std::string& interval = "1") { h.keys.type(interval + "\rsurvey\rN\r\r"); }
   // A key typed while the receiver is sending the next line: the poll of the
   // pass after that line reads it.
   void pressDuringNextRead(const std::string& key) {

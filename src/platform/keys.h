@@ -32,7 +32,9 @@ inline constexpr int kScanF11 = 133;
 inline constexpr int kScanF12 = 134;
 // Alt+letter scan codes follow the keyboard rows: Alt+Q is 16 ... Alt+M is 50.
 
-inline std::string single(char code) { return std::string(1, code); }
+inline std::string single(char code) {
+  return std::string(1, code);
+}
 inline std::string extended(int scanCode) {
   return std::string{'\0', static_cast<char>(scanCode)};
 }

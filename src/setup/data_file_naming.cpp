@@ -36,7 +36,9 @@ std::string makeAutomaticName(Clock& clock) {
          text::mid(time, 4, 1);
 }
 
-std::string extensionText(float fileNumber) { return threeDigits(fileNumber); }
+std::string extensionText(float fileNumber) {
+  return threeDigits(fileNumber);
+}
 
 void nameNextFile(RecorderState& state) {
   // The extension is everything after the last dot, so numbers past 999 keep

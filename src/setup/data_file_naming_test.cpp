@@ -13,12 +13,12 @@ TEST(DataFileNaming, AutomaticNameIsDayYearHourTensOfMinute) {
     const char* name;
   };
   const Case cases[] = {
-      {1996, 2, 14, 14, 35, 20, "04596143"},   // day 45
-      {1996, 12, 31, 9, 5, 59, "36696090"},    // 1996 divides by 4: day 366
-      {1996, 3, 1, 0, 0, 0, "06196000"},       // after a 29-day February
-      {1997, 3, 1, 23, 59, 59, "06097235"},    // after a 28-day February
-      {1996, 4, 10, 10, 19, 0, "10196101"},    // three-digit day
-      {2026, 1, 5, 7, 59, 59, "00526075"},     // leading zeros
+      {1996, 2, 14, 14, 35, 20, "04596143"},  // day 45
+      {1996, 12, 31, 9, 5, 59, "36696090"},   // 1996 divides by 4: day 366
+      {1996, 3, 1, 0, 0, 0, "06196000"},      // after a 29-day February
+      {1997, 3, 1, 23, 59, 59, "06097235"},   // after a 28-day February
+      {1996, 4, 10, 10, 19, 0, "10196101"},   // three-digit day
+      {2026, 1, 5, 7, 59, 59, "00526075"},    // leading zeros
   };
   for (const Case& c : cases) {
     FakeTimeSource time;
@@ -38,9 +38,8 @@ TEST(DataFileNaming, DayOfYearUsesOnlyTheDivisibleByFourRule) {
 }
 
 TEST(DataFileNaming, ExtensionHasThreeDigitsAndGoesOnPast999) {
-  const std::pair<float, const char*> cases[] = {{0, "000"},   {9, "009"},   {10, "010"},
-                                                 {99, "099"},  {100, "100"}, {999, "999"},
-                                                 {1000, "1000"}};
+  const std::pair<float, const char*> cases[] = {
+      {0, "000"}, {9, "009"}, {10, "010"}, {99, "099"}, {100, "100"}, {999, "999"}, {1000, "1000"}};
   for (auto [number, text] : cases) EXPECT_EQ(extensionText(number), text) << number;
 }
 
@@ -51,9 +50,9 @@ TEST(DataFileNaming, NextNameKeepsTheBase) {
     float number;
     const char* to;
   } cases[] = {
-      {"ABCDEFGH.000", 1, "ABCDEFGH.001"}, {"SURVEY.000", 1, "SURVEY.001"},
+      {"ABCDEFGH.000", 1, "ABCDEFGH.001"},  {"SURVEY.000", 1, "SURVEY.001"},
       {"04596143.009", 10, "04596143.010"}, {"A.B.000", 1, "A.B.001"},
-      {"SURVEY.999", 1000, "SURVEY.1000"}, {"SURVEY.1000", 1001, "SURVEY.1001"},
+      {"SURVEY.999", 1000, "SURVEY.1000"},  {"SURVEY.1000", 1001, "SURVEY.1001"},
   };
   for (const auto& c : cases) {
     state.dataFileName = c.from;

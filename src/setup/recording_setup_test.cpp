@@ -14,7 +14,7 @@ TEST(AdjustSampleInterval, DoublesInModeZeroThenMakesEvenWholeNumbersOdd) {
     float mode;
     float result;
   };
-  const Case cases[] = {{15, 0, 29}, {15, 1, 15}, {10, 0, 19}, {10, 1, 9}, {7, 0, 13},
+  const Case cases[] = {{15, 0, 29}, {15, 1, 15}, {10, 0, 19},   {10, 1, 9},  {7, 0, 13},
                         {7, 1, 7},   {1, 0, 1},   {2.5, 1, 2.5}, {-4, 1, -5}, {0.5, 0, 1}};
   for (const Case& c : cases) {
     RecorderState state;
@@ -79,9 +79,11 @@ TEST_F(FirstFormTest, DecimalDegreesAnswers) {
 }
 
 TEST_F(FirstFormTest, FileNameAnswers) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"survey", "SURVEY.000"}, {"abcdefghij", "ABCDEFGH.000"}, {"", "35595100.000"},
-      {"    ", "35595100.000"}, {"\"a,b\"", "A,B.000"}};
+  const std::pair<const char*, const char*> cases[] = {{"survey", "SURVEY.000"},
+                                                       {"abcdefghij", "ABCDEFGH.000"},
+                                                       {"", "35595100.000"},
+                                                       {"    ", "35595100.000"},
+                                                       {"\"a,b\"", "A,B.000"}};
   for (auto [typed, name] : cases) {
     RecorderHarness run;
     run.keys.type(std::string("1\r") + typed + "\rY\r\r");

@@ -5,7 +5,9 @@
 namespace fixlog::text {
 
 namespace {
-[[noreturn]] void illegal() { throw OperationError(failure::kIllegalFunctionCall); }
+[[noreturn]] void illegal() {
+  throw OperationError(failure::kIllegalFunctionCall);
+}
 }  // namespace
 
 std::string left(std::string_view s, long n) {
