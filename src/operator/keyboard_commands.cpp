@@ -79,7 +79,7 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   if (is(key, keys::kCtrlZ)) {
     if (state.lastSentenceId == "$GPZDA,") return KeyPollOutcome::terminate;
     state.terminateRequested = true;
-    key = " ";
+    key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
   if (is(key, keys::kEnter)) {
     enterTag(recorder);
