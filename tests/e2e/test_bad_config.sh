@@ -36,4 +36,15 @@ grep -Eq $'\e\\[97m(\e\\[40m)?FIXLOG.EXE    Version 3.5    January 24/96' <<<"$c
 grep -q $'\e\[93mTrackwright' <<<"$coloured" || fail "banner line 6 not in colour 14"
 grep -q $'\e\[96mField position logger' <<<"$coloured" || fail "banner line 7 not in colour 11"
 grep -q $'\e\[92mFIXLOG.EXE     Version 3.5' <<<"$coloured" || fail "report not in colour 10"
+
+# A wrong FIXLOG.DEV: its own message with the line, status 2, nothing else shown.
+tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+rm -f "$WORK/status"
+printf 'COM1 = /tmp/nowhere\nCOM3 = /dev/ttyS2\n' >"$WORK/FIXLOG.DEV"
+run_fixlog
+status=$(wait_for_exit 5)
+[ "$status" = 2 ] || fail "exit status $status for a bad FIXLOG.DEV"
+screen=$(screen_text)
+grep -q 'FIXLOG.DEV line 2: unknown key "COM3"' <<<"$screen" || fail "no device file message"
+grep -q "Trackwright\|Bad or missing" <<<"$screen" && fail "more than the device file message shown"
 echo "ok"
