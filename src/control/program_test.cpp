@@ -124,3 +124,34 @@ TEST(Terminate, ClosesBothFilesAndLeavesTheCursorOnRowTwentyThree) {
 
 }  // namespace
 }  // namespace fixlog
+
+namespace fixlog {
+namespace {
+
+TEST(ProgramEnd, BreakInAQuestionShowsBreakAndTheExitPrompt) {
+  RecorderHarness h;
+  h.keys.type("12");
+  h.keys.press(std::string(1, 3));  // Ctrl+C while answering
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  std::string screen;
+  for (int r = 1; r <= 5; ++r) screen += h.row(r) + "\n";
+  EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
+  EXPECT_EQ(h.files.openCount(), 0);
+}
+
+TEST(ProgramEnd, RedirectedConsoleGetsNoExitPrompt) {
+  RecorderHarness h;
+  h.recorder.interactiveConsole = false;
+  h.interrupts.requestBreak();  // Ctrl+\ or SIGINT: acts at the next wait
+  h.keys.type("1\rsurvey\rY\r\r");
+  h.serial.lines({"$GPGLL,4823.517,N,12327.864,W"});
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  std::string screen;
+  for (int r = 1; r <= 24; ++r) screen += h.row(r) + "\n";
+  EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace fixlog

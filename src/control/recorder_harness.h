@@ -49,6 +49,8 @@ class ScriptedChannel : public Channel {
     open_ = true;
   }
   std::string readLine() override {
+    // Reading waits for the receiver, so a pending break or stop acts here.
+    if (interrupts) interrupts->checkpoint();
     for (;;) {
       if (steps_.empty()) throw ProgramEnd{ProgramEnd::Kind::stop};
       Step step = std::move(steps_.front());
@@ -67,6 +69,7 @@ class ScriptedChannel : public Channel {
 
   std::vector<std::string> opens;
   int closes = 0;
+  const Interrupts* interrupts = nullptr;
 
  private:
   std::deque<Step> steps_;
@@ -76,6 +79,7 @@ class ScriptedChannel : public Channel {
 
 struct RecorderHarness {
   RecorderHarness() {
+    serial.interrupts = &interrupts;
     time.setLocal(1995, 12, 21, 10, 0, 0);
     RecorderConfig& config = recorder.config;
     config.serialPort = "COM1";
