@@ -61,6 +61,10 @@ start_recording() {
   write_standard_cfg "" 0
   write_dev "$RECEIVER_LINK"
   start_terminal
+  # bash saves its history when the tmux server hangs it up, which can land
+  # in the work directory while it is being removed.
+  send_text "unset HISTFILE; clear"
+  send_keys Enter
   start_receiver
   run_fixlog
   wait_for "Enter sampling frequency:" 10
@@ -94,8 +98,13 @@ send_fix() {
   wait_row 12 "Local time: +[0-9]{2}:${1:2:2}:${1:4:2}" 10
 }
 
-# Row 14 as the box shows it: the label, and from column 27 the message.
-tag_row() { printf '║ %-24s%-41s║' "Tag message:" "$1"; }
+# A row of the box: the label from column 3, the value from column 27 (its
+# width counted in characters: the degree sign is one).
+box_row() {
+  local LC_ALL=C.UTF-8 value=$2
+  printf '║ %-24s%s%*s║' "$1" "$value" $((41 - ${#value})) ""
+}
+tag_row() { box_row "Tag message:" "$1"; }
 # Row 19: the typed field, and from column 49 the tagging notice.
 tagging_row() { printf '%-48s%s' "$1" "-> Tagging record <-"; }
 
