@@ -149,3 +149,24 @@ end_recording() {
   status=$(wait_for_exit 10)
   [ "$status" = 0 ] || fail "exit status $status after Ctrl+Z"
 }
+
+# Records every byte fixlog writes to its terminal from now on, in order:
+# a message that is overwritten within one pass never stays on the screen
+# long enough to be captured, but it does pass through the terminal.
+record_terminal() {
+  TERMINAL_LOG=$WORK/terminal.log
+  : >"$TERMINAL_LOG"
+  tmux -L "$SOCK" pipe-pane -t e2e -O "cat >> '$TERMINAL_LOG'"
+}
+
+# Waits until the recorded output, read as one line of bytes, matches the
+# extended regular expression $1.
+wait_for_output() {
+  local pattern=$1 seconds=${2:-10}
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    if tr -d '\n' <"$TERMINAL_LOG" | LC_ALL=C grep -Eaq -- "$pattern"; then return 0; fi
+    sleep 0.05
+  done
+  fail "the terminal never received /$pattern/ within ${seconds}s: $(cat -v "$TERMINAL_LOG")"
+}
