@@ -137,6 +137,25 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   EXPECT_EQ(h.cell(16, 41).background, 12);
 }
 
+TEST_F(AcquisitionTest, PlainRecordAfterATaggedOneClearsTheTaggingNotice) {
+  answer("1", "N");
+  const std::string position = gll("4823.517,N,12327.864,W");
+  h.serial.lines({position, zda("184502.00,21,12,1995,00,00")});
+  h.serial.then([this] { h.keys.press("\r"); });  // read after the next position
+  h.serial.lines({position, zda("184503.00,21,12,1995,00,00")});
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(14).substr(26, 6), "Tag 1 ");
+    EXPECT_EQ(h.row(19).substr(48), "-> Tagging record <-");
+  });
+  h.serial.lines({position, zda("184504.00,21,12,1995,00,00")});
+  std::string file = run();
+  EXPECT_EQ(file, "4823.517 -12327.864 104503 Tag 1\r\n4823.517 -12327.864 104504\r\n");
+  EXPECT_EQ(h.row(14).substr(26, 40), std::string(40, ' '));
+  // The blanks that run past column 80 take the notice away with them.
+  EXPECT_EQ(h.row(19), "");
+  EXPECT_EQ(h.cell(19, 49).foreground, 7);
+}
+
 TEST_F(AcquisitionTest, ClockDisplayedOnRowOneOncePerRecognisedSentence) {
   answer("1", "N");
   h.serial.lines({gll("4823.517,N,12327.864,W")});

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Ctrl+P: the pause notice, nothing recorded while paused, keys other than
+# Ctrl+P lost, and the line end written on resuming.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_keys.sh"
+
+paused_row=$(printf '%49s%s' "" "   ***** Paused *****")
+settings_row="COM1: 4800,N,8,1,ASC"
+
+start_recording 1 PAUSE N ""
+start_fixes
+send_fix 184500
+
+# Ctrl+P read right after a complete record.
+send_gll 184501 4823.601
+wait_row 10 "23\.601'N"
+send_keys C-p
+settle
+send_zda 184501
+wait_row 19 "Paused"
+expect_row 19 "$paused_row"
+expect_row 12 "$(box_row "Local time:" "10:45:01")"
+p="4823.517 -12327.864"
+before="$p 104500\r\n4823.601 -12327.864 104501\r\n"
+expect_file PAUSE.000 "$before"
+
+# While paused the receiver goes on and keys are typed: none of it counts.
+send_gll 184502 4823.702
+send_zda 184502
+send_keys Q C-x C-z Enter
+settle
+expect_file PAUSE.000 "$before"
+expect_row 10 "$(box_row "Position:" "48°23.601'N   123°27.864'W")"
+expect_row 16 "$settings_row"
+expect_row 19 "$paused_row"
+[ ! -e "$WORK/status" ] || fail "fixlog ended during the pause"
+
+send_keys C-p
+wait_row 19 "^$"
+wait_for_file PAUSE.000 $'^\r$'
+expect_file PAUSE.000 "$before\r\n"
+
+# Ctrl+P read between the position and the time: the line end written on
+# resuming ends the position's line.
+send_keys C-p
+settle
+send_gll 184503 4823.803
+wait_row 19 "Paused"
+expect_row 10 "$(box_row "Position:" "48°23.803'N   123°27.864'W")"
+send_keys C-p
+wait_row 19 "^$"
+send_fix 184504
+send_fix 184505
+expect_file PAUSE.000 "$before\r\n4823.803 -12327.864 \r\n$p 104504\r\n$p 104505\r\n"
+
+# Each pause took a column of the tag field and left it empty: the next key
+# lands in column 3, and the message has only what was typed.
+send_text "A"
+send_keys Enter
+settle
+send_gll 184506
+wait_row 19 "^  A$"
+send_zda 184506
+wait_row 19 "Tagging record"
+send_fix 184507
+end_recording 184508
+expect_file PAUSE.000 "$before\r\n4823.803 -12327.864 \r\n$p 104504\r\n$p 104505\r\n\
+$p 104506\r\n$p 104507 A\r\n$p 104508\r\n"
+echo "ok"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Tag messages typed at the keyboard: the tagged record in degrees and
+# minutes, the notice and the message on screen, Backspace, automatic names.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_keys.sh"
+
+start_recording 1 TAGS N "Harbour survey"
+start_fixes
+tag_buoy_7
+
+# B, U, O, X, Backspace, Y, Enter: the Y replaces the blanked X. Read after
+# fixes 184505 to 184508's sentences, so Enter tags fix 184508.
+send_text "BUOX"
+send_keys BSpace
+send_text "Y"
+send_keys Enter
+settle
+send_fix 184505
+wait_row 19 "^BU$"
+send_fix 184506
+wait_row 19 "^BUOX$"
+send_gll 184507
+wait_row 19 "^BUO$"
+send_zda 184507
+wait_row 19 "^BUOY$"
+send_gll 184508
+wait_row 19 "Tagging record"
+send_zda 184508
+wait_row 14 "BUOY"
+expect_row 14 "$(tag_row "BUOY")"
+
+# Enter on the empty field: the automatic name.
+send_keys Enter
+settle
+send_gll 184509
+send_zda 184509
+wait_row 14 "Tag 1"
+expect_row 14 "$(tag_row "Tag 1")"
+send_fix 184510
+wait_row 14 "^║ Tag message: +║$"
+
+p="4823.517 -12327.864"
+expect_file TAGS.000 "Harbour survey\r\n$p 104500\r\n$p 104501\r\n$p 104502\r\n\
+$p 104503 BUOY 7\r\n$p 104504\r\n$p 104505\r\n$p 104506\r\n$p 104507\r\n\
+$p 104508 BUOY\r\n$p 104509 Tag 1\r\n$p 104510\r\n"
+end_recording 184511
+echo "ok"
