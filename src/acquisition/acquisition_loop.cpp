@@ -112,13 +112,11 @@ void completeRecord(Recorder& recorder) {
       console.locate(19, 1);
       console.print(std::string(static_cast<size_t>(fieldLength - 1), ' '), PrintEnd::semicolon);
     }
-    // 39 blanks from column 49 clear the tagging notice and run on into
-    // row 20. Printed as one item they would not fit the row and would all
-    // go to row 20, so the part that fits is printed first.
+    // Blanks written without the fitting rule, so from column 49 they clear the
+    // tagging notice and run on into row 20.
     console.setColor(7, 0);
     console.locate(19, 49);
-    console.print(std::string(32, ' '), PrintEnd::semicolon);
-    console.print(std::string(7, ' '), PrintEnd::semicolon);
+    console.spaceOut(39);
     if (state.skipNextTimeWrite) {
       state.skipNextTimeWrite = false;
     } else if (state.localTimeDigits.size() == 6) {

@@ -51,7 +51,7 @@ write_dev() {
 # Starts a shell in an 80x25 tmux pane in the work directory.
 start_terminal() {
   tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$WORK" \
-    "env -i PATH=/usr/bin:/bin HOME=$WORK TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+    "env -i PATH=/usr/bin:/bin HOME=$WORK HISTFILE= TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
   tmux -L "$SOCK" set-option -g status off >/dev/null
   wait_for '\$' 5
 }
