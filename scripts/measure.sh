@@ -51,7 +51,8 @@ cleanup() {
     kill "$sim" 2>/dev/null || true
     wait "$sim" 2>/dev/null || true
   fi
-  rm -rf "$work"
+  # tmux's pipe-pane reader may still be finishing; try once more after it.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
