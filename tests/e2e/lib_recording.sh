@@ -108,13 +108,13 @@ wait_for_bytes() {
 }
 
 # Ends the run with Ctrl+Z. The key is read at the poll after the next sentence,
-# so time sentences follow it; with a sampling interval of 3 or more the first two
-# after a record are not sampled and leave the data file as it is.
+# so up to two sentences follow it: by default time sentences, which a sampling
+# interval of 3 or more does not sample right after a record.
 stop_recording() {
-  local time=$1 status
+  local sentence=${1:-$(zda 235959.00,01,01,1996,00,00)} status
   send_keys C-z
   for _ in 1 2; do
-    feed "$(zda "$time,01,01,1996,00,00")"
+    feed "$sentence"
     local deadline=$((SECONDS + 3))
     while ((SECONDS < deadline)); do
       if [ -s "$WORK/status" ]; then

@@ -45,7 +45,7 @@ record_examples() {
     fix "$k"
   done
   wait_for_bytes "${name^^}.000" "$expected"
-  stop_recording 235959.00
+  stop_recording
   expect_bytes "${name^^}.000" "$expected"
 }
 
