@@ -127,3 +127,48 @@ stop_recording() {
   done
   fail "fixlog did not end after Ctrl+Z"
 }
+
+# The colours of cells ROW, COLUMN to COLUMN+LENGTH-1 as tmux shows them, read from
+# capture-pane -e: each distinct "foreground background" pair of SGR numbers (with
+# "blink" when blinking) once, in order, comma-separated; "undrawn" for cells past
+# the end of what tmux shows on that row.
+cell_colours() {
+  screen_with_colours | python3 -c '
+import re, sys
+row, column, length = map(int, sys.argv[1:4])
+fg, bg, blink = "39", "49", False
+seen = []
+for number, line in enumerate(sys.stdin.read().split("\n"), 1):
+    cell = 1
+    for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line, re.S):
+        if m.group(2) is None:
+            codes = [int(c) if c else 0 for c in m.group(1).split(";")]
+            i = 0
+            while i < len(codes):
+                c = codes[i]
+                if c == 0:
+                    fg, bg, blink = "39", "49", False
+                elif c == 5:
+                    blink = True
+                elif c == 25:
+                    blink = False
+                elif 30 <= c <= 39 or 90 <= c <= 97:
+                    fg = str(c)
+                elif 40 <= c <= 49 or 100 <= c <= 107:
+                    bg = str(c)
+                if c in (38, 48) and i + 2 < len(codes):
+                    value = "%d;5;%d" % (c, codes[i + 2])
+                    fg, bg = (value, bg) if c == 38 else (fg, value)
+                    i += 2
+                i += 1
+            continue
+        if number == row and column <= cell < column + length:
+            colours = fg + " " + bg + (" blink" if blink else "")
+            if colours not in seen:
+                seen.append(colours)
+        cell += 1
+    if number == row and cell < column + length and "undrawn" not in seen:
+        seen.append("undrawn")
+print(",".join(seen))
+' "$@"
+}
