@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the recording tests, on top of lib.sh: a receiver of our own on a
 # pseudo-terminal that sends exactly the lines a test hands it, when it hands
 # them, and the steps of one recording run (questions, records, Ctrl+Z).

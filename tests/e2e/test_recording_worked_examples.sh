@@ -4,11 +4,13 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_recording.sh"
 
-POSITIONS=(4823.517,N,12327.864,W 3352.104,S,15112.733,E 0512.250,S,00836.500,W)
-TIMES=(184503.00,21,12,1995,00,00 075932.00,21,12,1995,00,00 120001.00,01,01,1996,00,00)
+POSITIONS=("4823.517,N,12327.864,W" "3352.104,S,15112.733,E" "0512.250,S,00836.500,W")
+TIMES=("184503.00,21,12,1995,00,00" "075932.00,21,12,1995,00,00" "120001.00,01,01,1996,00,00")
 OFFSETS=(-8 10 0)
 # The worked lines: row k is recorded with the hour offset of row k.
+# shellcheck disable=SC2034 # read through a name reference
 MINUTES_LINES=("4823.517 -12327.864 104503" "-3352.104 15112.733 175932" "- 512.250 -  836.500 120001")
+# shellcheck disable=SC2034
 DECIMAL_LINES=("48.39195 -123.46440 104503" "-33.86840 151.21222 175932" "- 5.20417 -  8.60833 120001")
 
 write_dev
