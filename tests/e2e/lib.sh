@@ -120,8 +120,8 @@ file_bytes() { od -An -c "$WORK/$1" | tr -s ' '; }
 # Compares a file with the expected text given with printf escapes.
 expect_file() {
   local file=$1 expected=$2
-  if ! cmp -s <(printf "$expected") "$WORK/$file"; then
-    echo "expected:" >&2; printf "$expected" | od -c >&2
+  if ! cmp -s <(printf -- "$expected") "$WORK/$file"; then
+    echo "expected:" >&2; printf -- "$expected" | od -c >&2
     echo "actual:" >&2; od -c "$WORK/$file" >&2 || true
     fail "$file differs"
   fi
