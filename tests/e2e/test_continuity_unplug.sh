@@ -39,6 +39,13 @@ wait_for " \*\*\* Warning: Data Error \*\*\*" 20
 resumed=$(ls "$WORK" | grep '^SURVEY\.' | sort | tail -1)
 [ "$resumed" = SURVEY.004 ] || fail "recording resumed in $resumed, not SURVEY.004"
 wait_for_lines "$resumed" 4
+[ "$(screen_cells 2 27 10)" = SURVEY.004 ] || fail "row 2 does not name SURVEY.004"
+[ "$(screen_cells 16 40 28)" = " *** Warning: Data Error ***" ] ||
+  fail "data-error warning not at row 16, column 40"
+# Blinking yellow (colour 30) on red (12), as tmux shows it.
+sgr=$'(\e\\[[0-9;]*m)*'
+grep -Eq $'\e\\[5m'"$sgr"$'\e\\[93m'"$sgr"$'\e\\[41m \\*\\*\\* Warning' <<<"$(screen_with_colours)" ||
+  fail "data-error warning not blinking yellow on red"
 send_keys C-z
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
