@@ -58,7 +58,7 @@ make_log() {
 
 # records FILE [SKIP]: one line per complete data line after the first SKIP lines (a header),
 # naming the fixes it holds, e.g. "P7 P8 T8" for the positions of fixes 7 and 8 and the time
-# of fix 8. Fails unless every byte of the line is what those fixes give. A last line
+# of fix 8, "P9 T9:BUOY 7" for a record tagged "BUOY 7". Fails unless every byte of the line is what those fixes give. A last line
 # without its line end (a record cut short) is named "partial: ..." and must be a prefix of
 # such a line (the program writes a position group whole before it reads again).
 records() {
@@ -99,10 +99,12 @@ records() {
         rest = substr(rest, 21)
       }
       if (rest != "") {
-        k = fixOfTime(rest)
         if (last) bad("cut inside a group or after the time")
-        if (k < 0 || localTime(k) != rest) bad("not a time of the log: " rest)
-        names = names " T" k; rebuilt = rebuilt rest
+        time = substr(rest, 1, 6); tag = substr(rest, 8)
+        k = fixOfTime(time)
+        if (k < 0 || localTime(k) != time) bad("not a time of the log: " time)
+        names = names " T" k; rebuilt = rebuilt time
+        if (length(rest) > 6) { names = names ":" tag; rebuilt = rebuilt " " tag }
       }
       if (!last && rebuilt != line) bad("does not rebuild")
       print (last ? "partial:" : "") substr(names, 2)
@@ -110,14 +112,18 @@ records() {
   ' lines="$(awk 'END { print NR }' "$file")" "$file" || fail "$1 holds a line the fixes do not give"
 }
 
-# expect_steady NAMES...: every name after the first is "Pk Tk", k one above the fix before.
+# expect_steady FILE NAMES [STEP]: every line of the records list NAMES after the first is
+# "Pk Tk" (a tag aside), k STEP (default 1) above the fix of the line before.
 expect_steady() {
-  awk -v what="$1" '
-    NR == 1 { n = split($0, f, " "); prev = substr(f[n], 2); next }
+  awk -v what="$1" -v step="${3:-1}" '
     /^partial:/ { next }
-    $0 != "P" prev + 1 " T" prev + 1 { print what ": line " NR " is [" $0 "] after fix " prev; exit 1 }
-    { prev = prev + 1 }
-  ' <<<"$2" || fail "$1: records not one per fix in order"
+    { sub(/:.*/, "") }
+    NR == 1 { n = split($0, f, " "); prev = substr(f[n], 2); next }
+    $0 != "P" prev + step " T" prev + step {
+      print what ": line " NR " is [" $0 "] after fix " prev | "cat 1>&2"; exit 1
+    }
+    { prev = prev + step }
+  ' <<<"$2" || fail "$1: not one record every ${3:-1} fixes in order"
 }
 
 # The last fix named in a records list (the time of its last complete line).

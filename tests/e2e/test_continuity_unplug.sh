@@ -24,9 +24,10 @@ wait_for "Attempting data recovery in 4 s\.\.\." 5
 (($(terminal_count "A device timeout or similar error has occurred\.") >= 3)) ||
   fail "the notice was not shown once per recovery"
 # The screen shows only what is drawn last, so the earlier recovery lines are looked for in
-# what was written to the terminal (drawn as changes: unchanged blanks may be left out).
-for line in "1 +Attempting data recovery\.\.\. " "2 +Attempting data recovery in 1 s\.\.\." \
-  "3 +Attempting data recovery in 2 s\.\.\."; do
+# what was written to the terminal (drawn as changes: unchanged blanks may be left out). The
+# first recovery's line is not: the status screen covers it at once, so it may never be
+# drawn at all.
+for line in "2 +Attempting data recovery in 1 s\.\.\." "3 +Attempting data recovery in 2 s\.\.\."; do
   (($(terminal_count "$line") == 1)) || fail "recovery line /$line/ not shown once"
 done
 ((SECONDS - unplugged >= 3)) || fail "the retries came without waiting 1 s and 2 s"
