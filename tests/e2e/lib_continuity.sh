@@ -1,19 +1,22 @@
+# shellcheck shell=bash
 # Helpers for the continuity tests (recovery and rotation), sourced after lib.sh.
 #
 # The receiver replays a log written here, in which every fix k has its own position and
 # time, so each line of a data file can be traced back to the fixes it came from and
 # compared byte for byte with what the program must have written for them:
 #   fix k: GGA, GLL, ZDA; latitude 48 degrees (10 + k/1000) minutes, north;
-#   longitude 123 degrees (k mod 60) minutes, west; UTC time LOG_START + k * LOG_STEP.
+#   longitude 123 degrees (k mod 60).(37k mod 1000) minutes, west;
+#   UTC time LOG_START + k * LOG_STEP seconds.
 # Data lines are in degrees and minutes (the "N" answer), local time = UTC + LOG_OFFSET.
 
 LOG_START=${LOG_START:-36000} # 10:00:00 UTC, in seconds of the day
 LOG_STEP=${LOG_STEP:-1}
 LOG_OFFSET=${LOG_OFFSET:--8}
 
-# The receiver: the log's fixes RECEIVER_RATE a second, each sent at once (whole lines: a
-# port opened at any moment starts on a line's first byte), about 850 bytes a second, well within
-# the 19200 bits per second of the configuration and the program's 512-byte receive queue.
+# The receiver: the log's fixes RECEIVER_RATE a second, each fix sent at once (whole lines:
+# a port opened at any moment starts on a line's first byte). About 850 bytes a second fit
+# the configured 19200 bits per second, and a fix of some 170 bytes fits the 512-byte receive
+# queue while the data-error tones hold the program up; a faster stream overflows it.
 RECEIVER_RATE=5
 
 # FIXLOG.CFG for these tests: COM1 at 19200, interval mode 0, the given rotation minutes and
@@ -124,6 +127,13 @@ expect_steady() {
     }
     { prev = prev + step }
   ' <<<"$2" || fail "$1: not one record every ${3:-1} fixes in order"
+}
+
+# expect_first FILE NAMES GAP: the first line of the records list is "Pa Pb Tb", b = a + GAP:
+# a first time record (of the program, or after a rotation) wrote no time between them.
+expect_first() {
+  awk -v gap="$3" '{ a = substr($1, 2); exit !($0 == "P" a " P" a + gap " T" a + gap) }' \
+    <<<"$(head -1 <<<"$2")" || fail "first line of $1 is [$(head -1 <<<"$2")]"
 }
 
 # The last fix named in a records list (the time of its last complete line).

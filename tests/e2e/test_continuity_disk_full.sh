@@ -35,8 +35,7 @@ status=$(wait_for_exit 10)
 # time, so the first line holds the position before it and the next sampled one, two fixes
 # on; then a record every two fixes, one of them tagged.
 recs=$(records SURVEY.001)
-awk '{ a = substr($1, 2); exit !($0 == "P" a " P" a + 2 " T" a + 2) }' <<<"$(head -1 <<<"$recs")" ||
-  fail "first line of SURVEY.001 is [$(head -1 <<<"$recs")]"
+expect_first SURVEY.001 "$recs" 2
 expect_steady SURVEY.001 "$recs" 2
 (($(grep -c ':BUOY 7$' <<<"$recs") == 1)) || fail "not one record tagged BUOY 7"
 echo "ok"

@@ -47,8 +47,7 @@ expect_rotated() {
 [ "$(head -1 "$WORK/SURVEY.000" | od -An -c | tr -s ' ')" = " R u n B \r \n" ] ||
   fail "header line of SURVEY.000 damaged"
 first=$(records SURVEY.000 1)
-grep -Eq '^P[0-9]+ P[0-9]+ T[0-9]+$' <<<"$(head -1 <<<"$first")" ||
-  fail "first line of SURVEY.000 is [$(head -1 <<<"$first")]"
+expect_first SURVEY.000 "$first" 1
 expect_steady SURVEY.000 "$first"
 expect_rotated SURVEY.000 "$first"
 target=$(minute_of "$(tail -1 <<<"$first")")
@@ -60,10 +59,9 @@ target=$(minute_of "$(tail -1 <<<"$first")")
 previous=$(last_fix "$first")
 for file in SURVEY.001 SURVEY.002; do
   recs=$(records "$file")
-  head=$(head -1 <<<"$recs")
-  awk '{ a = substr($1, 2); exit !($0 == "P" a " P" a + 1 " T" a + 1) }' <<<"$head" ||
-    fail "first line of $file is [$head]"
-  first_fix=${head%% *}
+  expect_first "$file" "$recs" 1
+  first_fix=$(head -1 <<<"$recs")
+  first_fix=${first_fix%% *}
   ((${first_fix#P} > previous)) || fail "$file starts at fix ${first_fix#P}, after $previous"
   expect_steady "$file" "$recs"
   [ "$file" = SURVEY.001 ] || break

@@ -6,7 +6,9 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
 LOG_STEP=60
-RECEIVER_RATE=8 # no tones while no error is seen: the receive queue keeps up
+# shellcheck disable=SC2034 # read by start_receiver; no tones while no error is seen, so
+# the receive queue keeps up with 8 fixes a second
+RECEIVER_RATE=8
 minute=$(env -i date +%M)
 LOG_START=$(((10 * 60 + 10#$minute) * 60))
 minute_of() { local t=$1; t=${t##* T}; echo $(((LOG_START + t * LOG_STEP) / 60 % 60)); }
