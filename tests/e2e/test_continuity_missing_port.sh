@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A port that can never be opened: each attempt starts the next numbered file and fails at
+# the port; the attempts wait 1 s, 2 s, 4 s ... with the keyboard read, and Ctrl+Z ends the
+# program during a wait.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_continuity.sh"
+
+write_continuity_cfg 0 Y
+write_dev "$WORK/no-such-receiver"
+start_terminal
+run_fixlog
+answer_questions 1 survey "Run E"
+started=$SECONDS
+
+# The first set-up wrote the header before the port failed; the first recovery is at once.
+wait_for_path "$WORK/SURVEY.003" 15
+wait_for "Attempting data recovery in 4 s\.\.\." 5
+((SECONDS - started >= 3)) || fail "attempts 2 and 3 came without waiting 1 s and 2 s"
+[ "$(screen_cells 15 40 3)" = " 4 " ] || fail "file number 4 not at row 15, column 40"
+[ "$(screen_cells 16 1 35)" = " Attempting data recovery in 4 s..." ] ||
+  fail "recovery line not at row 16"
+[ "$(screen_cells 2 27 10)" = SURVEY.003 ] || fail "row 2 does not name SURVEY.003"
+expect_file SURVEY.000 'Run E\r\n'
+for n in 1 2 3; do
+  [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ] || fail "SURVEY.00$n not empty"
+done
+
+# Ctrl+Z during the wait ends the program before the next attempt: no SURVEY.004.
+send_keys C-z
+status=$(wait_for_exit 3)
+[ "$status" = 0 ] || fail "exit status $status"
+[ -e "$WORK/SURVEY.004" ] && fail "another attempt after Ctrl+Z"
+[ "$(cursor_row)" = 23 ] || fail "cursor on row $(cursor_row) after the end"
+echo "ok"

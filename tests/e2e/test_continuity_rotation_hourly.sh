@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Rotation intervals that name the loop's own starting minute: 60 rotates once the clock has
+# come round to that minute again, an hour later; 0 never rotates. The receiver's clock runs
+# a minute a fix, so every minute of the hour comes by within eight seconds.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_continuity.sh"
+
+LOG_STEP=60
+# shellcheck disable=SC2034 # read by start_receiver; no tones while no error is seen, so
+# the receive queue keeps up with 8 fixes a second
+RECEIVER_RATE=8
+minute=$(env -i date +%M)
+LOG_START=$(((10 * 60 + 10#$minute) * 60))
+minute_of() { local t=$1; t=${t##* T}; echo $(((LOG_START + t * LOG_STEP) / 60 % 60)); }
+write_dev
+make_log "$WORK/fixes.nmea" 0 600
+start_terminal
+
+# 60 minutes: SURVEY.000 runs until the clock (the receiver's) shows the loop's starting
+# minute again, then SURVEY.001 begins.
+write_continuity_cfg 60 Y
+start_receiver "$WORK/fixes.nmea"
+run_fixlog
+answer_questions 1 survey ""
+wait_for_lines SURVEY.001 2 40
+send_keys C-z
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "60 minutes: exit status $status"
+hour=$(records SURVEY.000)
+expect_steady SURVEY.000 "$hour"
+# Fix 60 is the receiver's minute 60 after fix 0 (61 when the minute turned before the loop
+# started).
+fix=$(last_fix "$hour")
+((fix == 60 || fix == 61)) || fail "60 minutes: SURVEY.000 rotated after fix $fix"
+last=$(minute_of "$fix")
+while read -r rec; do
+  (($(minute_of "$rec") == last)) && fail "60 minutes: [$rec] already in minute $last"
+done < <(sed '$d' <<<"$hour")
+[ -e "$WORK/SURVEY.002" ] && fail "60 minutes: rotated again at once"
+unplug
+
+# 0 minutes: every minute of the hour comes by and SURVEY.000 goes on.
+send_keys "clear" Enter
+rm -f "$WORK/status" "$WORK"/SURVEY.*
+write_continuity_cfg 0 Y
+start_receiver "$WORK/fixes.nmea"
+run_fixlog
+answer_questions 1 survey ""
+wait_for_lines SURVEY.000 64 40
+send_keys C-z
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "0 minutes: exit status $status"
+[ -e "$WORK/SURVEY.001" ] && fail "0 minutes: rotated"
+expect_steady SURVEY.000 "$(records SURVEY.000)"
+echo "ok"

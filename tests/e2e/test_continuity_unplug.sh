@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The receiver's cable is pulled while recording and plugged in again: the program moves on
+# to the next numbered file at once, then retries with growing waits while the device is
+# gone, and records again in a new file once it is back, with the data-error warning.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_continuity.sh"
+
+write_continuity_cfg 0 Y
+write_dev
+make_log "$WORK/before.nmea" 0 600
+make_log "$WORK/after.nmea" 1000 600
+start_receiver "$WORK/before.nmea"
+start_terminal
+record_terminal
+run_fixlog
+answer_questions 1 survey "Run A"
+wait_for_lines SURVEY.000 6
+unplug
+unplugged=$SECONDS
+
+# The first recovery is immediate; each further one waits 1 s, 2 s, 4 s ... first.
+wait_for_path "$WORK/SURVEY.003" 15
+wait_for "Attempting data recovery in 4 s\.\.\." 5
+(($(terminal_count "A device timeout or similar error has occurred\.") >= 3)) ||
+  fail "the notice was not shown once per recovery"
+# The screen shows only what is drawn last, so the earlier recovery lines are looked for in
+# what was written to the terminal (drawn as changes: unchanged blanks may be left out). The
+# first recovery's line is not: the status screen covers it at once, so it may never be
+# drawn at all.
+for line in "2 +Attempting data recovery in 1 s\.\.\." "3 +Attempting data recovery in 2 s\.\.\."; do
+  (($(terminal_count "$line") == 1)) || fail "recovery line /$line/ not shown once"
+done
+((SECONDS - unplugged >= 3)) || fail "the retries came without waiting 1 s and 2 s"
+[ "$(screen_cells 15 40 3)" = " 4 " ] || fail "file number 4 not at row 15, column 40"
+# A key typed during the wait is dropped, not typed into the tag field.
+send_text "Q"
+
+start_receiver "$WORK/after.nmea"
+wait_for " \*\*\* Warning: Data Error \*\*\*" 20
+files=("$WORK"/SURVEY.*)
+resumed=${files[-1]##*/}
+[ "$resumed" = SURVEY.004 ] || fail "recording resumed in $resumed, not SURVEY.004"
+wait_for_lines "$resumed" 4
+[ "$(screen_cells 2 27 10)" = SURVEY.004 ] || fail "row 2 does not name SURVEY.004"
+[ "$(screen_cells 16 40 28)" = " *** Warning: Data Error ***" ] ||
+  fail "data-error warning not at row 16, column 40"
+# Blinking yellow (colour 30) on red (12), as tmux shows it.
+sgr=$'(\e\\[[0-9;]*m)*'
+grep -Eq $'\e\\[5m'"$sgr"$'\e\\[93m'"$sgr"$'\e\\[41m \\*\\*\\* Warning' <<<"$(screen_with_colours)" ||
+  fail "data-error warning not blinking yellow on red"
+send_keys C-z
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "exit status $status"
+
+# Every record completed before the cable was pulled is intact: the header, the first line
+# (two positions: the program's first time record writes no time), then one record per fix.
+[ "$(head -1 "$WORK/SURVEY.000" | od -An -c | tr -s ' ')" = " R u n A \r \n" ] ||
+  fail "header line of SURVEY.000 damaged"
+before=$(records SURVEY.000 1)
+expect_first SURVEY.000 "$before" 1
+expect_steady SURVEY.000 "$before"
+(($(grep -vc partial <<<"$before") >= 5)) || fail "too few records before the unplug"
+for n in 1 2 3; do
+  [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ] ||
+    fail "SURVEY.00$n not created empty while the receiver was gone"
+done
+# The new file has no header; its records come from the receiver plugged in again.
+after=$(records "$resumed")
+grep -Eq '^P1[0-9]{3} T1[0-9]{3}$' <<<"$(head -1 <<<"$after")" ||
+  fail "first line of $resumed is [$(head -1 <<<"$after")]"
+expect_steady "$resumed" "$after"
+screen_row 19 | grep -q Q && fail "the key typed during the wait reached the tag field"
+echo "ok"
