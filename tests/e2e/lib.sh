@@ -14,8 +14,9 @@ cleanup() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${SIM_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  # A program still running in the pane was ended with the tmux server.
-  rm -rf "$WORK"
+  # A program still running in the pane was hung up with the tmux server and
+  # may still be closing its files: try again once it has had a moment.
+  rm -rf "$WORK" 2>/dev/null || { sleep 0.5; rm -rf "$WORK"; }
 }
 trap cleanup EXIT
 
