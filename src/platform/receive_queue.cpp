@@ -83,6 +83,14 @@ void ReceiveQueue::arrive(std::string_view bytes) {
   arrived_.notify_one();
 }
 
+void ReceiveQueue::arrive(const std::vector<ArrivedByte>& bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    for (const ArrivedByte& arrived : bytes) arriveLocked(arrived.byte, arrived.error);
+  }
+  arrived_.notify_one();
+}
+
 void ReceiveQueue::deviceGone() {
   {
     std::lock_guard lock(mutex_);

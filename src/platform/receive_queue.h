@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/interrupts.h"
 
@@ -14,6 +15,11 @@ namespace fixlog {
 
 // How a byte came off the line.
 enum class ArrivalError { none, overrun, framing, lineBreak, parity };
+
+struct ArrivedByte {
+  uint8_t byte;
+  ArrivalError error;
+};
 
 // The bytes received but not yet read, shared between the arrival side (a
 // thread of the port backend, or a test) and the one reader. Arrival never
@@ -41,6 +47,9 @@ class ReceiveQueue {
   // Arrival side; safe from any thread.
   void arrive(uint8_t byte, ArrivalError error = ArrivalError::none);
   void arrive(std::string_view bytes);
+  // All the bytes of one read from the device, queued under one lock and one
+  // wake of the reader.
+  void arrive(const std::vector<ArrivedByte>& bytes);
   // The device has gone: every read from now on fails with "Device I/O error".
   void deviceGone();
 

@@ -31,6 +31,23 @@ TEST(ReceiveQueue, AFullQueueDropsTheNewByteAndReportsItOnceBeforeTheQueuedOnes)
   EXPECT_EQ(q.take(interrupts), 'b');
 }
 
+TEST(ReceiveQueue, ABatchFromOneReadKeepsItsMarksAndItsLimit) {
+  Interrupts interrupts;
+  ReceiveQueue q;
+  q.reset(3, false);
+  q.arrive({{'a', ArrivalError::none},
+            {'b', ArrivalError::framing},
+            {'c', ArrivalError::none},
+            {'d', ArrivalError::none}});
+  EXPECT_EQ(q.size(), 3u);
+  EXPECT_TRUE(q.overflowSeen());
+  EXPECT_TRUE(q.lineErrorSeen());
+  EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");  // the line error comes first
+  EXPECT_EQ(q.take(interrupts), 'a');
+  EXPECT_EQ(q.take(interrupts), 'b' + 128);
+  EXPECT_EQ(q.take(interrupts), 'c');
+}
+
 TEST(ReceiveQueue, ALineErrorWinsOverAnOverflowAndClearsBoth) {
   Interrupts interrupts;
   ReceiveQueue q;

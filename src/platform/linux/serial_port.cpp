@@ -159,7 +159,8 @@ void LinuxSerialDevice::arrive() {
   serial_icounter_struct counts{};
   const bool counted = ioctl(fd_, TIOCGICOUNT, &counts) == 0;
   long overruns = counted ? counts.overrun + counts.buf_overrun : 0;
-  auto put = [this](uint8_t byte, ArrivalError error) { queue_->arrive(byte, error); };
+  std::vector<ArrivedByte> batch;
+  auto put = [&batch](uint8_t byte, ArrivalError error) { batch.push_back({byte, error}); };
 
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   uint8_t buffer[1024];
@@ -183,6 +184,7 @@ void LinuxSerialDevice::arrive() {
         overrun = now != overruns;
         overruns = now;
       }
+      batch.clear();
       for (ssize_t i = 0; i < n; ++i) {
         if (overrun) {
           // Bytes were lost just before these; the first one carries the mark.
@@ -192,6 +194,7 @@ void LinuxSerialDevice::arrive() {
           decoder.feed(buffer[i], put);
         }
       }
+      if (!batch.empty()) queue_->arrive(batch);
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
