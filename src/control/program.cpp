@@ -101,7 +101,14 @@ ProgramPhase runStartPhase(Recorder& recorder) {
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
   if (recorder.syncSystemClock) {
-    recorder.io.clock.enableSystemSync(parseNumber(recorder.config.hourOffset));
+    // An offset that cannot be read fails at the first time record, in
+    // recording; it must not turn into a bad-configuration report here.
+    double offset = 0;
+    try {
+      offset = parseNumber(recorder.config.hourOffset);
+    } catch (const OperationError&) {
+    }
+    recorder.io.clock.enableSystemSync(offset);
   }
   recorder.io.console.clearScreen();
   return ProgramPhase::recordingSetup;

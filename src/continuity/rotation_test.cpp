@@ -1,0 +1,103 @@
+#include "continuity/rotation.h"
+
+#include <gtest/gtest.h>
+
+#include "control/program.h"
+#include "control/recorder_harness.h"
+#include "platform/keys.h"
+
+namespace fixlog {
+namespace {
+
+const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
+const std::string kGroup = "4823.517 -12327.864 ";
+// With the hour offset of -8 the clock is set to 10:MM:SS by each record.
+std::string zda(const std::string& hhmmss) {
+  return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00";
+}
+
+class RotationTest : public ::testing::Test {
+ protected:
+  RotationTest() {
+    h.recorder.config.soundOn = "N";
+    h.keys.type("1\rsurvey\rN\r\r");
+  }
+  void run() { runPhases(h.recorder, ProgramPhase::recordingSetup); }
+  // One fix a pass pair, the receiver's clock running on by `seconds` each.
+  void fixes(int fromSecond, int count, int step = 20) {
+    for (int i = 0; i < count; ++i) {
+      int t = fromSecond + i * step;
+      char hhmmss[7];
+      std::snprintf(hhmmss, sizeof hhmmss, "18%02d%02d", t / 60, t % 60);
+      h.serial.lines({kPosition, zda(hhmmss)});
+    }
+  }
+  RecorderHarness h;
+};
+
+TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTones) {
+  h.recorder.config.rotationMinutes = 1;  // entry at 10:00 gives the target minute 1
+  h.serial.line(kPosition);               // entry line
+  fixes(10, 4);                           // 10:00:10, :30, :50, 10:01:10
+  fixes(90, 2);
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"),
+            kGroup + kGroup + "100030\r\n" + kGroup + "100050\r\n" + kGroup + "100110\r\n");
+  // The new file's entry line takes a position; its first time record writes
+  // no time field.
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "100150\r\n");
+  EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
+  EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
+  EXPECT_FALSE(h.recorder.state.dataErrorSeen);
+}
+
+TEST_F(RotationTest, ZeroMinutesNeverRotates) {
+  h.recorder.config.rotationMinutes = 0;
+  h.serial.line(kPosition);
+  fixes(10, 10, 30);
+  run();
+  EXPECT_FALSE(h.files.exists("SURVEY.001"));
+}
+
+TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
+  h.recorder.config.rotationMinutes = 60;
+  h.serial.line(kPosition);
+  fixes(10, 3, 20);  // still minute 0: no rotation on the entry minute itself
+  h.serial.lines({kPosition, zda("185930"), kPosition, zda("190010")});
+  h.serial.lines({kPosition, zda("190030")});
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  EXPECT_EQ(h.files.contents("SURVEY.001"), "");  // entry line, then a time that is not written
+}
+
+TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.lines({kPosition, kPosition, zda("180010")});
+  h.serial.then([this] { h.keys.type("AB\r"); });
+  h.serial.lines({kPosition, kPosition, kPosition});
+  // Enter was read by the pass reading this position; the clock then runs
+  // into minute 1 by itself, so the next pass rotates with the tag pending.
+  h.serial.then([this] { h.time.advance(60'000'000); });
+  h.serial.lines({kPosition, kPosition, zda("180130")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + kGroup + kGroup + kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), "AB\r\n");
+}
+
+TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.time.advance(60'000'000); });
+  h.serial.lines({kPosition, kPosition, kPosition, zda("180130")});
+  run();
+  EXPECT_TRUE(h.recorder.state.terminateRequested);
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_EQ(h.files.contents("SURVEY.001"), "");
+  EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
+}
+
+}  // namespace
+}  // namespace fixlog
