@@ -101,7 +101,14 @@ ProgramPhase runStartPhase(Recorder& recorder) {
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
   if (recorder.syncSystemClock) {
-    recorder.io.clock.enableSystemSync(parseNumber(recorder.config.hourOffset));
+    // The offset stays text until a time record converts it; one beyond number
+    // range fails those records, not the configuration.
+    double offset = 0;
+    try {
+      offset = parseNumber(recorder.config.hourOffset);
+    } catch (const OperationError&) {
+    }
+    recorder.io.clock.enableSystemSync(offset);
   }
   recorder.io.console.clearScreen();
   return ProgramPhase::recordingSetup;
