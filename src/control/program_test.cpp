@@ -110,6 +110,23 @@ TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
   }
 }
 
+TEST(WaitThreeSeconds, BreakWaitsForTheFirstQuestionAndAStopEndsAtOnce) {
+  RecorderHarness h;
+  h.files.setFile("FIXLOG.CFG", fullCfg());
+  h.time.setSleepHook([&](int64_t) { h.interrupts.requestBreak(); });
+  EXPECT_EQ(runProgram(h.recorder), 0);
+  // The rest of the configuration was read and the screen cleared before it acted.
+  EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
+  EXPECT_EQ(h.row(6), "");
+
+  RecorderHarness stopped;
+  stopped.files.setFile("FIXLOG.CFG", fullCfg());
+  stopped.time.setSleepHook([&](int64_t) { stopped.interrupts.requestStop(); });
+  EXPECT_EQ(runProgram(stopped.recorder), 0);
+  EXPECT_EQ(stopped.row(1), "");
+  EXPECT_EQ(stopped.row(6), "Trackwright");
+}
+
 TEST(WaitThreeSeconds, SkippedTargetWaitsUntilTheSecondsComeRound) {
   RecorderHarness h;
   h.time.setLocal(1996, 1, 1, 12, 0, 10);
