@@ -86,9 +86,11 @@ void waitThreeSeconds(Recorder& recorder) {
   double target = seconds() + 3;
   if (target > 59) target -= 60;
   // The clock is read until its seconds show the target exactly; between reads
-  // the program sleeps briefly so the wait costs no processor time.
+  // the program sleeps briefly so the wait costs no processor time. A stop ends
+  // the program here; a break is no wait's business here and acts at the
+  // first question.
   while (seconds() != target) {
-    recorder.io.interrupts.checkpoint();
+    if (recorder.io.interrupts.stopRequested()) throw ProgramEnd{ProgramEnd::Kind::stop};
     recorder.io.time.sleepMicros(20'000);
   }
 }
@@ -101,8 +103,8 @@ ProgramPhase runStartPhase(Recorder& recorder) {
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
   if (recorder.syncSystemClock) {
-    // An offset that cannot be read fails at the first time record, in
-    // recording; it must not turn into a bad-configuration report here.
+    // The offset stays text until a time record converts it; one beyond number
+    // range fails those records, not the configuration.
     double offset = 0;
     try {
       offset = parseNumber(recorder.config.hourOffset);

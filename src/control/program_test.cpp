@@ -75,6 +75,22 @@ TEST(StartPhase, CompleteConfigurationClearsTheScreenAndAsksTheFirstQuestion) {
   EXPECT_EQ(h.row(5), "");
 }
 
+TEST(StartPhase, HourOffsetIsNotConvertedBeforeTheFirstTimeRecord) {
+  // With the machine's clock kept too, an offset beyond number range must not
+  // read as a bad configuration: only the time records that use it fail.
+  RecorderHarness h;
+  h.recorder.syncSystemClock = true;
+  std::string text = fullCfg();
+  text.replace(text.find("-8\r\n"), 2, "1E999");
+  h.files.setFile("FIXLOG.CFG", text);
+  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_EQ(h.recorder.config.hourOffset, "1E999");
+  EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
+  std::string screen;
+  for (int r = 1; r <= 24; ++r) screen += h.row(r) + "\n";
+  EXPECT_EQ(screen.find("Bad or missing"), std::string::npos) << screen;
+}
+
 TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
   struct Case {
     int startSecond;
@@ -92,6 +108,23 @@ TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
                                                 ? "0" + std::to_string((c.startSecond + 3) % 60)
                                                 : std::to_string((c.startSecond + 3) % 60));
   }
+}
+
+TEST(WaitThreeSeconds, BreakWaitsForTheFirstQuestionAndAStopEndsAtOnce) {
+  RecorderHarness h;
+  h.files.setFile("FIXLOG.CFG", fullCfg());
+  h.time.setSleepHook([&](int64_t) { h.interrupts.requestBreak(); });
+  EXPECT_EQ(runProgram(h.recorder), 0);
+  // The rest of the configuration was read and the screen cleared before it acted.
+  EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
+  EXPECT_EQ(h.row(6), "");
+
+  RecorderHarness stopped;
+  stopped.files.setFile("FIXLOG.CFG", fullCfg());
+  stopped.time.setSleepHook([&](int64_t) { stopped.interrupts.requestStop(); });
+  EXPECT_EQ(runProgram(stopped.recorder), 0);
+  EXPECT_EQ(stopped.row(1), "");
+  EXPECT_EQ(stopped.row(6), "Trackwright");
 }
 
 TEST(WaitThreeSeconds, SkippedTargetWaitsUntilTheSecondsComeRound) {
