@@ -87,8 +87,8 @@ void waitThreeSeconds(Recorder& recorder) {
   if (target > 59) target -= 60;
   // The clock is read until its seconds show the target exactly; between reads
   // the program sleeps briefly so the wait costs no processor time. A stop ends
-  // the program here; a break is no wait's business here and acts at the
-  // first question.
+  // the program at once; a break, since the pause reads no keyboard, acts at
+  // the first question.
   while (seconds() != target) {
     if (recorder.io.interrupts.stopRequested()) throw ProgramEnd{ProgramEnd::Kind::stop};
     recorder.io.time.sleepMicros(20'000);
