@@ -9,12 +9,6 @@
 namespace fixlog {
 namespace {
 
-const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
-const std::string kGroup = "4823.517 -12327.864 ";
-std::string zda(const std::string& hhmmss) {
-  return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00";
-}
-
 class RecoveryTest : public ::testing::Test {
  protected:
   RecoveryTest() { h.keys.type("1\rsurvey\rN\r\r"); }
@@ -23,9 +17,9 @@ class RecoveryTest : public ::testing::Test {
 };
 
 TEST_F(RecoveryTest, ErrorWhileRecordingContinuesInTheNextFileWithAWarning) {
-  h.serial.lines({kPosition, kPosition, zda("184501"), kPosition, zda("184502"), kPosition});
+  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502"), kPosition});
   h.serial.fail(failure::kDeviceIoError);
-  h.serial.lines({kPosition, kPosition, zda("184503"), kPosition, zda("184504")});
+  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
   EXPECT_EQ(run(), 0);
   // The half-written line stays at the end of the old file.
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104502\r\n" + kGroup);
@@ -109,7 +103,8 @@ TEST_F(RecoveryTest, TimeSentenceErrorsReachRecovery) {
   for (const char* body : {",,,,,,", "235960", "1845"}) {
     RecorderHarness r;
     r.keys.type("1\rsurvey\rN\r\r");
-    r.serial.lines({kPosition, kPosition, zda("184501"), kPosition, "$GPZDA," + std::string(body)});
+    r.serial.lines(
+        {kPosition, kPosition, zdaAt("184501"), kPosition, "$GPZDA," + std::string(body)});
     r.serial.lines({kPosition, kPosition});
     runPhases(r.recorder, ProgramPhase::recordingSetup);
     EXPECT_EQ(r.files.contents("SURVEY.000"), kGroup + kGroup) << body;

@@ -9,13 +9,7 @@
 namespace fixlog {
 namespace {
 
-const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
-const std::string kGroup = "4823.517 -12327.864 ";
-// With the hour offset of -8 the clock is set to 10:MM:SS by each record.
-std::string zda(const std::string& hhmmss) {
-  return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00";
-}
-
+// With the hour offset of -8 each record sets the clock to 10:MM:SS.
 class RotationTest : public ::testing::Test {
  protected:
   RotationTest() {
@@ -29,7 +23,7 @@ class RotationTest : public ::testing::Test {
       int t = fromSecond + i * step;
       char hhmmss[7];
       std::snprintf(hhmmss, sizeof hhmmss, "18%02d%02d", t / 60, t % 60);
-      h.serial.lines({kPosition, zda(hhmmss)});
+      h.serial.lines({kPosition, zdaAt(hhmmss)});
     }
   }
   RecorderHarness h;
@@ -63,8 +57,8 @@ TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
   h.recorder.config.rotationMinutes = 60;
   h.serial.line(kPosition);
   fixes(10, 3, 20);  // still minute 0: no rotation on the entry minute itself
-  h.serial.lines({kPosition, zda("185930"), kPosition, zda("190010")});
-  h.serial.lines({kPosition, zda("190030")});
+  h.serial.lines({kPosition, zdaAt("185930"), kPosition, zdaAt("190010")});
+  h.serial.lines({kPosition, zdaAt("190030")});
   run();
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
@@ -73,13 +67,13 @@ TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
 
 TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
   h.recorder.config.rotationMinutes = 1;
-  h.serial.lines({kPosition, kPosition, zda("180010")});
+  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
   h.serial.then([this] { h.keys.type("AB\r"); });
   h.serial.lines({kPosition, kPosition, kPosition});
   // Enter was read by the pass reading this position; the clock then runs
   // into minute 1 by itself, so the next pass rotates with the tag pending.
   h.serial.then([this] { h.time.advance(60'000'000); });
-  h.serial.lines({kPosition, kPosition, zda("180130")});
+  h.serial.lines({kPosition, kPosition, zdaAt("180130")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + kGroup + kGroup + kGroup);
   EXPECT_EQ(h.files.contents("SURVEY.001"), "AB\r\n");
@@ -91,7 +85,7 @@ TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
   h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
   h.serial.line(kPosition);
   h.serial.then([this] { h.time.advance(60'000'000); });
-  h.serial.lines({kPosition, kPosition, kPosition, zda("180130")});
+  h.serial.lines({kPosition, kPosition, kPosition, zdaAt("180130")});
   run();
   EXPECT_TRUE(h.recorder.state.terminateRequested);
   EXPECT_TRUE(h.files.exists("SURVEY.001"));

@@ -9,11 +9,8 @@
 namespace fixlog {
 namespace {
 
-const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
-const std::string kGroup = "4823.517 -12327.864 ";
 std::string zda(int second) {
-  return "$GPZDA,1845" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
-         ".00,21,12,1995,00,00*7E";
+  return zdaAt("1845" + std::string(second < 10 ? "0" : "") + std::to_string(second));
 }
 const std::string kCtrlP = keys::single(keys::kCtrlP);
 const std::string kCtrlX = keys::single(keys::kCtrlX);
