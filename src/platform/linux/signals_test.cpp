@@ -6,20 +6,12 @@
 
 #include <chrono>
 
+#include "platform/linux/eventually.h"
+
 namespace fixlog {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Done>
-bool eventually(Done done) {
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class SignalsTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/linux/eventually.h"
 #include "platform/test_terminal.h"
 
 namespace fixlog {
@@ -75,16 +76,6 @@ class TerminalPtyTest : public ::testing::Test {
   std::string slavePath_;
   Interrupts interrupts_;
 };
-
-template <typename Done>
-bool eventually(Done done) {
-  auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 TEST_F(TerminalPtyTest, KeyboardIsRawWhileInUseAndRestoredAfter) {
   termios before;
