@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for end-to-end tests: the built fixlog in a real terminal (tmux, 80x25),
 # in a temporary directory, with the simulated receiver on a pseudo-terminal.
 # Every test sources this file; everything it starts is stopped on exit.
@@ -121,8 +122,8 @@ file_bytes() { od -An -c "$WORK/$1" | tr -s ' '; }
 # Compares a file with the expected text given with printf escapes.
 expect_file() {
   local file=$1 expected=$2
-  if ! cmp -s <(printf -- "$expected") "$WORK/$file"; then
-    echo "expected:" >&2; printf -- "$expected" | od -c >&2
+  if ! cmp -s <(printf '%b' "$expected") "$WORK/$file"; then
+    echo "expected:" >&2; printf '%b' "$expected" | od -c >&2
     echo "actual:" >&2; od -c "$WORK/$file" >&2 || true
     fail "$file differs"
   fi

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the operator-key tests, sourced after lib.sh.
 #
 # The receiver here is a second tmux window: its pane's pseudo-terminal is
@@ -26,7 +27,7 @@ send_sentence() {
   tmux -L "$SOCK" send-keys -t gps C-m C-j
 }
 
-# The fix used throughout: the worked example's position, at UTC hhmmss.
+# The fix used throughout: 48°23.517' N, 123°27.864' W, at UTC hhmmss.
 send_gll() { send_sentence "GPGLL,${2:-4823.517},N,12327.864,W,$1.00,A"; }
 send_zda() { send_sentence "GPZDA,$1.00,21,12,1995,00,00"; }
 

@@ -90,8 +90,8 @@ answer() {
 # expect_file it takes text that begins with "-", as a southern latitude does.
 expect_bytes() {
   local file=$1 expected=$2
-  if ! cmp -s <(printf -- "$expected") "$WORK/$file"; then
-    echo "expected:" >&2; printf -- "$expected" | od -c >&2
+  if ! cmp -s <(printf '%b' "$expected") "$WORK/$file"; then
+    echo "expected:" >&2; printf '%b' "$expected" | od -c >&2
     echo "actual:" >&2; od -c "$WORK/$file" >&2 || true
     fail "$file differs"
   fi
@@ -102,7 +102,7 @@ wait_for_bytes() {
   local file=$1 expected=$2 seconds=${3:-10}
   local deadline=$((SECONDS + seconds))
   while ((SECONDS < deadline)); do
-    if [ -f "$WORK/$file" ] && cmp -s <(printf -- "$expected") "$WORK/$file"; then return 0; fi
+    if [ -f "$WORK/$file" ] && cmp -s <(printf '%b' "$expected") "$WORK/$file"; then return 0; fi
     sleep 0.1
   done
   expect_bytes "$file" "$expected"

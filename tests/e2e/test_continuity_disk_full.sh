@@ -28,7 +28,7 @@ send_keys C-z
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
 
-[ -L "$WORK/SURVEY.000" ] && [ "$(readlink "$WORK/SURVEY.000")" = /dev/full ] ||
+{ [ -L "$WORK/SURVEY.000" ] && [ "$(readlink "$WORK/SURVEY.000")" = /dev/full ]; } ||
   fail "SURVEY.000 is no longer the link to /dev/full"
 [ -e "$WORK/SURVEY.002" ] && fail "a second recovery followed"
 # No header line in the file after a recovery; the program's first time record writes no

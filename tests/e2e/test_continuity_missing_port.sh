@@ -22,7 +22,7 @@ wait_for "Attempting data recovery in 4 s\.\.\." 5
 [ "$(screen_cells 2 27 10)" = SURVEY.003 ] || fail "row 2 does not name SURVEY.003"
 expect_file SURVEY.000 'Run E\r\n'
 for n in 1 2 3; do
-  [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ] || fail "SURVEY.00$n not empty"
+  { [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ]; } || fail "SURVEY.00$n not empty"
 done
 
 # Ctrl+Z during the wait ends the program before the next attempt: no SURVEY.004.

@@ -61,7 +61,7 @@ expect_first SURVEY.000 "$before" 1
 expect_steady SURVEY.000 "$before"
 (($(grep -vc partial <<<"$before") >= 5)) || fail "too few records before the unplug"
 for n in 1 2 3; do
-  [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ] ||
+  { [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ]; } ||
     fail "SURVEY.00$n not created empty while the receiver was gone"
 done
 # The new file has no header; its records come from the receiver plugged in again.

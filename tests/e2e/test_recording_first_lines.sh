@@ -78,6 +78,6 @@ expected="4823.517 -12327.864 -3352.104 15112.733 - 512.250 -  836.500 4823.517 
 wait_for_bytes NOTIME.000 "$expected"
 # Ending takes one or two more positions, which go on the same line.
 stop_recording "$(gll 4823.517,N,12327.864,W 120005.00)"
-cmp -s -n ${#expected} <(printf -- "$expected") "$WORK/NOTIME.000" || fail "NOTIME.000 changed"
+cmp -s -n ${#expected} <(printf '%b' "$expected") "$WORK/NOTIME.000" || fail "NOTIME.000 changed"
 ! grep -q $'[\r\n]' "$WORK/NOTIME.000" || fail "a line end without a time sentence"
 echo "ok"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The three worked records (hour offsets -8, 10 and 0), in degrees and minutes and in
-# decimal degrees, compared byte for byte with data files built from the line rules.
+# Three positions (north-west with hour offset -8, south-east with 10, south-west with
+# unpadded degrees and 0), in degrees and minutes and in decimal degrees, compared byte
+# for byte with data files built from the line rules.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_recording.sh"
 
 POSITIONS=("4823.517,N,12327.864,W" "3352.104,S,15112.733,E" "0512.250,S,00836.500,W")
 TIMES=("184503.00,21,12,1995,00,00" "075932.00,21,12,1995,00,00" "120001.00,01,01,1996,00,00")
 OFFSETS=(-8 10 0)
-# The worked lines: row k is recorded with the hour offset of row k.
+# The expected lines: row k is recorded with the hour offset of row k.
 # shellcheck disable=SC2034 # read through a name reference
 MINUTES_LINES=("4823.517 -12327.864 104503" "-3352.104 15112.733 175932" "- 512.250 -  836.500 120001")
 # shellcheck disable=SC2034
@@ -51,10 +52,10 @@ record_examples() {
   expect_bytes "${name^^}.000" "$expected"
 }
 
-record_examples 0 n minutes0 "Worked examples in degrees and minutes" MINUTES_LINES
+record_examples 0 n minutes0 "Three positions in degrees and minutes" MINUTES_LINES
 record_examples 1 N minutes1 "" MINUTES_LINES
 record_examples 2 no minutes2 "" MINUTES_LINES
 record_examples 0 "" decimal0 "" DECIMAL_LINES
 record_examples 1 y decimal1 "" DECIMAL_LINES
-record_examples 2 Y decimal2 "Worked examples in decimal degrees" DECIMAL_LINES
+record_examples 2 Y decimal2 "Three positions in decimal degrees" DECIMAL_LINES
 echo "ok"
