@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds FIXLOG. Usage: scripts/build.sh [--sanitize]  (build dir: build or build-asan)
+# Builds FIXLOG with warnings as errors and prints the build directory.
+# Usage: scripts/build.sh [--sanitize | --tsan]
+#   (no option: build/; --sanitize: ASan+UBSan in build-asan/; --tsan: ThreadSanitizer in build-tsan/)
+# The compiler's messages go to stderr, so a caller that keeps the directory
+# from stdout still shows why a build failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
-flags=()
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan
-  flags=(-DFIXLOG_SANITIZE=ON -DFIXLOG_BENCHMARKS=OFF)
-fi
-cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir"
+flags=(-DFIXLOG_WERROR=ON)
+case "${1:-}" in
+  "") ;;
+  --sanitize) dir=build-asan; flags+=(-DFIXLOG_SANITIZE=ON -DFIXLOG_BENCHMARKS=OFF) ;;
+  --tsan) dir=build-tsan; flags+=(-DFIXLOG_TSAN=ON -DFIXLOG_BENCHMARKS=OFF) ;;
+  *) echo "usage: scripts/build.sh [--sanitize | --tsan]" >&2; exit 2 ;;
+esac
+cmake -S . -B "$dir" -G Ninja "${flags[@]}" >&2
+cmake --build "$dir" >&2
 echo "$dir"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/setup.sh
-bash scripts/build.sh >/dev/null
+bash scripts/build.sh >/dev/null  # messages on stderr; only the directory is dropped
 demo="$root/demo/run-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$demo"
 cp samples/FIXLOG.CFG "$demo/"
