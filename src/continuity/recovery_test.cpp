@@ -90,6 +90,22 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   EXPECT_EQ(h.row(16), " Attempting data recovery in 4 s...");
 }
 
+TEST_F(RecoveryTest, ACompletedRecordMakesTheNextRecoveryImmediateAgain) {
+  h.serial.fail(failure::kDeviceIoError);  // into .001 at once
+  h.serial.fail(failure::kDeviceIoError);  // into .002 after 1 s: no record since
+  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  h.serial.fail(failure::kDeviceIoError);  // into .003: a record came between
+  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  const int64_t start = h.time.monotonicMicros();
+  EXPECT_EQ(run(), 0);
+  const std::string second = h.files.contents("SURVEY.002");
+  ASSERT_TRUE(second.ends_with("104502\r\n")) << second;  // a record was completed
+  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  // Only the second recovery waited (1 s, with the passes around it well under
+  // another second); without the reset the third would wait 2 s more.
+  EXPECT_LT(h.time.monotonicMicros() - start, 2'000'000);
+}
+
 TEST(RecoveryDelay, DoublesUpToThirtySeconds) {
   EXPECT_EQ(recoveryDelaySeconds(0), 0);
   EXPECT_EQ(recoveryDelaySeconds(1), 1);
