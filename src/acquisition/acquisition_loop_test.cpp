@@ -37,7 +37,9 @@ class AcquisitionTest : public ::testing::Test {
   RecorderHarness h;
 };
 
-TEST(Acquisition, WorkedExamplesInBothForms) {
+// Three positions, one in each pair of hemispheres and one with unpadded
+// degrees, each with its own hour offset, in both output forms.
+TEST(Acquisition, RecordsThreePositionsWithTheirLocalTimesInBothForms) {
   struct Case {
     const char* position;
     const char* time;
