@@ -39,10 +39,10 @@ json pointFeature(const TrackPoint& point) {
 void writeGeoJson(const Survey& survey, std::ostream& out) {
   json lines = json::array();
   json times = json::array();
-  json features = json::array();
+  json points = json::array();  // in recording order: tags, and records alone in a segment
   for (const Segment& segment : survey.segments) {
     if (segment.size() < 2) {
-      features.push_back(pointFeature(segment.front()));
+      points.push_back(pointFeature(segment.front()));
       continue;
     }
     json line = json::array();
@@ -50,26 +50,23 @@ void writeGeoJson(const Survey& survey, std::ostream& out) {
     for (const TrackPoint& point : segment) {
       line.push_back(coordinates(point));
       lineTimes.push_back(timeOf(point));
+      if (!point.tag.empty()) points.push_back(pointFeature(point));
     }
     lines.push_back(line);
     times.push_back(lineTimes);
   }
+  json features = json::array();
   if (!lines.empty()) {
     const bool single = lines.size() == 1;
     json properties = {{"name", utf8Text(survey.name)}, {"coordTimes", single ? times[0] : times}};
     if (!survey.header.empty()) properties["header"] = utf8Text(survey.header);
-    features.insert(features.begin(), json{{"type", "Feature"},
-                                           {"geometry",
-                                            {{"type", single ? "LineString" : "MultiLineString"},
-                                             {"coordinates", single ? lines[0] : lines}}},
-                                           {"properties", properties}});
+    features.push_back({{"type", "Feature"},
+                        {"geometry",
+                         {{"type", single ? "LineString" : "MultiLineString"},
+                          {"coordinates", single ? lines[0] : lines}}},
+                        {"properties", properties}});
   }
-  for (const Segment& segment : survey.segments) {
-    if (segment.size() < 2) continue;  // already a Point above
-    for (const TrackPoint& point : segment) {
-      if (!point.tag.empty()) features.push_back(pointFeature(point));
-    }
-  }
+  features.insert(features.end(), points.begin(), points.end());
   const json collection = {{"type", "FeatureCollection"}, {"features", features}};
   out << collection.dump(1, ' ', false, json::error_handler_t::replace) << "\n";
 }

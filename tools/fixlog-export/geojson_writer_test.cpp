@@ -29,15 +29,18 @@ TEST(GeoJsonWriter, MultiLineStringTagPointsAndLonePoints) {
   EXPECT_EQ(track["properties"]["coordTimes"][0][1], "1995-12-21T18:45:01Z");
   EXPECT_TRUE(track["properties"]["coordTimes"][0][0].is_null());
 
-  EXPECT_EQ(features[1]["geometry"]["type"], "Point");
-  EXPECT_FALSE(features[1]["properties"].contains("tag"));
-  const auto& buoy = features[3];
+  // Tags and the records alone in their segment, in recording order.
+  EXPECT_EQ(features[2]["geometry"]["type"], "Point");
+  EXPECT_FALSE(features[2]["properties"].contains("tag"));
+  EXPECT_EQ(features[2]["properties"]["line"], 6);
+  const auto& buoy = features[1];
   EXPECT_EQ(buoy["properties"]["tag"], "BUOY 7");
   EXPECT_EQ(buoy["properties"]["time"], "1995-12-21T18:45:02Z");
   EXPECT_EQ(buoy["properties"]["local_time"], "1995-12-21T10:45:02");
   EXPECT_EQ(buoy["properties"]["file"], "S.000");
   EXPECT_EQ(buoy["properties"]["line"], 3);
-  EXPECT_EQ(features[4]["properties"]["tag"], "Pier, \"old\" caf\xc3\xa9");
+  EXPECT_EQ(features[3]["properties"]["tag"], "Pier, \"old\" caf\xc3\xa9");
+  EXPECT_FALSE(features[4]["properties"].contains("tag"));
 }
 
 }  // namespace
