@@ -89,7 +89,7 @@ Survey buildSurvey(const std::vector<SourceFile>& files, const SurveyOptions& op
     for (size_t index = 0; index < file.lines.size(); ++index) {
       const std::string& text = file.lines[index];
       const int lineNumber = static_cast<int>(index) + 1;
-      if (text.empty()) {  // a pause
+      if (text.empty()) {  // a pause after a complete record
         endSegment();
         continue;
       }
@@ -123,6 +123,9 @@ Survey buildSurvey(const std::vector<SourceFile>& files, const SurveyOptions& op
         current.push_back(TrackPoint{record.positions[i], last ? stamp : std::nullopt,
                                      file.name.fileName, lineNumber, last ? record.tag : ""});
       }
+      // A line ended after its positions is a pause taken between a position
+      // and its time; a pause taken after a record leaves an empty line instead.
+      if (!record.time && record.tag.empty()) endSegment();
     }
   }
   endSegment();

@@ -96,6 +96,20 @@ TEST(BuildSurvey, SegmentsTimesTagsAndHeader) {
   EXPECT_EQ(reader.reports[0].line, 2);
 }
 
+// A pause between a position and its time ends that line without a time and
+// leaves no empty line.
+TEST(BuildSurvey, PauseBeforeTheTime) {
+  Reader reader;
+  const Survey survey =
+      reader.read({file("S.000", {"4823.517 -12327.864 104501", "4823.601 -12327.864 ",
+                                  "4823.702 -12327.864 104510", "4823.803 -12327.864 104511"})},
+                  onDate({2024, 1, 1}));
+  ASSERT_EQ(survey.segments.size(), 2u);
+  EXPECT_EQ(survey.segments[0].size(), 2u);
+  EXPECT_EQ(survey.segments[1].size(), 2u);
+  EXPECT_TRUE(reader.reports.empty());
+}
+
 TEST(BuildSurvey, HeaderOnlyInTheFirstFilesFirstLine) {
   Reader reader;
   const Survey survey = reader.read({file("S.001", {"Header?", "4823.517 -12327.864 104503"}),
