@@ -113,6 +113,20 @@ std::optional<DateRule> dateRule(const Options& options, const DataFileName& fir
   return rule;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isOneOf(const std::string& output, const std::vector<SourceFile>& files) {
+  for (const SourceFile& file : files) {
+    if (sameFile(output, file.name.path)) return true;
+  }
+  return false;
+}
+
 void writeFormat(const std::string& format, const Survey& survey, std::ostream& out) {
   if (format == "gpx") writeGpx(survey, out);
   if (format == "geojson") writeGeoJson(survey, out);
@@ -144,6 +158,10 @@ int run(const Options& options) {
   }
   if (files.empty()) {
     note("no data file to read");
+    return 1;
+  }
+  if (!options.output.empty() && isOneOf(options.output, files)) {
+    note(options.output + " is one of the data files; it is left as it is");
     return 1;
   }
 
