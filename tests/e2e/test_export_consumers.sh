@@ -65,6 +65,18 @@ $check consumers "$WORK/expected.json" "$WORK" || fail "a reader disagrees"
 expected_row=$'35995235.1000,1,48.4033333,-123.4533333,1995-12-26T00:00:20,1995-12-26T08:00:20Z,"Pier, ""old"""\r'
 [ "$(tail -n 1 "$WORK/out.csv")" = "$expected_row" ] || fail "last CSV row: $(tail -n 1 "$WORK/out.csv")"
 
+# No automatic name and no --date: the date comes from the file's last change
+# (on the recorder's clock, UTC - 8: 03:00 on 2 March is 19:00 on 1 March), and
+# a note says so; --hour-offset overrides FIXLOG.CFG.
+printf '%s\r\n' "4823.517 -12327.864 183000" >"$WORK/HARBOUR.000"
+touch -d "2024-03-02 03:00:00 UTC" "$WORK/HARBOUR.000"
+"$FIXLOG_EXPORT" -f csv "$WORK/HARBOUR.000" >"$WORK/dated.csv" 2>"$WORK/dated.err" || fail "HARBOUR.000"
+grep -q "modification time (2024-03-01)" "$WORK/dated.err" || fail "no note of the date: $(cat "$WORK/dated.err")"
+grep -q ",2024-03-01T18:30:00,2024-03-02T02:30:00Z," "$WORK/dated.csv" || fail "$(cat "$WORK/dated.csv")"
+"$FIXLOG_EXPORT" -f csv --hour-offset 2 --date 2024-03-01 "$WORK/HARBOUR.000" 2>"$WORK/dated.err" |
+  grep -q ",2024-03-01T18:30:00,2024-03-01T16:30:00Z," || fail "--hour-offset 2 not used"
+[ ! -s "$WORK/dated.err" ] || fail "notes despite --date: $(cat "$WORK/dated.err")"
+
 # The picture, rendered by librsvg, and the PNG fixlog-export makes itself.
 rsvg-convert --format png --output "$WORK/rendered.png" "$WORK/out.svg" ||
   fail "rsvg-convert could not render the SVG"
