@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "config/device_file.h"
+#include "control/command_line.h"
 #include "control/program.h"
 #include "platform/linux/disk_files.h"
 #include "platform/linux/serial_port.h"
@@ -44,8 +46,10 @@ bool readDeviceFile(fixlog::DeviceSettings& settings) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace fixlog;
+  // Before anything else, so that --help never touches the terminal.
+  if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr)) return *status;
   // Before any thread starts, so the signals reach only the signal thread.
   blockProgramSignals();
 

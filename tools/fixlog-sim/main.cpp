@@ -57,6 +57,7 @@ Options:
                      kind to the next (talker, --cold, --start, --date,
                      --lat, --lon and the --no options do not apply)
   --help             show this text
+  --version          show the version
 )";
 
 struct Options {
@@ -79,7 +80,7 @@ struct Options {
 };
 
 [[noreturn]] void usageError(const std::string& message) {
-  std::cerr << "fixlog-sim: " << message << "\nTry 'fixlog-sim --help'.\n";
+  std::cerr << "fixlog-sim: " << message << " (see fixlog-sim --help)\n";
   std::exit(2);
 }
 
@@ -103,6 +104,9 @@ Options parseOptions(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::cout << "fixlog-sim " << FIXLOG_VERSION << "\n";
       std::exit(0);
     } else if (arg == "--rate") {
       o.rate = number(arg, value(), 0.001, 1000);

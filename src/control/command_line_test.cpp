@@ -1,0 +1,55 @@
+#include "control/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fixlog {
+namespace {
+
+struct Outcome {
+  std::optional<int> status;
+  std::string out, err;
+};
+
+Outcome run(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "fixlog");
+  std::ostringstream out, err;
+  const auto status =
+      handleCommandLine(static_cast<int>(arguments.size()), arguments.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, NoArgumentsRunsTheProgram) {
+  const Outcome outcome = run({});
+  EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_EQ(outcome.out + outcome.err, "");
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: fixlog\n"));
+  EXPECT_EQ(help.err, "");
+  const Outcome version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("fixlog ") + FIXLOG_VERSION + "\n");
+}
+
+// Anything else is a bad option: one line on stderr, status 2.
+TEST(CommandLine, AnyOtherArgumentIsBad) {
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"-h"}, {"--verbose"}, {"SURVEY"}, {"--help", "extra"}, {"--version", "--help"}}) {
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 2) << arguments[0];
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("fixlog: unexpected argument '")) << outcome.err;
+  }
+  EXPECT_NE(run({"--help", "extra"}).err.find("'extra'"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fixlog

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The installed tree: programs in bin, FIXLOG.TXT and the samples in
+# share/doc/fixlog, man pages that the man tools read without a warning;
+# --help, --version (the one version of the build) and bad options of every
+# program; fixlog --help leaves the terminal as it found it.
+# Usage: tests/install_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1 version=$2
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/fixlog-install.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+for file in bin/fixlog bin/fixlog-sim bin/fixlog-export; do
+  [ -x "$prefix/$file" ] || fail "$file is not installed"
+done
+for file in FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
+  [ -f "$prefix/share/doc/fixlog/$file" ] || fail "share/doc/fixlog/$file is not installed"
+done
+
+for program in fixlog fixlog-sim fixlog-export; do
+  page=$prefix/share/man/man1/$program.1
+  [ -f "$page" ] || fail "man page $program(1) is not installed"
+  lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc: $lint"
+  [ -z "$lint" ] || fail "mandoc: $lint"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man --warnings $program.1: $warnings"
+  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "$program.1 shows no NAME"
+  # Every option the program lists is in its man page.
+  for option in $("$prefix/bin/$program" --help | grep -oE -- '--[a-z][a-z-]+' | sort -u); do
+    MANWIDTH=200 man -l "$page" 2>/dev/null | grep -q -- "$option" ||
+      fail "$program.1 does not describe $option"
+  done
+
+  bin=$prefix/bin/$program
+  out=$("$bin" --help) || fail "$program --help exits $?"
+  [[ $out == *Usage:* ]] || fail "$program --help shows no usage"
+  out=$("$bin" --version) || fail "$program --version exits $?"
+  [ "$out" = "$program $version" ] || fail "$program --version says '$out', not '$program $version'"
+  status=0
+  err=$("$bin" --no-such-option 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "$program --no-such-option exits $status, not 2"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$program: bad option message '$err'"
+  [[ $err == "$program: "* ]] || fail "$program: bad option message '$err'"
+done
+
+# fixlog takes no other argument.
+status=0
+err=$("$prefix/bin/fixlog" SURVEY 2>&1 >/dev/null) || status=$?
+if [ "$status" -ne 2 ] || [ "$(printf '%s\n' "$err" | wc -l)" -ne 1 ]; then
+  fail "fixlog SURVEY: status $status, '$err'"
+fi
+
+# fixlog --help on a terminal: the terminal's modes are the same afterwards
+# and nothing but the text reached it (no control sequence).
+python3 - "$prefix/bin/fixlog" <<'PY'
+import os, pty, select, sys, termios
+program = sys.argv[1]
+master, slave = pty.openpty()
+before = termios.tcgetattr(slave)
+pid = os.fork()
+if pid == 0:
+    os.setsid()
+    for fd in (0, 1, 2):
+        os.dup2(slave, fd)
+    os.execv(program, [program, "--help"])
+# The help text fits the terminal's buffer: wait, then read what came.
+_, status = os.waitpid(pid, 0)
+after = termios.tcgetattr(slave)
+output = b""
+while select.select([master], [], [], 0.2)[0]:
+    chunk = os.read(master, 4096)
+    if not chunk:
+        break
+    output += chunk
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.exit("fixlog --help on a terminal exits %d" % os.waitstatus_to_exitcode(status))
+if after != before:
+    sys.exit("fixlog --help changed the terminal's modes")
+if b"\x1b" in output:
+    sys.exit("fixlog --help sent control sequences: %r" % output[:80])
+if b"Usage: fixlog" not in output:
+    sys.exit("fixlog --help showed %r" % output[:80])
+PY
+echo "ok"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "survey.h"
+
+namespace fixlog::exporter {
+
+// Text of the data file (PC character set) as UTF-8, for XML, JSON and CSV.
+std::string utf8Text(std::string_view pcText);
+
+// Degrees with seven decimals (about a centimetre): enough for every digit
+// the data file holds, in either form.
+std::string degreesText(double degrees);
+
+// "YYYY-MM-DDTHH:MM:SSZ" and the local "YYYY-MM-DDTHH:MM:SS" of a record.
+std::string utcText(const Stamp& stamp);
+std::string localText(const Stamp& stamp);
+
+// "S.000 line 3": where a point came from.
+std::string sourceText(const TrackPoint& point);
+
+// The program's name and version, as the files it writes say.
+std::string creatorText();
+
+}  // namespace fixlog::exporter

@@ -1,0 +1,266 @@
+// fixlog-export: the recorder's data files as GPX, GeoJSON, CSV, KML, SVG or PNG.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "csv_writer.h"
+#include "geojson_writer.h"
+#include "gpx_writer.h"
+#include "hour_offset_file.h"
+#include "kml_writer.h"
+#include "png_renderer.h"
+#include "survey_reader.h"
+#include "svg_writer.h"
+
+namespace fixlog::exporter {
+namespace {
+
+constexpr const char* kProgram = "fixlog-export";
+
+constexpr const char* kDescription =
+    "Reads FIXLOG data files (NAME.000, NAME.001, ...) and writes the survey as one track with "
+    "its tagged records, to standard output or to -o FILE. Files are taken in the order of "
+    "their numbers (NAME.999 before NAME.1000); each file, pause and gap starts a new segment. "
+    "Lines that are not records, and values wider than their mask, are reported on standard "
+    "error with file and line and left out.";
+
+struct Options {
+  std::vector<std::string> files;
+  std::string format = "gpx";
+  std::string output;
+  std::string date;
+  std::optional<double> hourOffset;
+  int gapSeconds = 600;
+};
+
+void note(const std::string& text) {
+  std::cerr << kProgram << ": " << text << "\n";
+}
+
+std::optional<std::string> readBytes(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = std::strerror(EISDIR);
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    error = "read error";
+    return std::nullopt;
+  }
+  return bytes.str();
+}
+
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The hours the recorder added to UTC: the option, else item 21 of the
+// FIXLOG.CFG beside the first file, else none.
+double hourOffset(const Options& options, const std::string& firstFile) {
+  if (options.hourOffset) return *options.hourOffset;
+  const std::string config = directoryOf(firstFile) + "FIXLOG.CFG";
+  std::string error;
+  const auto bytes = readBytes(config, error);
+  if (!bytes) {
+    note("note: no " + config + " (" + error + "): times taken as UTC; see --hour-offset");
+    return 0;
+  }
+  const auto offset = hourOffsetOfConfig(*bytes);
+  if (!offset) {
+    note("note: " + config + " has no hour offset (item 21): times taken as UTC");
+    return 0;
+  }
+  return *offset;
+}
+
+// The date of the first record: --date, else the automatic name, else the
+// first file's last change on the recorder's local clock.
+std::optional<DateRule> dateRule(const Options& options, const DataFileName& first, double offset) {
+  DateRule rule;
+  if (!options.date.empty()) {
+    rule.kind = DateRule::Kind::given;
+    rule.reading.date = *parseIsoDate(options.date);
+    return rule;
+  }
+  if (auto named = automaticNameTime(first.baseName)) {
+    rule.kind = DateRule::Kind::before;
+    rule.reading = *named;
+    return rule;
+  }
+  struct stat info {};
+  if (stat(first.path.c_str(), &info) != 0) return std::nullopt;
+  const int64_t local = int64_t{info.st_mtim.tv_sec} + std::llround(offset * 3600);
+  int64_t days = local / 86400, seconds = local % 86400;
+  if (seconds < 0) seconds += 86400, --days;
+  rule.kind = DateRule::Kind::after;
+  rule.reading = {civilFromDays(days), static_cast<int>(seconds)};
+  note("note: " + first.fileName +
+       " has no automatic name and no --date was given: dates "
+       "from its modification time (" +
+       isoDateTime(local).substr(0, 10) + ")");
+  return rule;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {
+  }, second{};
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool isOneOf(const std::string& output, const std::vector<SourceFile>& files) {
+  for (const SourceFile& file : files) {
+    if (sameFile(output, file.name.path)) return true;
+  }
+  return false;
+}
+
+void writeFormat(const std::string& format, const Survey& survey, std::ostream& out) {
+  if (format == "gpx") writeGpx(survey, out);
+  if (format == "geojson") writeGeoJson(survey, out);
+  if (format == "csv") writeCsv(survey, out);
+  if (format == "kml") writeKml(survey, out);
+  if (format == "svg") writeSvg(survey, out);
+}
+
+int run(const Options& options) {
+  int status = 0;
+  std::vector<DataFileName> names;
+  for (const std::string& path : options.files) {
+    if (auto name = dataFileName(path)) {
+      names.push_back(*name);
+    } else {
+      note(path + ": not a data file (NAME.000, NAME.001, ...); left out");
+    }
+  }
+  names = orderDataFiles(names);
+  std::vector<SourceFile> files;
+  for (const DataFileName& name : names) {
+    std::string error;
+    if (auto bytes = readBytes(name.path, error)) {
+      files.push_back({name, splitLines(*bytes)});
+    } else {
+      note(name.path + ": " + error);
+      status = 1;
+    }
+  }
+  if (files.empty()) {
+    note("no data file to read");
+    return 1;
+  }
+  if (!options.output.empty() && isOneOf(options.output, files)) {
+    note(options.output + " is one of the data files; it is left as it is");
+    return 1;
+  }
+
+  SurveyOptions surveyOptions;
+  surveyOptions.hourOffset = hourOffset(options, files.front().name.path);
+  const auto rule = dateRule(options, files.front().name, surveyOptions.hourOffset);
+  if (!rule) {
+    note(files.front().name.path + ": " + std::strerror(errno));
+    return 1;
+  }
+  surveyOptions.date = *rule;
+  surveyOptions.gapSeconds = options.gapSeconds;
+  const Survey survey = buildSurvey(files, surveyOptions,
+                                    [](const std::string& file, int line, const std::string& what) {
+                                      note(file + ":" + std::to_string(line) + ": " + what);
+                                    });
+
+  if (options.format == "png") {
+    if (options.output.empty() && isatty(STDOUT_FILENO)) {
+      note("a PNG is not for the terminal: give -o FILE or redirect the output");
+      return 1;
+    }
+    std::ostringstream svg;
+    writeSvg(survey, svg);
+    std::cout.flush();
+    if (auto error = renderPng(svg.str(), options.output)) {
+      note(*error);
+      return 1;
+    }
+    return status;
+  }
+
+  if (options.output.empty()) {
+    writeFormat(options.format, survey, std::cout);
+    std::cout.flush();
+    if (!std::cout) {
+      note("cannot write to standard output");
+      return 1;
+    }
+    return status;
+  }
+  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+  if (out) writeFormat(options.format, survey, out);
+  out.close();
+  if (!out) {
+    note(options.output + ": cannot write: " + std::strerror(errno));
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+}  // namespace fixlog::exporter
+
+int main(int argc, char** argv) {
+  using namespace fixlog::exporter;
+  Options options;
+  CLI::App app(kDescription, kProgram);
+  app.set_version_flag("--version", std::string(kProgram) + " " + FIXLOG_VERSION);
+  app.add_option("FILE", options.files, "data files, e.g. SURVEY.* (NAME.000, NAME.001, ...)")
+      ->required();
+  const std::map<std::string, std::string> formats = {{"gpx", "gpx"}, {"geojson", "geojson"},
+                                                      {"csv", "csv"}, {"kml", "kml"},
+                                                      {"svg", "svg"}, {"png", "png"}};
+  app.add_option("-f,--format", options.format,
+                 "gpx (GPX 1.1, the default), geojson, csv, kml, svg (a picture of the track) or "
+                 "png (the picture rendered)")
+      ->transform(CLI::IsMember(formats, CLI::ignore_case));
+  app.add_option("-o,--output", options.output, "write to FILE instead of standard output")
+      ->type_name("FILE");
+  app.add_option("--date", options.date,
+                 "date of the first record (default: from an automatic name DDDYYHHM, else from "
+                 "the first file's modification time)")
+      ->type_name("YYYY-MM-DD")
+      ->check([](const std::string& text) {
+        return parseIsoDate(text) ? std::string() : "not a date YYYY-MM-DD: " + text;
+      });
+  app.add_option("--hour-offset", options.hourOffset,
+                 "hours the recorder added to UTC (default: item 21 of the FIXLOG.CFG beside "
+                 "the files, else 0)")
+      ->type_name("H")
+      ->check(CLI::Range(-24.0, 24.0));
+  app.add_option("--gap", options.gapSeconds,
+                 "seconds without a record that start a new segment (0: never)")
+      ->capture_default_str()
+      ->type_name("SECONDS")
+      ->check(CLI::NonNegativeNumber);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& done) {
+    return app.exit(done);  // --help, --version
+  } catch (const CLI::ParseError& error) {
+    std::cerr << kProgram << ": " << error.what() << " (see " << kProgram << " --help)\n";
+    return 2;
+  }
+  return run(options);
+}

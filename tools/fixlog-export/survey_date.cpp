@@ -1,0 +1,125 @@
+#include "survey_date.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "setup/data_file_naming.h"
+
+namespace fixlog::exporter {
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+constexpr int kHalfDay = kSecondsPerDay / 2;
+
+bool allDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !text.empty();
+}
+
+int number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+int gregorianMonthLength(int year, int month) {
+  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
+}  // namespace
+
+// After H. Hinnant's days_from_civil: exact for every Gregorian date.
+int64_t daysFromCivil(const CivilDate& date) {
+  const int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+CivilDate civilFromDays(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t mp = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+std::optional<CivilDate> parseIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const auto year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+  if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return std::nullopt;
+  CivilDate date{number(year), number(month), number(day)};
+  if (date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > gregorianMonthLength(date.year, date.month)) {
+    return std::nullopt;
+  }
+  return date;
+}
+
+std::string isoDateTime(int64_t seconds) {
+  int64_t days = seconds / kSecondsPerDay;
+  int64_t rest = seconds % kSecondsPerDay;
+  if (rest < 0) rest += kSecondsPerDay, --days;
+  const CivilDate date = civilFromDays(days);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.year, date.month, date.day,
+                static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                static_cast<int>(rest % 60));
+  return text;
+}
+
+std::optional<ClockReading> automaticNameTime(std::string_view baseName) {
+  if (baseName.size() != 8 || !allDigits(baseName)) return std::nullopt;
+  const int dayNumber = number(baseName.substr(0, 3));
+  const int twoDigitYear = number(baseName.substr(3, 2));
+  const int hour = number(baseName.substr(5, 2));
+  const int tenMinutes = number(baseName.substr(7, 1));
+  const int year = twoDigitYear >= 80 ? 1900 + twoDigitYear : 2000 + twoDigitYear;
+  if (hour > 23 || tenMinutes > 5 || dayNumber < 1) return std::nullopt;
+  // The recorder counted the day with its own month lengths; count back the same way.
+  int day = dayNumber;
+  int month = 1;
+  for (int length : fixlog::monthLengths(year)) {
+    if (day <= length) break;
+    day -= length;
+    ++month;
+  }
+  if (month > 12 || day > gregorianMonthLength(year, month)) return std::nullopt;
+  return ClockReading{{year, month, day}, hour * 3600 + tenMinutes * 600};
+}
+
+CivilDate firstDayAfter(const ClockReading& before, const TimeOfDay& first) {
+  const bool nextDay = first.secondsOfDay() < before.secondsOfDay - kHalfDay;
+  return civilFromDays(daysFromCivil(before.date) + (nextDay ? 1 : 0));
+}
+
+CivilDate firstDayBefore(const ClockReading& after, const TimeOfDay& first) {
+  const bool dayBefore = first.secondsOfDay() > after.secondsOfDay;
+  return civilFromDays(daysFromCivil(after.date) - (dayBefore ? 1 : 0));
+}
+
+SurveyClock::SurveyClock(const CivilDate& firstDay, double hourOffset)
+    : day_(daysFromCivil(firstDay)),
+      offsetSeconds_(static_cast<int64_t>(std::llround(hourOffset * 3600))) {}
+
+Stamp SurveyClock::stamp(const TimeOfDay& time) {
+  const int seconds = time.secondsOfDay();
+  if (previous_ && seconds < *previous_ - kHalfDay) ++day_;
+  previous_ = seconds;
+  const int64_t local = day_ * kSecondsPerDay + seconds;
+  return {local, local - offsetSeconds_};
+}
+
+}  // namespace fixlog::exporter
