@@ -34,14 +34,15 @@ std::vector<std::string> splitFields(std::string_view rest) {
   return fields;
 }
 
-// Decimal digits only, at most 65535. An empty text gives nothing.
-std::optional<long> parseNumber(std::string_view digits) {
+// Decimal digits only, at most `limit` (65535 for every number but the
+// speed). An empty text gives nothing.
+std::optional<long> parseNumber(std::string_view digits, long limit = 65535) {
   if (digits.empty()) return std::nullopt;
   long value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') badName();
     value = value * 10 + (c - '0');
-    if (value > 65535) badName();
+    if (value > limit) badName();
   }
   return value;
 }
@@ -63,9 +64,10 @@ void parseLineFields(const std::vector<std::string>& fields, SerialSettings& s) 
     return i < fields.size() ? std::string_view(fields[i]) : std::string_view();
   };
 
-  if (auto speed = parseNumber(field(0))) {
-    static constexpr std::array<long, 11> kSpeeds = {75,   110,  150,  300,  600,  1200,
-                                                     1800, 2400, 4800, 9600, 19200};
+  // Today's receivers often default to 38400 or 115200, beyond the old table.
+  static constexpr std::array<long, 15> kSpeeds = {
+      75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+  if (auto speed = parseNumber(field(0), kSpeeds.back())) {
     if (std::find(kSpeeds.begin(), kSpeeds.end(), *speed) == kSpeeds.end()) badName();
     s.speed = *speed;
   }

@@ -41,6 +41,14 @@ speed_t speedCode(long speed) {
       return B9600;
     case 19200:
       return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
     default:
       throw OperationError(failure::kBadFileName);
   }
