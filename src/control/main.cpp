@@ -72,6 +72,7 @@ int main() {
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   recorder.syncSystemClock = devices.clock == ClockMode::system;
+  recorder.timeSentence = devices.time;
 
   int status = runProgram(recorder);
   tones.silence();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "config/device_settings.h"
 #include "config/recorder_config.h"
 #include "platform/channel.h"
 #include "platform/clock.h"
@@ -37,6 +38,8 @@ struct Recorder {
   bool interactiveConsole = true;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
   bool syncSystemClock = false;
+  // TIME in FIXLOG.DEV: the sentence that plays the time sentence's part.
+  TimeSentence timeSentence = TimeSentence::zda;
 };
 
 }  // namespace fixlog

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "acquisition/time_sentence.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/keys.h"
@@ -74,10 +75,13 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   advanceTagColumn(state, key);
   if (is(key, keys::kCtrlP)) {
     pauseRecording(recorder);
+    restartTimeSentenceWatch(state);
     key.clear();
   }
   if (is(key, keys::kCtrlZ)) {
-    if (state.lastSentenceId == "$GPZDA,") return KeyPollOutcome::terminate;
+    if (state.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
+      return KeyPollOutcome::terminate;
+    }
     state.terminateRequested = true;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
