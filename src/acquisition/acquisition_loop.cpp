@@ -141,6 +141,7 @@ void completeRecord(Recorder& recorder) {
     console.locate(14, 27);
     console.print(state.tagMessage);
     writeText(file, state.tagMessage, false);
+    recorder.log.write("tag", "\"" + state.tagMessage + "\" in " + state.dataFileName);
     state.tagPending = false;
   }
   state.awaitingFirstRecord = false;

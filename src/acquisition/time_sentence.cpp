@@ -84,6 +84,7 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
   }
   state.missingTimeHintShown = true;
   printHintRow(recorder.io.console, kMissingTimeHint);
+  recorder.log.write("hint", kMissingTimeHint);
 }
 
 void restartTimeSentenceWatch(RecorderState& state) {

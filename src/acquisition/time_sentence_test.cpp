@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control/program.h"
 #include "control/recorder_harness.h"
 #include "platform/keys.h"
@@ -84,6 +86,11 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
   EXPECT_EQ(run(), 0);
   EXPECT_FALSE(h.recorder.state.missingTimeHintShown);
+  const std::vector<std::string> events = h.logSink.events();
+  EXPECT_EQ(
+      std::count(events.begin(), events.end(),
+                 "hint No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV"),
+      1);
 }
 
 TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {

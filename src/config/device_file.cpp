@@ -76,6 +76,9 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       settings.sound = soundMode(value, lineNumber);
     } else if (name == "TIME") {
       settings.time = timeSentence(value, lineNumber);
+    } else if (name == "LOG") {
+      if (value.empty()) throw DeviceFileError(lineNumber, "empty LOG value (a path, or off)");
+      settings.log = text::upper(value) == "OFF" ? std::string() : std::string(value);
     } else {
       throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
     }

@@ -96,5 +96,18 @@ TEST(DeviceFile, TimeSentence) {
   }
 }
 
+TEST(DeviceFile, EventLogPath) {
+  EXPECT_EQ(parseDeviceFile("").log, "FIXLOG.LOG");
+  EXPECT_EQ(parseDeviceFile("LOG = /var/log/fixlog/survey.log\n").log,
+            "/var/log/fixlog/survey.log");
+  EXPECT_EQ(parseDeviceFile("log = Off").log, "");
+  try {
+    parseDeviceFile("\nLOG =\n");
+    ADD_FAILURE() << "accepted an empty LOG";
+  } catch (const DeviceFileError& e) {
+    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 2: empty LOG value (a path, or off)");
+  }
+}
+
 }  // namespace
 }  // namespace fixlog

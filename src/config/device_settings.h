@@ -16,6 +16,8 @@ struct DeviceSettings {
   ClockMode clock = ClockMode::program;
   SoundMode sound = SoundMode::automatic;
   TimeSentence time = TimeSentence::zda;
+  // The event log's path; empty for none (LOG = off).
+  std::string log = "FIXLOG.LOG";
 };
 
 }  // namespace fixlog

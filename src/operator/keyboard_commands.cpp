@@ -28,6 +28,7 @@ void reopenSerialPort(Recorder& recorder) {
   recorder.io.serial.close();
   console.bell();
   recorder.io.serial.open(recorder.config.serialOpenText());
+  recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
   showSerialSettings(recorder);
   recorder.state.serialReopened = true;
 }
@@ -38,6 +39,7 @@ void pauseRecording(Recorder& recorder) {
   console.setColor(23, 0);
   console.locate(19, 50);
   console.print("   ***** Paused *****   ");
+  recorder.log.write("pause");
   recorder.io.serial.close();
   for (;;) {
     state.pausePollCount = state.pausePollCount + 1;
@@ -55,6 +57,7 @@ void pauseRecording(Recorder& recorder) {
     recorder.io.interrupts.checkpoint();
     recorder.io.time.sleepMicros(kPausePollMicros);
   }
+  recorder.log.write("resume");
   recorder.io.serial.open(recorder.config.serialOpenText());
   console.locate(19, 50);
   console.print(std::string(26, ' '));

@@ -172,5 +172,27 @@ TEST(SerialSettings, MalformedTextsAreBadFileNames) {
   }
 }
 
+TEST(SerialSettings, RefusalsSayWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* detail;
+  } cases[] = {
+      {"COM1: 38401,N,8,1,ASC", "speed 38401 is not supported"},
+      {"COM1: 4800.0,N,8,1,ASC", "speed 4800.0 is not supported"},
+      {"COM1: 9999999999,N,8,1,ASC", "speed 9999999999 is not supported"},
+      {"COM3: 4800,N,8,1,ASC", "\"COM3\" is not a serial port (COM1 or COM2)"},
+      {"COM1: 4800,N,8,1,ASC,XY", "the open text \"COM1: 4800,N,8,1,ASC,XY\" cannot be used"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseOpenText(c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const OperationError& e) {
+      EXPECT_EQ(e.message(), "Bad file name") << c.text;
+      EXPECT_EQ(e.detail(), c.detail) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fixlog

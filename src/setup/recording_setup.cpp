@@ -5,6 +5,7 @@
 
 #include "control/program.h"
 #include "platform/data_output.h"
+#include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
 #include "state/text_ops.h"
@@ -90,6 +91,7 @@ void askStartUpQuestions(Recorder& recorder) {
   state.decimalDegrees = text::left(text::upper(console.askText()), 1);
   if (state.decimalDegrees != "N") state.decimalDegrees = "Y";
 
+  const float typedInterval = state.sampleInterval;
   // Everything that only sets state is done before the data file is opened, so
   // a run resumed after an early failure finds it as after a complete first form.
   prepareRecordingState(recorder);
@@ -107,6 +109,10 @@ void askStartUpQuestions(Recorder& recorder) {
   console.print(std::string(79, ' '), PrintEnd::semicolon);
   console.locate(6, 1);
   std::string header = console.askText();
+  recorder.log.write("answers", "interval" + numberText(typedInterval) + " (every" +
+                                    numberText(state.sampleInterval) + ". sentence), file " +
+                                    state.dataFileName + ", decimal degrees " +
+                                    state.decimalDegrees + ", header \"" + header + "\"");
   if (!header.empty()) writeText(*recorder.dataFile, header, false);
   console.setColor(7, 0);
 }

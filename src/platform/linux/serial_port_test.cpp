@@ -201,6 +201,25 @@ TEST_F(PtyTest, MissingOrNonSerialPathsAreUnavailable) {
             "Device unavailable");
 }
 
+// What the event log and the closing line on stderr say behind the message.
+TEST_F(PtyTest, AFailedOpenNamesThePortItsDeviceAndTheSystemsReason) {
+  PtyChannel pty(path);
+  try {
+    pty.channel.open("COM2: 4800,N,8,1,ASC");
+    ADD_FAILURE() << "opened a missing device";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.operation(), "open COM2");
+    EXPECT_EQ(e.detail(), "COM2 is /nonexistent/fixlog-com2: No such file or directory");
+  }
+  try {
+    pty.channel.open("COM1: 14400,N,8,1,ASC");
+    ADD_FAILURE() << "opened at 14400";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "Bad file name");
+    EXPECT_EQ(e.detail(), "speed 14400 is not supported");
+  }
+}
+
 TEST(MarkedByteDecoder, UndoesTheDriversMarks) {
   struct Case {
     std::vector<uint8_t> in;
