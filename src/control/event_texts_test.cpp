@@ -57,8 +57,8 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
             (Events{
                 // The file is opened before the last question, the header.
                 "file opened SURVEY.000",
-                "answers interval 1 (every 1. sentence), file SURVEY.000, decimal degrees N, "
-                "header \"Harbour\"",
+                "answers sampling frequency 1 (sample interval 1), file SURVEY.000, decimal "
+                "degrees N, header \"Harbour\"",
                 "tag \"BU\" in SURVEY.000",
                 "pause",
                 "resume",

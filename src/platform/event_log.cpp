@@ -39,13 +39,18 @@ void EventLog::write(std::string_view event, std::string_view details) {
   if (!sink_) return;
   std::string line = isoUtc(time_->utcMicros()) + " " + clock_->timeText() + " ";
   line += event;
-  if (!details.empty()) {
-    line += " ";
-    line += details;
-  }
-  // One event, one line, whatever the details hold.
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
+  if (!details.empty()) line += " ";
+  // One event, one line, whatever the details hold: a received sentence may
+  // bring any byte, so control bytes are written escaped.
+  for (char c : details) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+      line += escaped;
+    } else {
+      line += c;
+    }
   }
   if (!sink_->append(line)) noteTrouble(sink_->problem());
 }

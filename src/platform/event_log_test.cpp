@@ -22,7 +22,7 @@ TEST(EventLog, LinesCarryTheMachinesUtcTimeAndTheProgramClock) {
   log.write("tag", "\"two\r\nlines\"");
   ASSERT_EQ(sink.lines.size(), 2u);
   EXPECT_EQ(sink.lines[0], "2026-12-24T12:05:06.789Z 10:45:03 pause");
-  EXPECT_EQ(sink.lines[1], "2026-12-24T12:05:06.789Z 10:45:03 tag \"two  lines\"");
+  EXPECT_EQ(sink.lines[1], "2026-12-24T12:05:06.789Z 10:45:03 tag \"two\\x0d\\x0alines\"");
   EXPECT_EQ(log.trouble(), "");
 }
 

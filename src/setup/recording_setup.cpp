@@ -28,6 +28,12 @@ void prepareRecordingState(Recorder& recorder) {
   }
 }
 
+// A number as the log shows it: without the sign position of a positive one.
+std::string plainNumber(float value) {
+  std::string text = numberText(value);
+  return text.front() == ' ' ? text.substr(1) : text;
+}
+
 void showDataFileName(Recorder& recorder) {
   Console& console = recorder.io.console;
   console.setColor(0, 7);
@@ -109,9 +115,9 @@ void askStartUpQuestions(Recorder& recorder) {
   console.print(std::string(79, ' '), PrintEnd::semicolon);
   console.locate(6, 1);
   std::string header = console.askText();
-  recorder.log.write("answers", "interval" + numberText(typedInterval) + " (every" +
-                                    numberText(state.sampleInterval) + ". sentence), file " +
-                                    state.dataFileName + ", decimal degrees " +
+  recorder.log.write("answers", "sampling frequency " + plainNumber(typedInterval) +
+                                    " (sample interval " + plainNumber(state.sampleInterval) +
+                                    "), file " + state.dataFileName + ", decimal degrees " +
                                     state.decimalDegrees + ", header \"" + header + "\"");
   if (!header.empty()) writeText(*recorder.dataFile, header, false);
   console.setColor(7, 0);
