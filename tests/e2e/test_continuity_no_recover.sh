@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
-write_dev "$WORK/gps"
+write_dev
 make_log "$WORK/fixes.nmea" 0 600
 sgr=$'(\e\\[[0-9;]*m)*'
 start_terminal
