@@ -9,8 +9,10 @@
 namespace fixlog {
 
 LogFile::LogFile(const std::string& path) : path_(path) {
+  // Without blocking: a FIFO nobody reads must not hold up the start.
   do {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) problem_ = path + ": " + std::strerror(errno);
 }

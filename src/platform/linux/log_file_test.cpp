@@ -1,6 +1,7 @@
 #include "platform/linux/log_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +49,13 @@ TEST_F(LogFileTest, AFileThatCannotBeWrittenSaysWhy) {
   LogFile missing(dir + "/no/such/dir/FIXLOG.LOG");
   EXPECT_FALSE(missing.append("lost"));
   EXPECT_EQ(missing.problem(), dir + "/no/such/dir/FIXLOG.LOG: No such file or directory");
+
+  // A FIFO that nobody reads is refused at once instead of holding up the start.
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  LogFile unread(fifo);
+  EXPECT_FALSE(unread.append("lost"));
+  EXPECT_EQ(unread.problem(), fifo + ": No such device or address");
 
   LogFile full("/dev/full");
   EXPECT_FALSE(full.append("lost"));
