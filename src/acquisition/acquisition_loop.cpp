@@ -5,6 +5,7 @@
 #include "acquisition/position_record.h"
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
+#include "acquisition/time_sentence.h"
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
@@ -22,9 +23,15 @@ float clockMinute(const std::string& clockText) {
   return toSingle(parseNumber(text::mid(clockText, 4, 2)));
 }
 
+IntakeRules intakeRules(Recorder& recorder) {
+  return {timeSentenceId(recorder.timeSentence),
+          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); }};
+}
+
 void enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  readEntrySentence(recorder.io.serial, state);
+  restartTimeSentenceWatch(state);
+  readEntrySentence(recorder.io.serial, state, intakeRules(recorder));
   if (!state.serialReopened) {
     state.sentenceCount = kCountRestart;
     float minute = clockMinute(recorder.io.clock.timeText());
@@ -76,7 +83,7 @@ PassResult acquisitionPass(Recorder& recorder) {
       break;
   }
 
-  SentenceKind kind = readRecognisedSentence(recorder.io.serial, state);
+  SentenceKind kind = readRecognisedSentence(recorder.io.serial, state, intakeRules(recorder));
   state.sentenceCount = state.sentenceCount + 1;
   if (!sampled(state)) return PassResult::next;
 
@@ -89,7 +96,8 @@ PassResult acquisitionPass(Recorder& recorder) {
     state.sentenceCount = state.sampleInterval - 1;
   } else {
     state.sentenceCount = kCountRestart;
-    recordTime(recorder, state.sentenceBody);
+    recordTime(recorder, timeRecordBody(recorder, state.sentenceBody));
+    clearMissingTimeHint(recorder);
     completeRecord(recorder);
   }
   return PassResult::next;
@@ -133,6 +141,7 @@ void completeRecord(Recorder& recorder) {
     console.locate(14, 27);
     console.print(state.tagMessage);
     writeText(file, state.tagMessage, false);
+    recorder.log.write("tag", "\"" + state.tagMessage + "\" in " + state.dataFileName);
     state.tagPending = false;
   }
   state.awaitingFirstRecord = false;

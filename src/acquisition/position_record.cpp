@@ -1,67 +1,132 @@
 #include "acquisition/position_record.h"
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "platform/data_output.h"
 #include "platform/number_format.h"
-#include "state/text_ops.h"
+#include "state/operation_error.h"
 
 namespace fixlog {
 
 namespace {
 
 constexpr char kDegreeSign = static_cast<char>(248);
+// The screen shows at most this much of a field, so a garbled sentence cannot
+// run over the rows below; seven decimals of minutes still fit.
+constexpr std::size_t kShownDegrees = 3;
+constexpr std::size_t kShownMinutes = 10;
 
-// Whole degrees from the leading characters plus the minutes over 60. The
-// quotient goes through its 16-digit text and back, as the recorder always
-// computed it, and the sum is kept in single precision.
-double decimalDegrees(std::string_view field, int degreeDigits) {
-  double degrees = parseNumber(text::left(field, degreeDigits));
-  double minutes = parseNumber(text::mid(field, degreeDigits + 1, 6));
-  double fraction = parseNumber(numberText(minutes / 60.0));
-  return toSingle(degrees + fraction);
+// The first four comma-separated fields of a GLL body: latitude, its letter,
+// longitude, its letter. Missing fields are empty.
+struct PositionFields {
+  std::string lat, ns, lon, ew;
+};
+
+PositionFields splitFields(std::string_view body) {
+  std::string fields[4];
+  std::size_t start = 0;
+  for (std::string& field : fields) {
+    if (start > body.size()) break;
+    std::size_t comma = body.find(',', start);
+    std::size_t end = comma == std::string_view::npos ? body.size() : comma;
+    field = std::string(body.substr(start, end - start));
+    start = end + 1;
+  }
+  return {fields[0], fields[1], fields[2], fields[3]};
 }
 
-void showPosition(Console& console, const std::string& lat, const std::string& ns,
-                  const std::string& lon, const std::string& ew) {
+// A coordinate text split into degrees (every character before the last two
+// digits ahead of the point) and minutes (those two digits and all decimals).
+struct Coordinate {
+  std::string degrees, minutes;
+};
+
+Coordinate splitCoordinate(const std::string& field) {
+  std::size_t point = field.find('.');
+  if (point == std::string::npos) point = field.size();
+  std::size_t cut = point >= 2 ? point - 2 : 0;
+  return {field.substr(0, cut), field.substr(cut)};
+}
+
+// A position field that is not a number reads as 0, and so does one beyond the
+// number range: the position record raises nothing of its own.
+double fieldNumber(std::string_view text) {
+  try {
+    return parseNumber(text);
+  } catch (const OperationError&) {
+    return 0;
+  }
+}
+
+bool beyondRange(std::string_view text) {
+  try {
+    parseNumber(text);
+    return false;
+  } catch (const OperationError&) {
+    return true;
+  }
+}
+
+// Whole degrees plus the minutes over 60. The quotient goes through its
+// 16-digit text and back, as the recorder always computed it, and the sum is
+// kept in single precision (0 when it lies beyond single range).
+double decimalDegrees(const std::string& field) {
+  if (beyondRange(field)) return 0;
+  const Coordinate c = splitCoordinate(field);
+  double degrees = fieldNumber(c.degrees);
+  double minutes = fieldNumber(c.minutes);
+  double fraction = parseNumber(numberText(minutes / 60.0));
+  double sum = degrees + fraction;
+  if (!(std::fabs(sum) <= FLT_MAX)) return 0;
+  return toSingle(sum);
+}
+
+std::string shownEnd(const std::string& text, std::size_t limit) {
+  return text.size() > limit ? text.substr(text.size() - limit) : text;
+}
+
+void showPosition(Console& console, const PositionFields& f) {
   const std::string degree(1, kDegreeSign);
+  const Coordinate lat = splitCoordinate(f.lat);
+  const Coordinate lon = splitCoordinate(f.lon);
   console.setColor(7, 0);
   console.locate(10, 27);
   for (const std::string& item :
-       {text::left(lat, 2), degree, text::right(lat, 6), std::string("'"), ns, std::string("   "),
-        text::left(lon, 3), degree, text::right(lon, 6), std::string("'")}) {
+       {shownEnd(lat.degrees, kShownDegrees), degree, lat.minutes.substr(0, kShownMinutes),
+        std::string("'"), f.ns.substr(0, 1), std::string("   "),
+        shownEnd(lon.degrees, kShownDegrees), degree, lon.minutes.substr(0, kShownMinutes),
+        std::string("'")}) {
     console.print(item, PrintEnd::semicolon);
   }
-  console.print(ew, PrintEnd::comma);
+  console.print(f.ew.substr(0, 1), PrintEnd::comma);
 }
 
 }  // namespace
 
 void recordPosition(Recorder& recorder, std::string_view body) {
-  const std::string lat = text::mid(body, 1, 8);
-  const std::string ns = text::mid(body, 10, 1);
-  const std::string lon = text::mid(body, 12, 9);
-  const std::string ew = text::mid(body, 22, 1);
+  const PositionFields fields = splitFields(body);
   RecorderState& state = recorder.state;
 
-  showPosition(recorder.io.console, lat, ns, lon, ew);
+  showPosition(recorder.io.console, fields);
 
   const bool decimal = state.decimalDegrees == "Y";
   if (decimal) {
-    state.latitude = decimalDegrees(lat, 2);
-    state.longitude = decimalDegrees(lon, 3);
+    state.latitude = decimalDegrees(fields.lat);
+    state.longitude = decimalDegrees(fields.lon);
   } else {
     // Degrees and minutes stay in double precision so every received digit of
     // dddmm.mmm survives, longitudes of 164 degrees and more included.
-    state.latitude = parseNumber(lat);
-    state.longitude = parseNumber(lon);
+    state.latitude = fieldNumber(fields.lat);
+    state.longitude = fieldNumber(fields.lon);
   }
 
   OutputFile& file = *recorder.dataFile;
-  if (ns == "S") writeText(file, "-", true);
+  if (fields.ns == "S") writeText(file, "-", true);
   writeMasked(file, state.latitude, decimal ? "##.#####" : "####.###");
   writeText(file, " ", true);
-  if (ew == "W") writeText(file, "-", true);
+  if (fields.ew == "W") writeText(file, "-", true);
   writeMasked(file, state.longitude, decimal ? "###.#####" : "#####.###");
   writeText(file, " ", true);
 }

@@ -33,8 +33,6 @@ TEST(PositionRecord, GroupsInBothForms) {
       {"8959.999,N,17959.999,W", "8959.999 -17959.999 ", "89.99998 -179.99998 "},
       // Lower-case hemispheres give no sign.
       {"4823.517,s,12327.864,w", "4823.517 12327.864 ", "48.39195 123.46440 "},
-      // Minutes to two decimals are cut at the wrong places; no error.
-      {"4823.52,N,12327.86,W,", "4823.520  2327.860 ", "48.39200 232.13100 "},
       // No fix yet: empty fields read as 0.
       {",,,,,V,N", "   0.000     0.000 ", " 0.00000   0.00000 "},
       {"", "   0.000     0.000 ", " 0.00000   0.00000 "},
@@ -43,6 +41,67 @@ TEST(PositionRecord, GroupsInBothForms) {
     EXPECT_EQ(groupFor(c.body, false), c.degreesMinutes) << c.body;
     EXPECT_EQ(groupFor(c.body, true), c.decimal) << c.body;
   }
+}
+
+// Other forms are read field by field: degrees are what stands before the last
+// two digits ahead of the point, minutes the rest with every decimal received.
+TEST(PositionRecord, FieldsOfOtherFormsGiveTheRightPlace) {
+  struct Case {
+    const char* body;
+    const char* degreesMinutes;
+    const char* decimal;
+  };
+  const Case cases[] = {
+      {"4823.52,N,12327.86,W,", "4823.520 -12327.860 ", "48.39200 -123.46433 "},
+      {"4823.5181,N,12327.8652,W,", "4823.518 -12327.865 ", "48.39197 -123.46442 "},
+      {"4823.51734,N,12327.86412,W,184500.00,A,A*6B", "4823.517 -12327.864 ",
+       "48.39196 -123.46440 "},
+      // The mask rounds the minutes; the decimal value uses every decimal (single
+      // precision puts the longitude's fifth decimal one below the exact value).
+      {"3352.10472,S,15112.73351,E", "-3352.105 15112.734 ", "-33.86841 151.21222 "},
+      {"4823.51734,s,12327.86412,w", "4823.517 12327.864 ", "48.39196 123.46440 "},
+      // Degrees without their leading zeros.
+      {"512.25,S,836.5,W", "- 512.250 -  836.500 ", "- 5.20417 -  8.60833 "},
+      // Whole minutes, no point.
+      {"4823,N,12327,W", "4823.000 -12327.000 ", "48.38334 -123.45000 "},
+      // Missing or empty fields read as 0.
+      {"4823.51734,N", "4823.517     0.000 ", "48.39196   0.00000 "},
+      {",N,12327.86412,W", "   0.000 -12327.864 ", " 0.00000 -123.46440 "},
+      // Fields that are not numbers, or beyond the number range, read as 0.
+      {"abc,N,xyz,W", "   0.000 -    0.000 ", " 0.00000 -  0.00000 "},
+      {"1E999,N,12327.864,W", "   0.000 -12327.864 ", " 0.00000 -123.46440 "},
+      {"4823.517,S,-1E999,E", "-4823.517     0.000 ", "-48.39195   0.00000 "},
+      {"1E3900.0,N,12327.864,W", "   0.000 -12327.864 ", " 0.00000 -123.46440 "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(groupFor(c.body, false), c.degreesMinutes) << c.body;
+    EXPECT_EQ(groupFor(c.body, true), c.decimal) << c.body;
+  }
+}
+
+std::string shownFor(const std::string& body) {
+  RecorderHarness h;
+  h.recorder.state.decimalDegrees = "N";
+  h.recorder.dataFile = h.files.create("T.000");
+  recordPosition(h.recorder, body);
+  return h.row(10).substr(26);
+}
+
+TEST(PositionRecord, ScreenShowsTheMinutesAsReceived) {
+  EXPECT_EQ(shownFor("4823.51734,N,12327.86412,W,"),
+            "48\xf8"
+            "23.51734'N   123\xf8"
+            "27.86412'W");
+  EXPECT_EQ(shownFor("512.25,s,836.5,W"),
+            "5\xf8"
+            "12.25's   8\xf8"
+            "36.5'W");
+  // A garbled field cannot run over the rows below.
+  const std::string digits(300, '7');
+  EXPECT_EQ(shownFor("4823." + digits + ",N," + digits + ",EAST"),
+            "48\xf8"
+            "23.7777777'N   777\xf8"
+            "77'E");
 }
 
 TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {

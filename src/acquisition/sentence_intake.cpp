@@ -19,17 +19,19 @@ std::string readSentence(Channel& channel) {
   return line;
 }
 
-SentenceKind classifySentence(std::string_view line) {
+SentenceKind classifySentence(std::string_view line, std::string_view timeId) {
   std::string_view id = line.substr(0, kIdLength);
   if (id == "$GPGLL,") return SentenceKind::position;
-  if (id == "$GPZDA,") return SentenceKind::time;
+  if (id == timeId) return SentenceKind::time;
   return SentenceKind::other;
 }
 
-SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state) {
+SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state,
+                                    const IntakeRules& rules) {
   for (;;) {
     std::string line = readSentence(channel);
-    SentenceKind kind = classifySentence(line);
+    SentenceKind kind = classifySentence(line, rules.timeId);
+    if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) continue;
     state.sentenceBody = line.substr(kIdLength);
     state.lastSentenceId = line.substr(0, kIdLength);
@@ -37,8 +39,10 @@ SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state) {
   }
 }
 
-void readEntrySentence(Channel& channel, RecorderState& state) {
-  switch (classifySentence(readSentence(channel))) {
+void readEntrySentence(Channel& channel, RecorderState& state, const IntakeRules& rules) {
+  SentenceKind kind = classifySentence(readSentence(channel), rules.timeId);
+  if (rules.onLine) rules.onLine(kind);
+  switch (kind) {
     case SentenceKind::position:
       state.entryKind = 0;
       break;

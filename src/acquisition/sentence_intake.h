@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,15 +17,23 @@ enum class SentenceKind { position, time, other };
 // rebuilt and raises "Illegal function call".
 std::string readSentence(Channel& channel);
 
-// By the first seven characters: "$GPGLL," a position, "$GPZDA," a time.
-SentenceKind classifySentence(std::string_view line);
+// By the first seven characters: "$GPGLL," a position, the time sentence's
+// identifier ("$GPZDA," unless FIXLOG.DEV names RMC) a time.
+SentenceKind classifySentence(std::string_view line, std::string_view timeId = "$GPZDA,");
+
+// Which sentence marks the time, and who hears of every line read (with its kind).
+struct IntakeRules {
+  std::string_view timeId = "$GPZDA,";
+  std::function<void(SentenceKind)> onLine;
+};
 
 // Reads until a position or time sentence arrives, dropping every other line;
 // sets sentenceBody and lastSentenceId.
-SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state);
+SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state,
+                                    const IntakeRules& rules = {});
 
 // Reads one line on entry to the acquisition loop; only its kind is kept, in
 // entryKind (0 position, 1 time, unchanged otherwise). lastSentenceId empties.
-void readEntrySentence(Channel& channel, RecorderState& state);
+void readEntrySentence(Channel& channel, RecorderState& state, const IntakeRules& rules = {});
 
 }  // namespace fixlog

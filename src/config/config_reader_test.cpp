@@ -149,6 +149,7 @@ TEST(ConfigFile, SpeedForms) {
       {"04800", 4800, "COM1: 4800,N,8,1,ASC"},
       {"", 0, "COM1: 0,N,8,1,ASC"},
       {"115200", 115200, "COM1: 115200,N,8,1,ASC"},
+      {"230400", 230400, "COM1: 230400,N,8,1,ASC"},
       {"9 600", 9600, "COM1: 9600,N,8,1,ASC"},
   };
   for (const auto& c : cases) {

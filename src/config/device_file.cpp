@@ -35,6 +35,13 @@ SoundMode soundMode(std::string_view value, int line) {
                         "unknown SOUND value " + quoted(value) + " (auto, speaker, audio or off)");
 }
 
+TimeSentence timeSentence(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "ZDA") return TimeSentence::zda;
+  if (v == "RMC") return TimeSentence::rmc;
+  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (ZDA or RMC)");
+}
+
 }  // namespace
 
 DeviceFileError::DeviceFileError(int line, const std::string& problem)
@@ -67,6 +74,11 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       settings.clock = clockMode(value, lineNumber);
     } else if (name == "SOUND") {
       settings.sound = soundMode(value, lineNumber);
+    } else if (name == "TIME") {
+      settings.time = timeSentence(value, lineNumber);
+    } else if (name == "LOG") {
+      if (value.empty()) throw DeviceFileError(lineNumber, "empty LOG value (a path, or off)");
+      settings.log = text::upper(value) == "OFF" ? std::string() : std::string(value);
     } else {
       throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
     }

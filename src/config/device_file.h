@@ -20,7 +20,7 @@ class DeviceFileError : public std::runtime_error {
 };
 
 // Reads the text of FIXLOG.DEV: `KEY = VALUE` lines, blank lines and lines
-// starting with "#" ignored. Keys and the CLOCK and SOUND values are matched
+// starting with "#" ignored. Keys and the CLOCK, SOUND and TIME values are matched
 // without regard to case; device paths are kept as written. Settings the file
 // does not name keep their defaults.
 DeviceSettings parseDeviceFile(std::string_view text);

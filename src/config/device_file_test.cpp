@@ -84,5 +84,30 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   }
 }
 
+TEST(DeviceFile, TimeSentence) {
+  EXPECT_EQ(parseDeviceFile("").time, TimeSentence::zda);
+  EXPECT_EQ(parseDeviceFile("TIME = ZDA").time, TimeSentence::zda);
+  EXPECT_EQ(parseDeviceFile("time = rmc\r\n").time, TimeSentence::rmc);
+  try {
+    parseDeviceFile("TIME = GGA");
+    ADD_FAILURE() << "accepted GGA";
+  } catch (const DeviceFileError& e) {
+    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 1: unknown TIME value \"GGA\" (ZDA or RMC)");
+  }
+}
+
+TEST(DeviceFile, EventLogPath) {
+  EXPECT_EQ(parseDeviceFile("").log, "FIXLOG.LOG");
+  EXPECT_EQ(parseDeviceFile("LOG = /var/log/fixlog/survey.log\n").log,
+            "/var/log/fixlog/survey.log");
+  EXPECT_EQ(parseDeviceFile("log = Off").log, "");
+  try {
+    parseDeviceFile("\nLOG =\n");
+    ADD_FAILURE() << "accepted an empty LOG";
+  } catch (const DeviceFileError& e) {
+    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 2: empty LOG value (a path, or off)");
+  }
+}
+
 }  // namespace
 }  // namespace fixlog

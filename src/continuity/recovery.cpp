@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "control/event_texts.h"
 #include "control/program.h"
 #include "platform/keys.h"
 #include "platform/number_format.h"
@@ -56,7 +57,15 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
   console.locate(23, 1);
   console.bell();
   console.print(std::string(47, ' '));
-  if (recorder.config.autoRecover != "Y") return ProgramPhase::terminating;
+  const OperationError failure =
+      recorder.lastFailure.value_or(OperationError(failure::kDeviceIoError));
+  if (recorder.config.autoRecover != "Y") {
+    recorder.log.write("device-error", failureDetails(recorder, failure) +
+                                           "; automatic recovery is off: the program ends");
+    recorder.endReason = "device error, automatic recovery off";
+    recorder.endExplanation = failureExplanation(recorder, failure);
+    return ProgramPhase::terminating;
+  }
 
   state.fileNumber = state.fileNumber + 1;
   state.dataErrorSeen = true;
@@ -67,9 +76,17 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
   console.printNumber(state.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
   nameNextFile(state);
+  recorder.log.write("device-error",
+                     failureDetails(recorder, failure) + "; next file " + state.dataFileName);
   closeDataFileQuietly(recorder);
   state.recoveriesWithoutRecord = state.recoveriesWithoutRecord + 1;
-  if (delay > 0 && !waitBeforeRetry(recorder, delay)) return ProgramPhase::terminating;
+  if (delay > 0) {
+    recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");
+    if (!waitBeforeRetry(recorder, delay)) {
+      recorder.endReason = "Ctrl+Z during the wait before a recovery";
+      return ProgramPhase::terminating;
+    }
+  }
   return ProgramPhase::recordingSetup;
 }
 

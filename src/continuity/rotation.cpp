@@ -1,5 +1,7 @@
 #include "continuity/rotation.h"
 
+#include <string>
+
 #include "control/program.h"
 #include "setup/data_file_naming.h"
 
@@ -11,7 +13,9 @@ ProgramPhase rotateDataFile(Recorder& recorder) {
   recorder.io.tones.tone(500, 1);
   recorder.io.tones.tone(675, 1);
   recorder.io.tones.tone(800, 1);
+  const std::string closing = state.dataFileName;
   nameNextFile(state);
+  recorder.log.write("rotation", closing + " closed, next " + state.dataFileName);
   recorder.dataFile->close();
   recorder.dataFile.reset();
   state.skipNextTimeWrite = true;

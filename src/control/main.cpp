@@ -14,6 +14,7 @@
 #include "control/command_line.h"
 #include "control/program.h"
 #include "platform/linux/disk_files.h"
+#include "platform/linux/log_file.h"
 #include "platform/linux/serial_port.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/system_time.h"
@@ -76,9 +77,25 @@ int main(int argc, char** argv) {
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   recorder.syncSystemClock = devices.clock == ClockMode::system;
+  recorder.timeSentence = devices.time;
+  recorder.devices = devices;
+  std::unique_ptr<LogFile> log;
+  if (!devices.log.empty()) {
+    log = std::make_unique<LogFile>(devices.log);
+    recorder.log.attach(*log, time, clock);
+    if (!log->problem().empty()) recorder.log.noteTrouble(log->problem());
+  }
 
   int status = runProgram(recorder);
   tones.silence();
   terminal.finish();
+  // Below the screen, once the terminal is itself again.
+  if (!recorder.endExplanation.empty()) {
+    std::fprintf(stderr, "fixlog: %s\n", recorder.endExplanation.c_str());
+  }
+  if (!recorder.log.trouble().empty()) {
+    std::fprintf(stderr, "fixlog: the event log could not be written: %s\n",
+                 recorder.log.trouble().c_str());
+  }
   return status;
 }

@@ -5,6 +5,7 @@
 #include "config/config_reader.h"
 #include "continuity/recovery.h"
 #include "continuity/rotation.h"
+#include "control/event_texts.h"
 #include "platform/number_format.h"
 #include "setup/recording_setup.h"
 #include "state/operation_error.h"
@@ -19,6 +20,16 @@ constexpr const char* kConfigFileName = "FIXLOG.CFG";
 // The bad-configuration report, then the ordinary end.
 ProgramPhase reportAndEnd(Recorder& recorder) {
   reportBadConfig(recorder.io.console);
+  const OperationError failure =
+      recorder.lastFailure.value_or(OperationError(failure::kInputPastEnd));
+  std::optional<std::string> bytes;
+  try {
+    bytes = recorder.io.files.readWhole(kConfigFileName);
+  } catch (const OperationError&) {
+  }
+  recorder.endExplanation = badConfigReason(failure, bytes ? &*bytes : nullptr);
+  recorder.endReason = "bad configuration: " + recorder.endExplanation;
+  recorder.log.write("start", startDetails(recorder, false));
   return ProgramPhase::ended;
 }
 
@@ -46,6 +57,7 @@ ProgramPhase runPhase(Recorder& recorder, ProgramPhase phase) {
 
 // Closes every open file; the screen keeps its contents.
 void endProgram(Recorder& recorder) {
+  recorder.log.write("end", recorder.endReason.empty() ? "Ctrl+Z" : recorder.endReason);
   try {
     recorder.io.serial.close();
   } catch (const OperationError&) {
@@ -102,6 +114,7 @@ ProgramPhase runStartPhase(Recorder& recorder) {
   showStartBanner(recorder.io.console);
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
+  recorder.log.write("start", startDetails(recorder, true));
   if (recorder.syncSystemClock) {
     // The offset stays text until a time record converts it; one beyond number
     // range fails those records, not the configuration.
@@ -140,7 +153,8 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
     while (phase != ProgramPhase::ended) {
       try {
         phase = runPhase(recorder, phase);
-      } catch (const OperationError&) {
+      } catch (const OperationError& failure) {
+        recorder.lastFailure = failure;
         phase = recorder.state.errorPhase == ErrorPhase::startPhase ? ProgramPhase::badConfiguration
                                                                     : ProgramPhase::recovery;
       }
@@ -150,6 +164,9 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
     // A break, or keyboard input that ended while a question waited, shows
     // "*Break*"; a stop (SIGTERM, SIGHUP) ends quietly.
     if (end.kind != ProgramEnd::Kind::stop) recorder.io.console.breakNotice();
+    recorder.endReason = end.kind == ProgramEnd::Kind::stop ? "stop signal (SIGTERM or SIGHUP)"
+                         : end.kind == ProgramEnd::Kind::breakRequest ? "break (Ctrl+C or Ctrl+\\)"
+                                                                      : "keyboard input ended";
     endProgram(recorder);
     if (end.kind == ProgramEnd::Kind::breakRequest && recorder.interactiveConsole) {
       try {

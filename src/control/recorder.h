@@ -1,15 +1,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "config/device_settings.h"
 #include "config/recorder_config.h"
 #include "platform/channel.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
+#include "state/operation_error.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {
@@ -37,6 +41,17 @@ struct Recorder {
   bool interactiveConsole = true;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
   bool syncSystemClock = false;
+  // TIME in FIXLOG.DEV: the sentence that plays the time sentence's part.
+  TimeSentence timeSentence = TimeSentence::zda;
+  // FIXLOG.DEV as read, for the event log's start line.
+  DeviceSettings devices;
+  EventLog log;
+  // Why the program ended, for the log's last line; and, when the end came
+  // from a fault, the one line that explains it on stderr.
+  std::string endReason;
+  std::string endExplanation;
+  // The failure the error handler in force is dealing with.
+  std::optional<OperationError> lastFailure;
 };
 
 }  // namespace fixlog

@@ -11,6 +11,7 @@
 #include "control/recorder.h"
 #include "platform/fake_files.h"
 #include "platform/fake_keys.h"
+#include "platform/fake_log.h"
 #include "platform/fake_time.h"
 #include "platform/fake_tones.h"
 #include "state/operation_error.h"
@@ -24,6 +25,8 @@ class ScriptedChannel : public Channel {
  public:
   struct Failure {
     std::string message;
+    std::string operation;
+    std::string detail;
   };
   using Step = std::variant<std::string, Failure, std::function<void()>>;
 
@@ -31,7 +34,9 @@ class ScriptedChannel : public Channel {
   void lines(std::initializer_list<std::string> texts) {
     for (const std::string& text : texts) line(text);
   }
-  void fail(std::string message) { steps_.emplace_back(Failure{std::move(message)}); }
+  void fail(std::string message, std::string operation = "", std::string detail = "") {
+    steps_.emplace_back(Failure{std::move(message), std::move(operation), std::move(detail)});
+  }
   void then(std::function<void()> action) { steps_.emplace_back(std::move(action)); }
   // The next opens raise these messages, one each.
   void failOpens(std::initializer_list<std::string> messages) {
@@ -56,7 +61,9 @@ class ScriptedChannel : public Channel {
       Step step = std::move(steps_.front());
       steps_.pop_front();
       if (auto* text = std::get_if<std::string>(&step)) return *text;
-      if (auto* failure = std::get_if<Failure>(&step)) throw OperationError(failure->message);
+      if (auto* failure = std::get_if<Failure>(&step)) {
+        throw OperationError(failure->message, failure->operation, failure->detail);
+      }
       std::get<std::function<void()>>(step)();
     }
   }
@@ -89,6 +96,7 @@ struct RecorderHarness {
   RecorderHarness() {
     serial.interrupts = &interrupts;
     time.setLocal(1995, 12, 21, 10, 0, 0);
+    recorder.log.attach(logSink, time, clock);
     RecorderConfig& config = recorder.config;
     config.serialPort = "COM1";
     config.serialSpeed = 4800;
@@ -117,6 +125,7 @@ struct RecorderHarness {
   Clock clock{time};
   FakeFileSystem files;
   ScriptedChannel serial;
+  FakeLogSink logSink;
   Recorder recorder{Platform{console, tones, clock, files, serial, interrupts, time}};
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "acquisition/time_sentence.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/keys.h"
@@ -27,6 +28,7 @@ void reopenSerialPort(Recorder& recorder) {
   recorder.io.serial.close();
   console.bell();
   recorder.io.serial.open(recorder.config.serialOpenText());
+  recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
   showSerialSettings(recorder);
   recorder.state.serialReopened = true;
 }
@@ -37,6 +39,7 @@ void pauseRecording(Recorder& recorder) {
   console.setColor(23, 0);
   console.locate(19, 50);
   console.print("   ***** Paused *****   ");
+  recorder.log.write("pause");
   recorder.io.serial.close();
   for (;;) {
     state.pausePollCount = state.pausePollCount + 1;
@@ -54,6 +57,7 @@ void pauseRecording(Recorder& recorder) {
     recorder.io.interrupts.checkpoint();
     recorder.io.time.sleepMicros(kPausePollMicros);
   }
+  recorder.log.write("resume");
   recorder.io.serial.open(recorder.config.serialOpenText());
   console.locate(19, 50);
   console.print(std::string(26, ' '));
@@ -74,10 +78,13 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   advanceTagColumn(state, key);
   if (is(key, keys::kCtrlP)) {
     pauseRecording(recorder);
+    restartTimeSentenceWatch(state);
     key.clear();
   }
   if (is(key, keys::kCtrlZ)) {
-    if (state.lastSentenceId == "$GPZDA,") return KeyPollOutcome::terminate;
+    if (state.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
+      return KeyPollOutcome::terminate;
+    }
     state.terminateRequested = true;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }

@@ -75,7 +75,10 @@ std::string Clock::dateText() {
 
 void Clock::setTime(std::string_view text) {
   std::optional<int64_t> timeOfDay = parseTimeOfDay(text);
-  if (!timeOfDay) throw OperationError(failure::kIllegalFunctionCall);
+  if (!timeOfDay) {
+    throw OperationError(failure::kIllegalFunctionCall, "set the clock",
+                         "the time \"" + std::string(text) + "\" is not a time of day");
+  }
 
   // The date the clock shows stays; only the time of day moves.
   int64_t target = floorDiv(nowMicros(), kMicrosPerDay) * kMicrosPerDay + *timeOfDay;

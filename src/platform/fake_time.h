@@ -25,6 +25,11 @@ class FakeTimeSource : public TimeSource {
     std::lock_guard lock(mutex_);
     return local_;
   }
+  // Local time less the zone offset, as a real machine's UTC clock.
+  int64_t utcMicros() override {
+    std::lock_guard lock(mutex_);
+    return local_ - zoneOffset_;
+  }
   int64_t monotonicMicros() override {
     std::lock_guard lock(mutex_);
     return monotonic_;

@@ -1,5 +1,7 @@
 #include "platform/serial_channel.h"
 
+#include <string>
+
 #include "state/operation_error.h"
 
 namespace fixlog {
@@ -9,6 +11,23 @@ constexpr uint8_t kEndOfInput = 26;
 // Waits for control lines look again this often, so a break request is
 // honoured within 50 ms; elapsed time itself is counted in clock ticks.
 constexpr int64_t kPollMicros = 10'000;
+
+std::string openFailureCause(const std::string& message, const SerialSettings& s) {
+  if (message == failure::kDeviceTimeout) {
+    return "data-set-ready or carrier detect stayed low for " + std::to_string(s.openTimeout) +
+           " ms (a cable without them needs ,DS0 among the options)";
+  }
+  return {};
+}
+
+// What lies behind a failed read, in the receiver's terms.
+std::string readFailureCause(const std::string& message, bool gone, bool open) {
+  if (!open) return "the port is not open";
+  if (message == failure::kBufferOverflow) return "bytes were lost: the receive queue was full";
+  if (message == failure::kInputPastEnd) return "the receiver sent Ctrl+Z (byte 26)";
+  if (gone) return "the device hung up or was unplugged";
+  return "a byte arrived with a line error (overrun, framing, parity or break)";
+}
 
 }  // namespace
 
@@ -34,7 +53,15 @@ bool SerialChannel::waitFor(Ready ready, long timeoutMs) {
 void SerialChannel::open(std::string_view openText) {
   const SerialSettings s = parseOpenText(openText);
   if (open_) throw OperationError(failure::kFileAlreadyOpen);
+  try {
+    openPort(s);
+  } catch (const OperationError& e) {
+    throw OperationError(e.message(), "open COM" + std::to_string(s.port),
+                         e.detail().empty() ? openFailureCause(e.message(), s) : e.detail());
+  }
+}
 
+void SerialChannel::openPort(const SerialSettings& s) {
   queue_.reset(static_cast<size_t>(s.receiveBufferSize), s.parityCheck && s.parity != Parity::none);
   device_.open(s.port, s, queue_);
   try {
@@ -58,7 +85,7 @@ void SerialChannel::open(std::string_view openText) {
   open_ = true;
 }
 
-std::string SerialChannel::readLine() {
+std::string SerialChannel::readLine() try {
   if (!open_) throw OperationError(failure::kDeviceIoError);
   std::string line;
   bool afterLineFeed = false;  // the last byte kept was an LF
@@ -81,6 +108,9 @@ std::string SerialChannel::readLine() {
     afterLineFeed = byte == '\n';
     if (line.size() < kMaxLine) line += static_cast<char>(byte);
   }
+} catch (const OperationError& e) {
+  throw OperationError(e.message(), "read COM" + std::to_string(settings_.port),
+                       readFailureCause(e.message(), queue_.isGone(), open_));
 }
 
 bool SerialChannel::sendByteWithSignals(uint8_t byte) {
@@ -107,7 +137,8 @@ void SerialChannel::close() {
   // A vanished device is released without the goodbye byte, so that a
   // channel never stays wedged open on hardware that has gone.
   if (settings_.asciiMode && !queue_.isGone() && !sendByteWithSignals(kEndOfInput)) {
-    throw OperationError(failure::kDeviceTimeout);
+    throw OperationError(failure::kDeviceTimeout, "close COM" + std::to_string(settings_.port),
+                         "a control line stayed low: the end byte could not be sent");
   }
   device_.drain();
   device_.setDtr(false);

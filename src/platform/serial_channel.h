@@ -40,6 +40,8 @@ class SerialChannel : public Channel {
   template <typename Ready>
   bool waitFor(Ready ready, long timeoutMs);
   bool sendByteWithSignals(uint8_t byte);
+  // Claims the port and waits for the peer; open() names the port in a failure.
+  void openPort(const SerialSettings& s);
 
   SerialDevice& device_;
   TimeSource& time_;

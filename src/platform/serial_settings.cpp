@@ -11,8 +11,10 @@
 namespace fixlog {
 namespace {
 
-[[noreturn]] void badName() {
-  throw OperationError(failure::kBadFileName);
+// `why` says what is wrong with the open text, for the event log; a general
+// account is added by parseOpenText when a step has none of its own.
+[[noreturn]] void badName(const std::string& why = "") {
+  throw OperationError(failure::kBadFileName, "open", why);
 }
 
 char upperByte(char c) {
@@ -34,20 +36,23 @@ std::vector<std::string> splitFields(std::string_view rest) {
   return fields;
 }
 
-// Decimal digits only, at most 65535. An empty text gives nothing.
-std::optional<long> parseNumber(std::string_view digits) {
+// Decimal digits only, at most `limit` (65535 for every number but the
+// speed). An empty text gives nothing.
+std::optional<long> parseNumber(std::string_view digits, long limit = 65535) {
   if (digits.empty()) return std::nullopt;
   long value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') badName();
     value = value * 10 + (c - '0');
-    if (value > 65535) badName();
+    if (value > limit) badName();
   }
   return value;
 }
 
 int portOf(std::string_view text) {
-  if (text.size() < 5 || text[4] != ':') badName();
+  const std::string notAPort =
+      "\"" + std::string(text.substr(0, text.find(':'))) + "\" is not a serial port (COM1 or COM2)";
+  if (text.size() < 5 || text[4] != ':') badName(notAPort);
   std::string device;
   for (char c : text.substr(0, 4)) device += upperByte(c);
   if (device == "COM1") return 1;
@@ -55,7 +60,7 @@ int portOf(std::string_view text) {
   // KYBD, SCRN, CONS, LPT1-3 and PIPE are devices too, but none of them can
   // carry a receiver; any other name would be a disk file, which cannot hold
   // the ':' and ',' of an open text.
-  badName();
+  badName(notAPort);
 }
 
 void parseLineFields(const std::vector<std::string>& fields, SerialSettings& s) {
@@ -63,11 +68,19 @@ void parseLineFields(const std::vector<std::string>& fields, SerialSettings& s) 
     return i < fields.size() ? std::string_view(fields[i]) : std::string_view();
   };
 
-  if (auto speed = parseNumber(field(0))) {
-    static constexpr std::array<long, 11> kSpeeds = {75,   110,  150,  300,  600,  1200,
-                                                     1800, 2400, 4800, 9600, 19200};
-    if (std::find(kSpeeds.begin(), kSpeeds.end(), *speed) == kSpeeds.end()) badName();
-    s.speed = *speed;
+  // Today's receivers often default to 38400 or 115200, beyond the old table.
+  static constexpr std::array<long, 15> kSpeeds = {
+      75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+  if (std::string_view speedText = field(0); !speedText.empty()) {
+    long speed = 0;
+    try {
+      speed = parseNumber(speedText, kSpeeds.back()).value_or(0);
+    } catch (const OperationError&) {
+    }
+    if (std::find(kSpeeds.begin(), kSpeeds.end(), speed) == kSpeeds.end()) {
+      badName("speed " + std::string(speedText) + " is not supported");
+    }
+    s.speed = speed;
   }
   if (std::string_view p = field(1); !p.empty()) {
     if (p.size() != 1) badName();
@@ -102,9 +115,23 @@ void parseLineFields(const std::vector<std::string>& fields, SerialSettings& s) 
   }
 }
 
+SerialSettings parseOpenTextFields(std::string_view text);
+
 }  // namespace
 
 SerialSettings parseOpenText(std::string_view text) {
+  try {
+    return parseOpenTextFields(text);
+  } catch (const OperationError& e) {
+    if (!e.detail().empty()) throw;
+    throw OperationError(e.message(), "open",
+                         "the open text \"" + std::string(text) + "\" cannot be used");
+  }
+}
+
+namespace {
+
+SerialSettings parseOpenTextFields(std::string_view text) {
   SerialSettings s;
   s.port = portOf(text);
   std::vector<std::string> fields = splitFields(text.substr(5));
@@ -158,5 +185,7 @@ SerialSettings parseOpenText(std::string_view text) {
       openGiven ? *openGiven : std::min(65535L, 10 * std::max(s.cdTimeout, s.dsrTimeout));
   return s;
 }
+
+}  // namespace
 
 }  // namespace fixlog

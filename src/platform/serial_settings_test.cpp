@@ -63,7 +63,8 @@ TEST(SerialSettings, EitherCaseAndBlanksAnywhereAfterTheColon) {
 }
 
 TEST(SerialSettings, EverySpeedOfTheTable) {
-  for (long speed : {75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200}) {
+  for (long speed : {75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600,
+                     115200, 230400}) {
     EXPECT_EQ(parseOpenText("COM1:" + std::to_string(speed) + ",N,8,1").speed, speed);
   }
 }
@@ -139,7 +140,10 @@ TEST(SerialSettings, MalformedTextsAreBadFileNames) {
       "",
       "COM1: 4800.0,N,8,1,ASC",  // speeds outside the table or not digits
       "COM1: 0,N,8,1,ASC",
-      "COM1: 115200,N,8,1,ASC",
+      "COM1: 14400,N,8,1,ASC",
+      "COM1: 460800,N,8,1,ASC",
+      "COM1: 2304000,N,8,1,ASC",
+      "COM1: 4800,N,8,1,ASC,RB65536",  // the speed's wider range is its own
       "COM1: 4801,N,8,1,ASC",
       "COM1: 4800,X,8,1,ASC",  // parity, data and stop bits
       "COM1: 4800,NO,8,1,ASC",
@@ -165,6 +169,28 @@ TEST(SerialSettings, MalformedTextsAreBadFileNames) {
   };
   for (const char* text : texts) {
     EXPECT_EQ(failureOf(text), "Bad file name") << '"' << text << '"';
+  }
+}
+
+TEST(SerialSettings, RefusalsSayWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* detail;
+  } cases[] = {
+      {"COM1: 38401,N,8,1,ASC", "speed 38401 is not supported"},
+      {"COM1: 4800.0,N,8,1,ASC", "speed 4800.0 is not supported"},
+      {"COM1: 9999999999,N,8,1,ASC", "speed 9999999999 is not supported"},
+      {"COM3: 4800,N,8,1,ASC", "\"COM3\" is not a serial port (COM1 or COM2)"},
+      {"COM1: 4800,N,8,1,ASC,XY", "the open text \"COM1: 4800,N,8,1,ASC,XY\" cannot be used"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseOpenText(c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const OperationError& e) {
+      EXPECT_EQ(e.message(), "Bad file name") << c.text;
+      EXPECT_EQ(e.detail(), c.detail) << c.text;
+    }
   }
 }
 

@@ -11,6 +11,9 @@ class TimeSource {
   // Local civil time: microseconds since 1970-01-01 00:00 of the local zone
   // (the UTC epoch count shifted by the zone's offset).
   virtual int64_t localMicros() = 0;
+  // The machine's UTC time: microseconds since 1970-01-01 00:00 UTC. A source
+  // that knows no zone gives its local time.
+  virtual int64_t utcMicros() { return localMicros(); }
   // A monotonic count of microseconds, for measuring waits.
   virtual int64_t monotonicMicros() = 0;
   // Sleeps for about this long; a fake advances its time instead.

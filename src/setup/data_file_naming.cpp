@@ -52,6 +52,7 @@ void nameNextFile(RecorderState& state) {
 void openDataFile(Recorder& recorder, const std::string& name) {
   recorder.dataFile.reset();
   recorder.dataFile = recorder.io.files.create(name);
+  recorder.log.write("file", "opened " + name);
 }
 
 }  // namespace fixlog

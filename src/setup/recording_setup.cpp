@@ -5,6 +5,7 @@
 
 #include "control/program.h"
 #include "platform/data_output.h"
+#include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
 #include "state/text_ops.h"
@@ -25,6 +26,12 @@ void prepareRecordingState(Recorder& recorder) {
     state.tagSlots.fill("");
     state.tagSlotsCreated = true;
   }
+}
+
+// A number as the log shows it: without the sign position of a positive one.
+std::string plainNumber(float value) {
+  std::string text = numberText(value);
+  return text.front() == ' ' ? text.substr(1) : text;
 }
 
 void showDataFileName(Recorder& recorder) {
@@ -90,6 +97,7 @@ void askStartUpQuestions(Recorder& recorder) {
   state.decimalDegrees = text::left(text::upper(console.askText()), 1);
   if (state.decimalDegrees != "N") state.decimalDegrees = "Y";
 
+  const float typedInterval = state.sampleInterval;
   // Everything that only sets state is done before the data file is opened, so
   // a run resumed after an early failure finds it as after a complete first form.
   prepareRecordingState(recorder);
@@ -107,6 +115,10 @@ void askStartUpQuestions(Recorder& recorder) {
   console.print(std::string(79, ' '), PrintEnd::semicolon);
   console.locate(6, 1);
   std::string header = console.askText();
+  recorder.log.write("answers", "sampling frequency " + plainNumber(typedInterval) +
+                                    " (sample interval " + plainNumber(state.sampleInterval) +
+                                    "), file " + state.dataFileName + ", decimal degrees " +
+                                    state.decimalDegrees + ", header \"" + header + "\"");
   if (!header.empty()) writeText(*recorder.dataFile, header, false);
   console.setColor(7, 0);
 }

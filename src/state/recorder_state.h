@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace fixlog {
@@ -39,6 +40,12 @@ struct RecorderState {
   std::string lastSentenceId;
   std::string sentenceBody;
   float entryKind = 0;
+
+  // Watch for a receiver that sends no ZDA: when the watch began or last saw
+  // one (monotonic microseconds), and whether the hint is on the screen.
+  bool timeWatchStarted = false;
+  int64_t timeWatchSinceMicros = 0;
+  bool missingTimeHintShown = false;
 
   // Acquisition loop
   float sentenceCount = 0;

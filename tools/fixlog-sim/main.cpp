@@ -52,6 +52,9 @@ Options:
   --count N          stop after N fixes (default: never)
   --no-gll           leave out the GLL sentence
   --no-zda           leave out the ZDA sentence
+  --decimals N       decimals of the positions' minutes, 1 to 7 (default 3)
+  --time-sentence S  zda (default), or rmc: a receiver whose time comes only
+                     in RMC, which sends no ZDA
   --replay FILE      send the lines of an NMEA log instead of the track; a
                      fix is the lines from one sentence of the file's first
                      kind to the next (talker, --cold, --start, --date,
@@ -76,6 +79,7 @@ struct Options {
   long count = 0;
   bool gll = true;
   bool zda = true;
+  int minuteDecimals = 3;
   std::string replay;
 };
 
@@ -149,6 +153,12 @@ Options parseOptions(int argc, char** argv) {
       o.gll = false;
     } else if (arg == "--no-zda") {
       o.zda = false;
+    } else if (arg == "--decimals") {
+      o.minuteDecimals = static_cast<int>(number(arg, value(), 1, 7));
+    } else if (arg == "--time-sentence") {
+      const std::string sentence = value();
+      if (sentence != "zda" && sentence != "rmc") usageError("--time-sentence is zda or rmc");
+      o.zda = sentence == "zda";
     } else if (arg == "--replay") {
       o.replay = value();
     } else if (arg.starts_with("-")) {
@@ -327,6 +337,7 @@ int run(const Options& o) {
       eo.talker = o.talker;
       eo.gll = o.gll;
       eo.zda = o.zda;
+      eo.minuteDecimals = o.minuteDecimals;
       eo.cold = epoch < o.cold;
       eo.satellitesInView = epoch % 5 == 0;
       lines = epochSentences(track.current(), eo);

@@ -12,13 +12,14 @@ std::string format(const char* pattern, auto... values) {
   return std::string(buffer, n < 0 ? 0 : static_cast<size_t>(n));
 }
 
-// Degrees as whole degrees and minutes to three decimals, carrying a rounded
-// 60.000 into the degrees.
-std::string degreesMinutes(double degrees, const char* pattern) {
-  long thousandths = std::lround(std::fabs(degrees) * 60'000);
-  long whole = thousandths / 60'000;
-  double minutes = static_cast<double>(thousandths % 60'000) / 1000;
-  return format(pattern, whole, minutes);
+// Degrees as whole degrees and minutes to `decimals` decimals, carrying a
+// rounded 60 minutes into the degrees.
+std::string degreesMinutes(double degrees, int degreeDigits, int decimals) {
+  const long perMinute = std::lround(std::pow(10, decimals));
+  const long units = std::lround(std::fabs(degrees) * 60 * static_cast<double>(perMinute));
+  const long whole = units / (60 * perMinute);
+  const double minutes = static_cast<double>(units % (60 * perMinute)) / perMinute;
+  return format("%0*ld%0*.*f", degreeDigits, whole, decimals + 3, decimals, minutes);
 }
 
 std::string timeField(const UtcTime& t) {
@@ -42,12 +43,12 @@ std::string withChecksum(std::string_view body) {
   return "$" + std::string(body) + format("*%02X", sum);
 }
 
-std::string latitudeField(double degrees) {
-  return degreesMinutes(degrees, "%02ld%06.3f") + (degrees < 0 ? ",S" : ",N");
+std::string latitudeField(double degrees, int decimals) {
+  return degreesMinutes(degrees, 2, decimals) + (degrees < 0 ? ",S" : ",N");
 }
 
-std::string longitudeField(double degrees) {
-  return degreesMinutes(degrees, "%03ld%06.3f") + (degrees < 0 ? ",W" : ",E");
+std::string longitudeField(double degrees, int decimals) {
+  return degreesMinutes(degrees, 3, decimals) + (degrees < 0 ? ",W" : ",E");
 }
 
 std::vector<std::string> epochSentences(const Fix& fix, const EpochOptions& o) {
@@ -65,8 +66,8 @@ std::vector<std::string> epochSentences(const Fix& fix, const EpochOptions& o) {
   }
 
   const std::string time = timeField(t);
-  const std::string lat = latitudeField(fix.latitude);
-  const std::string lon = longitudeField(fix.longitude);
+  const std::string lat = latitudeField(fix.latitude, o.minuteDecimals);
+  const std::string lon = longitudeField(fix.longitude, o.minuteDecimals);
   out.push_back(withChecksum(
       tk + "GGA," + time + "," + lat + "," + lon +
       format(",1,%02d,%.1f,%.1f,M,-17.0,M,,", fix.satellites, fix.hdop, fix.altitudeMetres)));

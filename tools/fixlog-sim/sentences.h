@@ -11,9 +11,10 @@ namespace fixlog::sim {
 // "$" + body + "*" + the XOR of the body's bytes in two upper-case hex digits.
 std::string withChecksum(std::string_view body);
 
-// ddmm.mmm / dddmm.mmm and the hemisphere letter, as a receiver writes them.
-std::string latitudeField(double degrees);
-std::string longitudeField(double degrees);
+// ddmm.mmm / dddmm.mmm and the hemisphere letter, as a receiver writes them;
+// `decimals` of minutes (3 by default; current receivers often send 4 or 5).
+std::string latitudeField(double degrees, int decimals = 3);
+std::string longitudeField(double degrees, int decimals = 3);
 
 struct EpochOptions {
   std::string talker = "GP";
@@ -21,6 +22,7 @@ struct EpochOptions {
   bool zda = true;
   bool satellitesInView = true;  // the GSV group of this epoch
   bool cold = false;             // no fix and no time yet: empty fields
+  int minuteDecimals = 3;        // of the positions' minutes
 };
 
 // The sentences of one epoch in the order a receiver sends them:

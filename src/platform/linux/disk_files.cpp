@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string_view>
 
 #include "state/operation_error.h"
@@ -12,8 +13,11 @@
 namespace fixlog {
 namespace {
 
-[[noreturn]] void fail(int error, bool creating) {
-  throw OperationError(fileFailureFor(error, creating));
+// `operation` names the step and the file ("write SURVEY.000"); the detail is
+// the system's own account of the failure.
+[[noreturn]] void fail(int error, bool creating, const std::string& operation) {
+  throw OperationError(fileFailureFor(error, creating), operation,
+                       operation.substr(operation.find(' ') + 1) + ": " + std::strerror(error));
 }
 
 // The operating system cannot take a name with a NUL byte in it; an empty
@@ -36,31 +40,31 @@ bool directoryExists(const std::string& name) {
 
 class DiskFile : public OutputFile {
  public:
-  explicit DiskFile(int fd) : fd_(fd) {}
+  DiskFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~DiskFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   void write(std::string_view bytes) override {
-    if (fd_ < 0) fail(EBADF, false);
+    if (fd_ < 0) fail(EBADF, false, "write " + name_);
     while (!bytes.empty()) {
       ssize_t written = ::write(fd_, bytes.data(), bytes.size());
       if (written < 0) {
         if (errno == EINTR) continue;
-        fail(errno, false);
+        fail(errno, false, "write " + name_);
       }
       bytes.remove_prefix(static_cast<size_t>(written));
     }
   }
 
   void sync() override {
-    if (fd_ < 0) fail(EBADF, false);
+    if (fd_ < 0) fail(EBADF, false, "sync " + name_);
     while (::fdatasync(fd_) != 0) {
       if (errno == EINTR) continue;
       // Special files (/dev/null, a pipe, some pseudo file systems) have
       // nothing to make durable.
       if (errno == EINVAL || errno == EROFS) return;
-      fail(errno, false);
+      fail(errno, false, "sync " + name_);
     }
   }
 
@@ -70,11 +74,12 @@ class DiskFile : public OutputFile {
     fd_ = -1;
     // Linux releases the descriptor even when close fails, so it is never
     // retried; a failure here is a late write error (a network file system).
-    if (::close(fd) != 0 && errno != EINTR) fail(errno, false);
+    if (::close(fd) != 0 && errno != EINTR) fail(errno, false, "close " + name_);
   }
 
  private:
   int fd_;
+  std::string name_;
 };
 
 }  // namespace
@@ -111,7 +116,7 @@ std::string DiskFileSystem::readWhole(const std::string& name) {
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT && !directoryExists(name)) error = ENOTDIR;
-    fail(error, false);
+    fail(error, false, "read " + name);
   }
   std::string contents;
   char buffer[8192];
@@ -121,7 +126,7 @@ std::string DiskFileSystem::readWhole(const std::string& name) {
       if (errno == EINTR) continue;
       int error = errno;
       ::close(fd);
-      fail(error, false);
+      fail(error, false, "read " + name);
     }
     if (got == 0) break;
     contents.append(buffer, static_cast<size_t>(got));
@@ -136,8 +141,8 @@ std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {
   do {
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(errno, true);
-  return std::make_unique<DiskFile>(fd);
+  if (fd < 0) fail(errno, true, "create " + name);
+  return std::make_unique<DiskFile>(fd, name);
 }
 
 }  // namespace fixlog

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 
 #include "state/operation_error.h"
 
@@ -41,6 +43,14 @@ speed_t speedCode(long speed) {
       return B9600;
     case 19200:
       return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
     default:
       throw OperationError(failure::kBadFileName);
   }
@@ -97,17 +107,21 @@ termios lineSettings(termios t, const SerialSettings& s) {
 
 namespace {
 
-[[noreturn]] void failOpen(int fd, int error) {
+// `device` is "COM1 is /dev/ttyUSB0"; the detail adds the system's reason.
+[[noreturn]] void failOpen(int fd, int error, const std::string& device,
+                           const char* reason = nullptr) {
   if (fd >= 0) ::close(fd);
+  const std::string operation = "open " + device.substr(0, 4);
+  const std::string detail = device + ": " + (reason ? reason : std::strerror(error));
   switch (error) {
     case EBUSY:
     case EWOULDBLOCK:
-      throw OperationError(failure::kFileAlreadyOpen);
+      throw OperationError(failure::kFileAlreadyOpen, operation, detail);
     case EACCES:
     case EPERM:
-      throw OperationError(failure::kPermissionDenied);
+      throw OperationError(failure::kPermissionDenied, operation, detail);
     default:
-      throw OperationError(failure::kDeviceUnavailable);
+      throw OperationError(failure::kDeviceUnavailable, operation, detail);
   }
 }
 
@@ -129,24 +143,29 @@ void LinuxSerialDevice::open(int port, const SerialSettings& settings, ReceiveQu
   if (port < 1 || port > 2 || paths_[port - 1].empty()) {
     throw OperationError(failure::kDeviceUnavailable);
   }
+  const std::string device = "COM" + std::to_string(port) + " is " + paths_[port - 1];
   int fd = ::open(paths_[port - 1].c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) failOpen(-1, errno);
-  if (!isatty(fd)) failOpen(fd, ENODEV);
+  if (fd < 0) failOpen(-1, errno, device);
+  if (!isatty(fd)) failOpen(fd, ENODEV, device, "not a serial device");
   // TIOCEXCL keeps others out but not root; the lock refuses a second
   // recorder whoever runs it.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) failOpen(fd, errno == EWOULDBLOCK ? EBUSY : errno);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    failOpen(fd, errno == EWOULDBLOCK ? EBUSY : errno, device, "in use by another program");
+  }
   serial_struct info{};
-  if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN) failOpen(fd, ENXIO);
+  if (ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type == PORT_UNKNOWN) {
+    failOpen(fd, ENXIO, device, "the driver reports no such port");
+  }
   ioctl(fd, TIOCEXCL);
 
   termios t{};
-  if (tcgetattr(fd, &t) != 0) failOpen(fd, errno);
+  if (tcgetattr(fd, &t) != 0) failOpen(fd, errno, device);
   t = lineSettings(t, settings);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) failOpen(fd, errno);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) failOpen(fd, errno, device);
   tcflush(fd, TCIOFLUSH);
 
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) failOpen(fd, errno);
+  if (wakeFd_ < 0) failOpen(fd, errno, device);
   fd_ = fd;
   queue_ = &queue;
   markedAs_ = settings.parity == Parity::none ? ArrivalError::framing : ArrivalError::parity;

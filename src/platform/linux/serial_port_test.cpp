@@ -95,8 +95,9 @@ const Frame kFrames[] = {
     {"N,5,2", CS5, 0, true},
 };
 const std::pair<long, speed_t> kSpeeds[] = {
-    {75, B75},     {110, B110},   {150, B150},   {300, B300},   {600, B600},     {1200, B1200},
-    {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200},
+    {75, B75},       {110, B110},     {150, B150},     {300, B300},       {600, B600},
+    {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 TEST(LineSettings, EveryFrameIsRawWithErrorsMarked) {
@@ -198,6 +199,25 @@ TEST_F(PtyTest, MissingOrNonSerialPathsAreUnavailable) {
   PtyChannel unmapped("");
   EXPECT_EQ(failureOf([&] { unmapped.channel.open("COM1: 4800,N,8,1,ASC"); }),
             "Device unavailable");
+}
+
+// What the event log and the closing line on stderr say behind the message.
+TEST_F(PtyTest, AFailedOpenNamesThePortItsDeviceAndTheSystemsReason) {
+  PtyChannel pty(path);
+  try {
+    pty.channel.open("COM2: 4800,N,8,1,ASC");
+    ADD_FAILURE() << "opened a missing device";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.operation(), "open COM2");
+    EXPECT_EQ(e.detail(), "COM2 is /nonexistent/fixlog-com2: No such file or directory");
+  }
+  try {
+    pty.channel.open("COM1: 14400,N,8,1,ASC");
+    ADD_FAILURE() << "opened at 14400";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "Bad file name");
+    EXPECT_EQ(e.detail(), "speed 14400 is not supported");
+  }
 }
 
 TEST(MarkedByteDecoder, UndoesTheDriversMarks) {

@@ -20,6 +20,12 @@ int64_t LinuxTimeSource::localMicros() {
   return microsOf(now) + static_cast<int64_t>(zoneOffset) * 1'000'000;
 }
 
+int64_t LinuxTimeSource::utcMicros() {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return microsOf(now);
+}
+
 int64_t LinuxTimeSource::monotonicMicros() {
   timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);

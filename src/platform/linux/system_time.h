@@ -12,6 +12,7 @@ namespace fixlog {
 class LinuxTimeSource : public TimeSource {
  public:
   int64_t localMicros() override;
+  int64_t utcMicros() override;  // CLOCK_REALTIME
   int64_t monotonicMicros() override;
   // Returns early when a signal arrives, so a break is seen without delay;
   // every caller loops on the time anyway.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "acquisition/sentence_intake.h"
+#include "control/recorder.h"
+
+namespace fixlog {
+
+inline constexpr std::string_view kZdaId = "$GPZDA,";
+inline constexpr std::string_view kRmcId = "$GPRMC,";
+
+// The first seven characters that mark the time sentence, talker rewritten.
+std::string_view timeSentenceId(TimeSentence sentence);
+
+// An RMC body rewritten as the ZDA body of the same instant: «hhmmss.ss,dd,mm,yyyy,,».
+// The date's ddmmyy gives 19yy for years 80 to 99, 20yy otherwise; a date
+// field that is not six digits leaves the date fields empty.
+std::string zdaBodyFromRmc(std::string_view rmcBody);
+
+// The body the time record reads for the sampled time sentence.
+std::string timeRecordBody(const Recorder& recorder, std::string_view body);
+
+inline constexpr int64_t kMissingTimeHintMicros = 30'000'000;
+inline constexpr std::string_view kMissingTimeHint =
+    "No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV";
+
+// Hears of every line intake reads. While ZDA is the time sentence and lines
+// keep arriving without one for 30 seconds, shows the hint on row 17.
+void watchTimeSentence(Recorder& recorder, SentenceKind kind);
+// The watch starts afresh where the receiver's stream was interrupted (loop
+// entry, the end of a pause), so a pause is not taken for a missing ZDA.
+void restartTimeSentenceWatch(RecorderState& state);
+// A time record clears the hint.
+void clearMissingTimeHint(Recorder& recorder);
+
+}  // namespace fixlog

@@ -1,0 +1,137 @@
+#include "acquisition/time_sentence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "control/program.h"
+#include "control/recorder_harness.h"
+#include "platform/keys.h"
+
+namespace fixlog {
+namespace {
+
+std::string rmcAt(const std::string& hhmmss, const std::string& ddmmyy = "211295") {
+  return "$GNRMC," + hhmmss + ".00,A,4823.517,N,12327.864,W,0.4,93.1," + ddmmyy + ",,,A*6B";
+}
+const std::string kGga = "$GPGGA,184500.00,4823.517,N,12327.864,W,1,08,1.0,12.0,M,,M,,*47";
+
+TEST(TimeSentence, RmcBodyBecomesTheZdaBodyOfTheSameInstant) {
+  const struct {
+    const char* rmc;
+    const char* zda;
+  } cases[] = {
+      {"184503.00,A,4823.517,N,12327.864,W,0.4,93.1,211295,,,A*6B", "184503.00,21,12,1995,,"},
+      {"000001,A,,,,,,,010124,,", "000001,01,01,2024,,"},
+      {"120000.000,A,,,,,,,311279", "120000.000,31,12,2079,,"},  // only 80-99 are 19yy
+      {"120000.000,A,,,,,,,010180*00", "120000.000,01,01,1980,,"},
+      // Before a fix: no time, no date; the time record refuses it as it does
+      // the empty ZDA of a receiver that has not found the time.
+      {",V,,,,,,,,,,N*53", ",,,,,"},
+      {"", ",,,,,"},
+      {"184503.00,A,,,,,,,2112", "184503.00,,,,,"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zdaBodyFromRmc(c.rmc), c.zda) << c.rmc;
+}
+
+class TimeSentenceTest : public ::testing::Test {
+ protected:
+  void answers() { h.keys.type("1\rsurvey\rN\r\r"); }
+  int run() { return runPhases(h.recorder, ProgramPhase::recordingSetup); }
+  std::string file() const { return h.files.contents("SURVEY.000"); }
+  // One second of a receiver's output, the clock moving on with it.
+  void secondOf(std::initializer_list<std::string> lines) {
+    h.serial.then([this] { h.time.advance(1'000'000); });
+    h.serial.lines(lines);
+  }
+
+  RecorderHarness h;
+};
+
+TEST_F(TimeSentenceTest, WithTimeRmcEveryFixIsARecordWithItsLocalTime) {
+  h.recorder.timeSentence = TimeSentence::rmc;
+  answers();
+  h.serial.line(kPosition);  // the entry line
+  for (const char* t : {"184501", "184502", "184503", "184504"}) {
+    // A ZDA, were one sent, is just another sentence now.
+    h.serial.lines({kGga, kPosition, rmcAt(t), zdaAt("000000")});
+  }
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), kGroup + kGroup + "104502\r\n" + kGroup + "104503\r\n" + kGroup + "104504\r\n");
+  EXPECT_EQ(h.clock.timeText(), "10:45:04");
+}
+
+TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
+  h.recorder.timeSentence = TimeSentence::rmc;
+  answers();
+  h.serial.lines({kPosition, kPosition});
+  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), kGroup);
+  EXPECT_FALSE(h.recorder.state.terminateRequested);
+}
+
+TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByTheNextTimeRecord) {
+  answers();
+  h.serial.line(kPosition);
+  for (int s = 0; s < 29; ++s) secondOf({kGga, kPosition, rmcAt("184500")});
+  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
+  secondOf({kGga});
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(17), "No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV");
+    EXPECT_EQ(h.cell(17, 1).foreground, 14);
+  });
+  secondOf({kPosition, zdaAt("184531"), kPosition, zdaAt("184532")});
+  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(h.recorder.state.missingTimeHintShown);
+  const std::vector<std::string> events = h.logSink.events();
+  EXPECT_EQ(
+      std::count(events.begin(), events.end(),
+                 "hint No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV"),
+      1);
+}
+
+TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {
+  answers();
+  h.serial.line(kPosition);
+  for (int s = 0; s < 40; ++s) secondOf({kGga, kPosition, s % 20 == 0 ? zdaAt("184500") : kGga});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(h.row(17), "");
+
+  RecorderHarness rmc;
+  rmc.recorder.timeSentence = TimeSentence::rmc;
+  rmc.keys.type("1\rsurvey\rN\r\r");
+  rmc.serial.line(kPosition);
+  for (int s = 0; s < 40; ++s) {
+    rmc.serial.then([&rmc] { rmc.time.advance(1'000'000); });
+    rmc.serial.lines({kGga, kPosition, rmcAt("184500")});
+  }
+  EXPECT_EQ(runPhases(rmc.recorder, ProgramPhase::recordingSetup), 0);
+  EXPECT_EQ(rmc.row(17), "");
+}
+
+TEST_F(TimeSentenceTest, APauseIsNotTakenForAMissingZda) {
+  answers();
+  h.serial.line(kPosition);
+  secondOf({kPosition, zdaAt("184500")});
+  // Paused for a minute: no line arrives meanwhile.
+  h.serial.then([this] {
+    h.keys.press(keys::single(keys::kCtrlP));
+    h.time.setSleepHook([this](int64_t) {
+      if (h.time.totalSleptMicros() >= 60'000'000) {
+        h.time.setSleepHook(nullptr);
+        h.keys.press(keys::single(keys::kCtrlP));
+      }
+    });
+  });
+  secondOf({kPosition});
+  for (int s = 0; s < 5; ++s) secondOf({kPosition, kGga});
+  EXPECT_EQ(run(), 0);
+  EXPECT_GE(h.time.totalSleptMicros(), 60'000'000);
+  EXPECT_EQ(h.row(17), "");
+}
+
+}  // namespace
+}  // namespace fixlog

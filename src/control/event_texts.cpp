@@ -1,0 +1,153 @@
+#include "control/event_texts.h"
+
+#include "config/config_reader.h"
+#include "control/version.h"
+#include "platform/number_format.h"
+
+namespace fixlog {
+
+namespace {
+
+constexpr int kConfigItems = 22;
+
+std::string quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string deviceText(const DeviceSettings& d) {
+  const char* clock = d.clock == ClockMode::system ? "system" : "program";
+  const char* sound = d.sound == SoundMode::speaker ? "speaker"
+                      : d.sound == SoundMode::audio ? "audio"
+                      : d.sound == SoundMode::off   ? "off"
+                                                    : "auto";
+  return "FIXLOG.DEV: COM1 = " + d.com1 + ", COM2 = " + d.com2 + ", CLOCK = " + clock +
+         ", SOUND = " + sound + ", TIME = " + (d.time == TimeSentence::rmc ? "RMC" : "ZDA") +
+         ", LOG = " + (d.log.empty() ? std::string("off") : d.log);
+}
+
+std::string configText(const RecorderConfig& c) {
+  auto number = [](float value) { return numberText(value).substr(value < 0 ? 0 : 1); };
+  return "FIXLOG.CFG: port " + quoted(c.serialPort) + ", options " + quoted(c.serialExtraOptions) +
+         ", speed " + number(c.serialSpeed) + ", interval mode " + number(c.intervalMode) +
+         ", rotation " + number(c.rotationMinutes) + " min, recover " + quoted(c.autoRecover) +
+         ", sound " + quoted(c.soundOn) + ", NMEA mode " + quoted(c.nmeaMode) + ", hour offset " +
+         quoted(c.hourOffset) + ", open text " + quoted(c.serialOpenText());
+}
+
+// "COM1" when the operation is done on a serial port ("open COM1").
+std::string portOf(const std::string& operation) {
+  size_t at = operation.find("COM");
+  if (at == std::string::npos || at + 4 > operation.size()) return {};
+  std::string port = operation.substr(at, 4);
+  return port == "COM1" || port == "COM2" ? port : std::string();
+}
+
+// The number of the first line that ends in LF alone, or 0.
+int firstLfOnlyLine(const std::string& bytes) {
+  int line = 1;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') continue;
+    if (i == 0 || bytes[i - 1] != '\r') return line;
+    ++line;
+  }
+  return 0;
+}
+
+int lineCount(const std::string& bytes) {
+  int lines = 0;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) ++lines;
+  if (start < bytes.size()) ++lines;
+  return lines;
+}
+
+// The items the reader finds, up to the 22 it needs; and the first numeric
+// item beyond the number range, if any.
+struct ItemScan {
+  int items = 0;
+  int overflowItem = 0;
+  std::string overflowText;
+};
+
+ItemScan scanItems(const std::string& bytes) {
+  ItemScan scan;
+  ConfigReader reader(bytes);
+  try {
+    while (scan.items < kConfigItems) {
+      std::string item = reader.readItem();
+      ++scan.items;
+      const int n = scan.items;
+      if ((n == 9 || n == 11 || n == 13) && scan.overflowItem == 0) {
+        try {
+          parseNumber(item);
+        } catch (const OperationError&) {
+          scan.overflowItem = n;
+          scan.overflowText = item.substr(0, 40);
+        }
+      }
+    }
+  } catch (const OperationError&) {
+  }
+  return scan;
+}
+
+}  // namespace
+
+std::string startDetails(const Recorder& recorder, bool configRead) {
+  std::string text = std::string("FIXLOG ") + FIXLOG_VERSION + "; " + deviceText(recorder.devices);
+  text += "; ";
+  text += configRead ? configText(recorder.config) : std::string("FIXLOG.CFG not usable");
+  return text;
+}
+
+std::string failureExplanation(const Recorder& recorder, const OperationError& failure) {
+  const std::string port = portOf(failure.operation());
+  if (!failure.detail().empty()) {
+    if (port.empty() || failure.detail().rfind(port + " is ", 0) == 0) return failure.detail();
+    const std::string& path = port == "COM1" ? recorder.devices.com1 : recorder.devices.com2;
+    return port + " is " + path + ": " + failure.detail();
+  }
+  if (!failure.operation().empty()) return failure.operation() + ": " + failure.message();
+  const RecorderState& state = recorder.state;
+  if (!state.lastSentenceId.empty()) {
+    return failure.message() + " after the sentence " +
+           quoted((state.lastSentenceId + state.sentenceBody).substr(0, 100));
+  }
+  return failure.message();
+}
+
+std::string failureDetails(const Recorder& recorder, const OperationError& failure) {
+  std::string text = quoted(failure.message());
+  if (!failure.operation().empty()) text += " in " + failure.operation();
+  return text + ": " + failureExplanation(recorder, failure);
+}
+
+std::string badConfigReason(const OperationError& failure, const std::string* bytes) {
+  if (!bytes) {
+    if (failure.message() == failure::kFileNotFound) {
+      return "FIXLOG.CFG is not in the working directory";
+    }
+    return failure.detail().empty() ? "FIXLOG.CFG: " + failure.message() : failure.detail();
+  }
+  const ItemScan scan = scanItems(*bytes);
+  if (failure.message() == failure::kOverflow && scan.overflowItem != 0) {
+    return "FIXLOG.CFG item " + std::to_string(scan.overflowItem) + " " +
+           quoted(scan.overflowText) + " is beyond the number range";
+  }
+  if (scan.items < kConfigItems) {
+    if (int line = firstLfOnlyLine(*bytes); line != 0) {
+      return "FIXLOG.CFG line " + std::to_string(line) +
+             " ends in LF only: lines must end in CR LF";
+    }
+    const int lines = lineCount(*bytes);
+    if (lines < kConfigItems) {
+      return "FIXLOG.CFG has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+             ", 22 items are needed";
+    }
+    return "FIXLOG.CFG holds " + std::to_string(scan.items) +
+           " items, 22 are needed (does a quoted value run over several lines?)";
+  }
+  return "FIXLOG.CFG: " + failure.message();
+}
+
+}  // namespace fixlog

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "control/recorder.h"
+#include "state/operation_error.h"
+
+namespace fixlog {
+
+// The event log's start details: the version, FIXLOG.DEV as read, and
+// FIXLOG.CFG once it has been read.
+std::string startDetails(const Recorder& recorder, bool configRead);
+
+// One line saying what failed and why, as exactly as the program knows it:
+// «COM1 is /dev/ttyUSB0: No such file or directory», «speed 14400 is not supported».
+std::string failureExplanation(const Recorder& recorder, const OperationError& failure);
+
+// The message the operator was shown, the failing operation and the explanation.
+std::string failureDetails(const Recorder& recorder, const OperationError& failure);
+
+// Why FIXLOG.CFG could not be used, given the failure and the file's bytes
+// (null when the file could not be read): «FIXLOG.CFG has 21 lines, 22 items are
+// needed», «FIXLOG.CFG line 1 ends in LF only: lines must end in CR LF».
+std::string badConfigReason(const OperationError& failure, const std::string* bytes);
+
+}  // namespace fixlog

@@ -1,0 +1,58 @@
+#include "platform/event_log.h"
+
+#include <cstdio>
+
+namespace fixlog {
+
+namespace {
+
+int64_t floorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+}  // namespace
+
+void EventLog::attach(LogSink& sink, TimeSource& time, Clock& clock) {
+  sink_ = &sink;
+  time_ = &time;
+  clock_ = &clock;
+}
+
+void EventLog::noteTrouble(std::string why) {
+  if (trouble_.empty()) trouble_ = std::move(why);
+}
+
+std::string EventLog::isoUtc(int64_t utcMicros) {
+  const int64_t days = floorDiv(utcMicros, kMicrosPerDay);
+  const int64_t inDay = utcMicros - days * kMicrosPerDay;
+  const CivilDate date = civilFromDays(days);
+  const int64_t seconds = inDay / kMicrosPerSecond;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", date.year, date.month,
+                date.day, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                static_cast<int>(seconds % 60), static_cast<int>(inDay % kMicrosPerSecond / 1000));
+  return text;
+}
+
+void EventLog::write(std::string_view event, std::string_view details) {
+  if (!sink_) return;
+  std::string line = isoUtc(time_->utcMicros()) + " " + clock_->timeText() + " ";
+  line += event;
+  if (!details.empty()) line += " ";
+  // One event, one line, whatever the details hold: a received sentence may
+  // bring any byte, so control bytes are written escaped.
+  for (char c : details) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  if (!sink_->append(line)) noteTrouble(sink_->problem());
+}
+
+}  // namespace fixlog

@@ -1,0 +1,47 @@
+#include "platform/linux/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fixlog {
+
+LogFile::LogFile(const std::string& path) : path_(path) {
+  // Without blocking: a FIFO nobody reads must not hold up the start.
+  do {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) problem_ = path + ": " + std::strerror(errno);
+}
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LogFile::append(std::string_view line) {
+  if (fd_ < 0) return false;
+  std::string bytes(line);
+  bytes += '\n';
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    ssize_t written = ::write(fd_, rest.data(), rest.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      problem_ = path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    rest.remove_prefix(static_cast<size_t>(written));
+  }
+  while (::fdatasync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EINVAL || errno == EROFS) break;  // a special file: nothing to make durable
+    problem_ = path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fixlog

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/event_log.h"
+
+namespace fixlog {
+
+// The event log on disk: opened for appending (created if need be), each line
+// written in one write and made durable at once, like a data file's lines.
+class LogFile : public LogSink {
+ public:
+  explicit LogFile(const std::string& path);
+  ~LogFile() override;
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  bool append(std::string_view line) override;
+  std::string problem() const override { return problem_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string problem_;
+};
+
+}  // namespace fixlog

@@ -1,0 +1,66 @@
+#include "platform/linux/log_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fixlog {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class LogFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/fixlog-log-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string dir;
+};
+
+TEST_F(LogFileTest, AppendsLinesToWhatIsThere) {
+  const std::string path = dir + "/FIXLOG.LOG";
+  {
+    LogFile log(path);
+    EXPECT_TRUE(log.append("one"));
+  }
+  LogFile again(path);
+  EXPECT_TRUE(again.append("two"));
+  EXPECT_EQ(slurp(path), "one\ntwo\n");  // on disk at once, before the file closes
+  EXPECT_EQ(again.problem(), "");
+}
+
+TEST_F(LogFileTest, AFileThatCannotBeWrittenSaysWhy) {
+  LogFile missing(dir + "/no/such/dir/FIXLOG.LOG");
+  EXPECT_FALSE(missing.append("lost"));
+  EXPECT_EQ(missing.problem(), dir + "/no/such/dir/FIXLOG.LOG: No such file or directory");
+
+  // A FIFO that nobody reads is refused at once instead of holding up the start.
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  LogFile unread(fifo);
+  EXPECT_FALSE(unread.append("lost"));
+  EXPECT_EQ(unread.problem(), fifo + ": No such device or address");
+
+  LogFile full("/dev/full");
+  EXPECT_FALSE(full.append("lost"));
+  EXPECT_EQ(full.problem(), "/dev/full: No space left on device");
+}
+
+}  // namespace
+}  // namespace fixlog
