@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "control/version.h"
+
 namespace fixlog {
 namespace {
 

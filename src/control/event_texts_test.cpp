@@ -4,6 +4,7 @@
 
 #include "control/program.h"
 #include "control/recorder_harness.h"
+#include "control/version.h"
 #include "platform/keys.h"
 
 namespace fixlog {
@@ -90,10 +91,11 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
   const Events events = h.logSink.events();
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.front(),
-            "start FIXLOG 3.5; FIXLOG.DEV: COM1 = /dev/ttyUSB0, COM2 = /dev/ttyS1, CLOCK = "
-            "program, SOUND = auto, TIME = RMC, LOG = survey.log; FIXLOG.CFG: port \"COM1\", "
-            "options \"\", speed 4800, interval mode 0, rotation 1 min, recover \"Y\", sound "
-            "\"N\", NMEA mode \"0\", hour offset \"-8\", open text \"COM1: 4800,N,8,1,ASC\"");
+            std::string("start FIXLOG ") + FIXLOG_VERSION +
+                "; FIXLOG.DEV: COM1 = /dev/ttyUSB0, COM2 = /dev/ttyS1, CLOCK = "
+                "program, SOUND = auto, TIME = RMC, LOG = survey.log; FIXLOG.CFG: port \"COM1\", "
+                "options \"\", speed 4800, interval mode 0, rotation 1 min, recover \"Y\", sound "
+                "\"N\", NMEA mode \"0\", hour offset \"-8\", open text \"COM1: 4800,N,8,1,ASC\"");
   EXPECT_EQ(events.back(), "end stop signal (SIGTERM or SIGHUP)");
   EXPECT_EQ(h.recorder.endExplanation, "");
 }
@@ -119,7 +121,7 @@ TEST(EventLogOfARun, BadConfigurationSaysExactlyWhatIsWrong) {
     EXPECT_EQ(h.recorder.endExplanation, c.reason);
     const Events events = h.logSink.events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].substr(0, 16), "start FIXLOG 3.5");
+    EXPECT_TRUE(events[0].starts_with(std::string("start FIXLOG ") + FIXLOG_VERSION + ";"));
     EXPECT_EQ(events[0].substr(events[0].size() - 21), "FIXLOG.CFG not usable");
     EXPECT_EQ(events[1], std::string("end bad configuration: ") + c.reason);
   }

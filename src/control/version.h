@@ -1,6 +1,7 @@
 #pragma once
 
-// The program's version, for the event log. The build may set it.
+// The programs' one version number comes from the build (the CMake project's
+// version), so --version, the event log and the man pages agree.
 #ifndef FIXLOG_VERSION
-#define FIXLOG_VERSION "3.5"
+#error "FIXLOG_VERSION is set by the build"
 #endif
