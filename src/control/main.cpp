@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +43,33 @@ bool readDeviceFile(fixlog::DeviceSettings& settings) {
   return true;
 }
 
+// The exit status of a failure that is none of the program's own
+// (EX_SOFTWARE).
+constexpr int kInternalErrorStatus = 70;
+
+// One line on stderr naming an exception the program did not expect.
+void reportUnexpected(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fixlog: internal error: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "fixlog: internal error: unknown exception\n");
+  }
+}
+
+// The last resort for an exception escaping any thread: the data files need
+// nothing (every completed line is on disk), the terminal is put back.
+[[noreturn]] void endOnUncaughtException() {
+  fixlog::restoreTerminal();
+  if (std::exception_ptr failure = std::current_exception()) {
+    reportUnexpected(failure);
+  } else {
+    std::fprintf(stderr, "fixlog: internal error: terminated\n");
+  }
+  std::_Exit(kInternalErrorStatus);
+}
+
 }  // namespace
 
 int main() {
@@ -63,6 +91,7 @@ int main() {
   SignalThread signals(interrupts, [&terminal] { terminal.resized(); });
   std::atexit([] { restoreTerminal(); });
   addFatalSignalCleanup([] { restoreTerminal(); });
+  std::set_terminate(endOnUncaughtException);
 
   Clock clock(time);
   DiskFileSystem files;
@@ -73,8 +102,16 @@ int main() {
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   recorder.syncSystemClock = devices.clock == ClockMode::system;
 
-  int status = runProgram(recorder);
+  int status = 0;
+  std::exception_ptr failure;
+  try {
+    status = runProgram(recorder);
+  } catch (...) {
+    failure = std::current_exception();
+    status = kInternalErrorStatus;
+  }
   tones.silence();
   terminal.finish();
+  if (failure) reportUnexpected(failure);
   return status;
 }

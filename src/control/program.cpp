@@ -158,6 +158,11 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
       }
     }
     return 0;
+  } catch (...) {
+    // Not one of the program's own failures: every completed line is on disk
+    // already, so the files are closed and the caller reports what happened.
+    endProgram(recorder);
+    throw;
   }
   endProgram(recorder);
   return 0;

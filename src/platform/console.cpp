@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -134,11 +135,24 @@ std::string Console::askText() {
 }
 
 double Console::askNumber() {
+  return askNumberWithin([](double) { return true; });
+}
+
+float Console::askSingle(float shownFactor) {
+  return toSingle(askNumberWithin([shownFactor](double value) {
+    float single = toSingle(value);
+    return std::isfinite(single) && std::isfinite(single * shownFactor);
+  }));
+}
+
+double Console::askNumberWithin(const std::function<bool(double)>& fits) {
   for (;;) {
     std::string answer = readAnswer();
     if (isSingleNumber(answer)) {
       try {
-        return parseNumber(answer);
+        double value = parseNumber(answer);
+        if (fits(value)) return value;
+        print(failure::kOverflow);
       } catch (const OperationError& error) {
         print(error.message());
       }

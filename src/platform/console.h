@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class Console {
   // reaches the model only, not the stream.
   std::string askText();
   double askNumber();
+  // A number answer kept in a single-precision variable: one whose value,
+  // times `shownFactor` (a caller that shows a multiple of it), would not fit
+  // in single precision is refused like one beyond double, with "Overflow".
+  float askSingle(float shownFactor = 1);
 
   // Prints "*Break*" at the cursor, without a line end, once in a run: the
   // handler of a break request calls it whatever the break interrupted, and
@@ -69,6 +74,8 @@ class Console {
   // One answer as typed, before the item rules.
   std::string readAnswer();
   void redoFromStart();
+  // A number answer, asked again until it is one number that `fits`.
+  double askNumberWithin(const std::function<bool(double)>& fits);
 
   KeySource& keys_;
   ToneScheduler& tones_;
