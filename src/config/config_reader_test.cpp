@@ -56,7 +56,12 @@ TEST(ConfigReader, ItemRules) {
       {"tab then quote", "\t\"a b\" c\r\n", {"a b"}},
       {"tab then quote unclosed", "\t \"a b  \r\n", {"a b"}},
       {"tab then quote with comma", "\t\"a,b\"\r\n", {"a", "b\""}},
-      {"long item", std::string(100000, 'x') + "\r\n", {std::string(100000, 'x')}},
+      // An item keeps its first 64 KiB; the rest of it is dropped, and the
+      // next item is read as usual.
+      {"long item", std::string(100000, 'x') + "\r\nnext\r\n", {std::string(65536, 'x'), "next"}},
+      {"long quoted item",
+       "\"" + std::string(100000, 'q') + "\",after\r\n",
+       {std::string(65536, 'q'), "after"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

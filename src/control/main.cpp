@@ -7,12 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <sstream>
 
 #include "config/device_file.h"
 #include "control/program.h"
 #include "platform/linux/disk_files.h"
+#include "platform/linux/regular_file.h"
 #include "platform/linux/serial_port.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/system_time.h"
@@ -24,18 +23,29 @@ namespace {
 
 constexpr const char* kDeviceFileName = "FIXLOG.DEV";
 
-// FIXLOG.DEV is optional; when present it must be right.
+// FIXLOG.DEV holds a handful of lines; anything larger is not one.
+constexpr size_t kMaxDeviceFileBytes = 64 * 1024;
+
+// FIXLOG.DEV is optional; when present it must be right: a regular file, not
+// too large, readable, and its lines understood.
 bool readDeviceFile(fixlog::DeviceSettings& settings) {
-  std::ifstream in(kDeviceFileName, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return true;
-    std::fprintf(stderr, "fixlog: %s: %s\n", kDeviceFileName, std::strerror(errno));
+  auto refuse = [](const char* problem) {
+    std::fprintf(stderr, "fixlog: %s: %s\n", kDeviceFileName, problem);
     return false;
+  };
+  int fd = fixlog::openRegularFile(kDeviceFileName);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    return refuse(errno == EINVAL ? "not a regular file" : std::strerror(errno));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  fixlog::LimitedRead text;
+  bool read = fixlog::readLimited(fd, kMaxDeviceFileBytes, text);
+  int error = errno;
+  ::close(fd);
+  if (!read) return refuse(std::strerror(error));
+  if (text.truncated) return refuse("larger than 64 KiB");
   try {
-    settings = fixlog::parseDeviceFile(text.str());
+    settings = fixlog::parseDeviceFile(text.bytes);
   } catch (const fixlog::DeviceFileError& error) {
     std::fprintf(stderr, "fixlog: %s\n", error.what());
     return false;

@@ -97,7 +97,7 @@ void waitThreeSeconds(Recorder& recorder) {
 
 ProgramPhase runStartPhase(Recorder& recorder) {
   recorder.state.errorPhase = ErrorPhase::startPhase;
-  ConfigReader reader(recorder.io.files.readWhole(kConfigFileName));
+  ConfigReader reader(recorder.io.files.openForReading(kConfigFileName));
   readReservedItems(reader);
   showStartBanner(recorder.io.console);
   waitThreeSeconds(recorder);
