@@ -30,9 +30,9 @@ void showPosition(Console& console, const std::string& lat, const std::string& n
   for (const std::string& item :
        {text::left(lat, 2), degree, text::right(lat, 6), std::string("'"), ns, std::string("   "),
         text::left(lon, 3), degree, text::right(lon, 6), std::string("'")}) {
-    console.print(item, PrintEnd::semicolon);
+    console.printGlyphs(item, PrintEnd::semicolon);
   }
-  console.print(ew, PrintEnd::comma);
+  console.printGlyphs(ew, PrintEnd::comma);
 }
 
 }  // namespace

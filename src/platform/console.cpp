@@ -102,6 +102,15 @@ void Console::clearScreen() {
 
 void Console::print(std::string_view text, PrintEnd end) {
   screen_.printItem(text);
+  endItem(end);
+}
+
+void Console::printGlyphs(std::string_view text, PrintEnd end) {
+  screen_.printGlyphs(text);
+  endItem(end);
+}
+
+void Console::endItem(PrintEnd end) {
   switch (end) {
     case PrintEnd::semicolon:
       break;

@@ -33,6 +33,9 @@ class Console {
   void setColor(std::optional<int> foreground, std::optional<int> background);
   void clearScreen();
   void print(std::string_view text, PrintEnd end = PrintEnd::newLine);
+  // Prints text that comes from the receiver: codes below 32 show as their
+  // glyphs instead of acting as print rules.
+  void printGlyphs(std::string_view text, PrintEnd end = PrintEnd::newLine);
   // A number prints as its number-to-text form and one blank.
   void printNumber(float value, PrintEnd end = PrintEnd::newLine);
   void tabTo(int n);
@@ -74,6 +77,8 @@ class Console {
   // One answer as typed, before the item rules.
   std::string readAnswer();
   void redoFromStart();
+  // What follows a printed item.
+  void endItem(PrintEnd end);
   // A number answer, asked again until it is one number that `fits`.
   double askNumberWithin(const std::function<bool(double)>& fits);
 
