@@ -7,14 +7,14 @@ source "$(dirname "$0")/lib.sh"
 # sets $status and $errors.
 run_refused() {
   status=0
-  (cd "$WORK" && timeout 10 "$FIXLOG_BIN" </dev/null >/dev/null 2>"$WORK/stderr") || status=$?
+  (cd "$WORK" && timeout -s KILL 10 "$FIXLOG_BIN" </dev/null >/dev/null 2>"$WORK/stderr") || status=$?
   errors=$(cat "$WORK/stderr")
 }
 
 expect_refused() {
   local what=$1 message=$2
   run_refused
-  [ "$status" = 2 ] || fail "$what: exit status $status (124 is a hang)"
+  [ "$status" = 2 ] || fail "$what: exit status $status (137 is a hang)"
   [ "$errors" = "fixlog: FIXLOG.DEV: $message" ] || fail "$what: message '$errors'"
 }
 
