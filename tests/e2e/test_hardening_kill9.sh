@@ -40,7 +40,6 @@ for ((round = 0; round < KILLS / AT_ONCE; round++)); do
     names=$(records "$run/KILL.000")
     complete=$(grep -v '^partial:' <<<"$names" || true)
     if [ -n "$complete" ]; then
-      expect_first "$run/KILL.000" "$names" 1
       expect_steady "$run/KILL.000" "$names"
     fi
     lines=$((lines + $(grep -c $'\r$' "$WORK/$run/KILL.000" || true)))

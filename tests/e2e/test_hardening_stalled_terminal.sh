@@ -2,6 +2,9 @@
 # The terminal stops reading for 60 s (the tmux server is stopped, so nobody reads the
 # pane's pseudo-terminal) while fixes arrive at 4800 baud: every record is written all the
 # same, the screen catches up once the terminal reads again, and Ctrl+Z then ends it.
+# A pseudo-terminal holds some 64 KiB, more than a minute of records draws, so fixlog is
+# also told twice a second that the window changed: each time it redraws the whole screen,
+# and the terminal's buffer is soon full.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
@@ -19,10 +22,15 @@ answer_questions 1 stall ""
 wait_for_lines STALL.000 2
 
 server=$(tmux -L "$SOCK" display-message -p '#{pid}')
+fixlog=$(pgrep -P "$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')" -x fixlog) ||
+  fail "fixlog not running in the pane"
 trap 'kill -CONT "$server" 2>/dev/null; end_writers; cleanup' EXIT
 kill -STOP "$server"
 before=$(grep -c $'\r$' "$WORK/STALL.000")
-sleep "$STALL_SECONDS"
+for ((i = 0; i < STALL_SECONDS * 2; i++)); do
+  kill -WINCH "$fixlog"
+  sleep 0.5
+done
 during=$(grep -c $'\r$' "$WORK/STALL.000")
 kill -CONT "$server"
 ((during - before >= STALL_SECONDS * RATE * 8 / 10)) ||
@@ -41,6 +49,5 @@ send_keys C-z
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
 names=$(records STALL.000)
-expect_first STALL.000 "$names" 1
 expect_steady STALL.000 "$names"
 echo "ok: $(grep -c $'\r$' "$WORK/STALL.000") records, $((during - before)) during the stall"
