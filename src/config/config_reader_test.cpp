@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/operation_error.h"
@@ -11,6 +13,21 @@ namespace fixlog {
 namespace {
 
 using namespace std::string_literals;
+
+// A file that gives one byte a read.
+class TrickleFile : public InputFile {
+ public:
+  explicit TrickleFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t read(char* buffer, size_t size) override {
+    if (pos_ >= bytes_.size() || size == 0) return 0;
+    buffer[0] = bytes_[pos_++];
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
 
 struct ItemCase {
   const char* name;
@@ -65,13 +82,18 @@ TEST(ConfigReader, ItemRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigReader reader(c.bytes);
-    for (const auto& expected : c.items) EXPECT_EQ(reader.readItem(), expected);
-    try {
-      reader.readItem();
-      ADD_FAILURE() << "read past the last item";
-    } catch (const OperationError& e) {
-      EXPECT_EQ(e.message(), "Input past end of file");
+    // The bytes whole, and a file that hands them out one at a time: the
+    // rules hold across every boundary between reads.
+    ConfigReader whole(c.bytes);
+    ConfigReader trickled(std::make_unique<TrickleFile>(c.bytes));
+    for (ConfigReader* reader : {&whole, &trickled}) {
+      for (const auto& expected : c.items) EXPECT_EQ(reader->readItem(), expected);
+      try {
+        reader->readItem();
+        ADD_FAILURE() << "read past the last item";
+      } catch (const OperationError& e) {
+        EXPECT_EQ(e.message(), "Input past end of file");
+      }
     }
   }
 }
