@@ -98,9 +98,9 @@ void showPosition(Console& console, const PositionFields& f) {
         std::string("'"), f.ns.substr(0, 1), std::string("   "),
         shownEnd(lon.degrees, kShownDegrees), degree, lon.minutes.substr(0, kShownMinutes),
         std::string("'")}) {
-    console.print(item, PrintEnd::semicolon);
+    console.printGlyphs(item, PrintEnd::semicolon);
   }
-  console.print(f.ew.substr(0, 1), PrintEnd::comma);
+  console.printGlyphs(f.ew.substr(0, 1), PrintEnd::comma);
 }
 
 }  // namespace

@@ -118,5 +118,27 @@ TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {
   EXPECT_EQ(h.console.screen().column(), 57);
 }
 
+// A garbled sentence's control bytes are shown as their glyphs on row 10:
+// no line end, clear or cursor move reaches the rest of the screen.
+TEST(PositionRecord, ControlBytesFromTheReceiverShowAsGlyphs) {
+  RecorderHarness h;
+  h.recorder.state.decimalDegrees = "N";
+  h.recorder.dataFile = h.files.create("T.000");
+  for (int r = 1; r <= 15; ++r) {
+    h.console.locate(r, 1);
+    h.console.print("row " + std::to_string(r), PrintEnd::semicolon);
+  }
+  recordPosition(h.recorder, std::string("4\n23.5\x0b") + "7,\x0c,1232\x1e.8\r4,\x1d");
+  EXPECT_EQ(h.row(10).substr(26, 26),
+            std::string("4\n\xf8") + "23.5\x0b" + "7'\x0c   123\xf8" + "2\x1e.8\r4'\x1d");
+  for (int r = 1; r <= 15; ++r) {
+    if (r != 10) {
+      EXPECT_EQ(h.row(r), "row " + std::to_string(r)) << "row " << r;
+    }
+  }
+  EXPECT_EQ(h.console.screen().row(), 10);
+  EXPECT_EQ(h.console.screen().column(), 57);
+}
+
 }  // namespace
 }  // namespace fixlog

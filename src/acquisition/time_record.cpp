@@ -73,8 +73,8 @@ void showPlainTime(Recorder& recorder) {
 void showTaggedTime(Recorder& recorder) {
   placeTimeField(recorder);
   const RecorderState& state = recorder.state;
-  recorder.io.console.print(state.hourText + ":" + state.minuteText + ":" + state.secondText,
-                            PrintEnd::comma);
+  recorder.io.console.printGlyphs(state.hourText + ":" + state.minuteText + ":" + state.secondText,
+                                  PrintEnd::comma);
 }
 
 }  // namespace fixlog

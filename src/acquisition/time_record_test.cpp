@@ -75,5 +75,19 @@ TEST(TimeRecord, SettingTheClockPastMidnightKeepsTheDate) {
   EXPECT_EQ(h.clock.dateText(), "12-21-1995");
 }
 
+TEST(TimeRecord, TheTimeFieldShowsControlBytesAsGlyphs) {
+  RecorderHarness h;
+  h.console.locate(1, 1);
+  h.console.print("top", PrintEnd::semicolon);
+  h.recorder.state.firstTimeRecordDone = true;  // the field on row 12
+  h.recorder.state.hourText = "1\x0c";
+  h.recorder.state.minuteText = "\n5";
+  h.recorder.state.secondText = "0\x0b";
+  showTaggedTime(h.recorder);
+  EXPECT_EQ(h.row(12).substr(26, 8), "1\x0c:\n5:0\x0b");
+  EXPECT_EQ(h.row(1), "top");
+  EXPECT_EQ(h.console.screen().row(), 12);
+}
+
 }  // namespace
 }  // namespace fixlog

@@ -1,6 +1,5 @@
 #include "config/config_reader.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/number_format.h"
@@ -12,40 +11,59 @@ namespace {
 constexpr char kCr = '\r';
 constexpr char kLf = '\n';
 constexpr char kEndOfFileMark = 26;  // Ctrl+Z
+constexpr size_t kChunkBytes = 8192;
 
 }  // namespace
 
-ConfigReader::ConfigReader(std::string bytes) : bytes_(std::move(bytes)) {
-  // An editor's Ctrl+Z marks the end of the text; NUL bytes are padding and
-  // never part of any item. Removing both up front keeps the item rules plain.
-  if (auto mark = bytes_.find(kEndOfFileMark); mark != std::string::npos) bytes_.resize(mark);
-  std::erase(bytes_, '\0');
+ConfigReader::ConfigReader(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+
+ConfigReader::ConfigReader(std::string bytes)
+    : ConfigReader(std::make_unique<TextInputFile>(std::move(bytes))) {}
+
+int ConfigReader::peek() {
+  for (;;) {
+    while (pos_ < buffer_.size()) {
+      char c = buffer_[pos_];
+      if (c == kEndOfFileMark) ended_ = true;
+      if (ended_) return -1;
+      if (c != '\0') return static_cast<unsigned char>(c);
+      ++pos_;
+    }
+    if (ended_) return -1;
+    buffer_.resize(kChunkBytes);
+    size_t got = file_->read(buffer_.data(), buffer_.size());
+    buffer_.resize(got);
+    pos_ = 0;
+    if (got == 0) ended_ = true;
+  }
 }
 
 std::string ConfigReader::readItem() {
-  while (!atEnd() && bytes_[pos_] == ' ') ++pos_;
+  while (peek() == ' ') take();
   if (atEnd()) throw OperationError(failure::kInputPastEnd);
-  if (bytes_[pos_] == '"') {
-    ++pos_;
+  if (peek() == '"') {
+    take();
     return readQuoted();
   }
   return readUnquoted();
 }
 
 std::string ConfigReader::readQuoted() {
-  size_t close = bytes_.find('"', pos_);
-  if (close == std::string::npos) close = bytes_.size();
-  std::string value = bytes_.substr(pos_, close - pos_);
-  pos_ = std::min(close + 1, bytes_.size());
+  std::string value;
+  for (int c = peek(); c >= 0 && c != '"'; c = peek()) {
+    if (value.size() < kMaxItemBytes) value += static_cast<char>(c);
+    take();
+  }
+  if (!atEnd()) take();  // the closing quote
 
   // What separates this item from the next: a comma or a line end. Anything
   // else is left to begin the next item.
-  while (!atEnd() && bytes_[pos_] == ' ') ++pos_;
-  if (!atEnd() && bytes_[pos_] == ',') {
-    ++pos_;
-  } else if (!atEnd() && bytes_[pos_] == kCr) {
-    ++pos_;
-    if (!atEnd() && bytes_[pos_] == kLf) ++pos_;
+  while (peek() == ' ') take();
+  if (peek() == ',') {
+    take();
+  } else if (peek() == kCr) {
+    take();
+    if (peek() == kLf) take();
   }
   return value;
 }
@@ -53,8 +71,9 @@ std::string ConfigReader::readQuoted() {
 std::string ConfigReader::readUnquoted() {
   std::string value;
   bool afterLf = false;  // an LF was dropped and nothing has followed it yet
-  while (!atEnd()) {
-    char c = bytes_[pos_++];
+  for (int next = peek(); next >= 0; next = peek()) {
+    char c = static_cast<char>(next);
+    take();
     if (c == kLf) {
       afterLf = true;
       continue;
@@ -67,10 +86,10 @@ std::string ConfigReader::readUnquoted() {
     afterLf = false;
     if (c == ',') break;
     if (c == kCr) {
-      if (!atEnd() && bytes_[pos_] == kLf) ++pos_;
+      if (peek() == kLf) take();
       break;
     }
-    value += c;
+    if (value.size() < kMaxItemBytes) value += c;
   }
 
   size_t first = value.find_first_not_of(" \t");

@@ -1,28 +1,41 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "config/recorder_config.h"
+#include "platform/files.h"
 
 namespace fixlog {
 
 // Splits the bytes of FIXLOG.CFG into items: comma- or line-separated values,
 // optionally between double quotes. Reading past the last item raises
-// OperationError("Input past end of file").
+// OperationError("Input past end of file"). The file is read as the items
+// need it, and an item keeps at most kMaxItemBytes (the bytes past that are
+// dropped, as for a received line), so no file can take memory without bound.
 class ConfigReader {
  public:
+  static constexpr size_t kMaxItemBytes = 64 * 1024;
+
+  explicit ConfigReader(std::unique_ptr<InputFile> file);
   explicit ConfigReader(std::string bytes);
 
   std::string readItem();
 
  private:
-  bool atEnd() const { return pos_ >= bytes_.size(); }
+  // The next byte of the text without taking it; -1 at its end. An editor's
+  // Ctrl+Z ends the text; NUL bytes are padding and never part of any item.
+  int peek();
+  void take() { ++pos_; }
+  bool atEnd() { return peek() < 0; }
   std::string readQuoted();
   std::string readUnquoted();
 
-  std::string bytes_;
+  std::unique_ptr<InputFile> file_;
+  std::string buffer_;
   size_t pos_ = 0;
+  bool ended_ = false;
 };
 
 // Items 1 to 4: read and not used.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "state/operation_error.h"
@@ -11,6 +13,21 @@ namespace fixlog {
 namespace {
 
 using namespace std::string_literals;
+
+// A file that gives one byte a read.
+class TrickleFile : public InputFile {
+ public:
+  explicit TrickleFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t read(char* buffer, size_t size) override {
+    if (pos_ >= bytes_.size() || size == 0) return 0;
+    buffer[0] = bytes_[pos_++];
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
 
 struct ItemCase {
   const char* name;
@@ -56,17 +73,27 @@ TEST(ConfigReader, ItemRules) {
       {"tab then quote", "\t\"a b\" c\r\n", {"a b"}},
       {"tab then quote unclosed", "\t \"a b  \r\n", {"a b"}},
       {"tab then quote with comma", "\t\"a,b\"\r\n", {"a", "b\""}},
-      {"long item", std::string(100000, 'x') + "\r\n", {std::string(100000, 'x')}},
+      // An item keeps its first 64 KiB; the rest of it is dropped, and the
+      // next item is read as usual.
+      {"long item", std::string(100000, 'x') + "\r\nnext\r\n", {std::string(65536, 'x'), "next"}},
+      {"long quoted item",
+       "\"" + std::string(100000, 'q') + "\",after\r\n",
+       {std::string(65536, 'q'), "after"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConfigReader reader(c.bytes);
-    for (const auto& expected : c.items) EXPECT_EQ(reader.readItem(), expected);
-    try {
-      reader.readItem();
-      ADD_FAILURE() << "read past the last item";
-    } catch (const OperationError& e) {
-      EXPECT_EQ(e.message(), "Input past end of file");
+    // The bytes whole, and a file that hands them out one at a time: the
+    // rules hold across every boundary between reads.
+    ConfigReader whole(c.bytes);
+    ConfigReader trickled(std::make_unique<TrickleFile>(c.bytes));
+    for (ConfigReader* reader : {&whole, &trickled}) {
+      for (const auto& expected : c.items) EXPECT_EQ(reader->readItem(), expected);
+      try {
+        reader->readItem();
+        ADD_FAILURE() << "read past the last item";
+      } catch (const OperationError& e) {
+        EXPECT_EQ(e.message(), "Input past end of file");
+      }
     }
   }
 }

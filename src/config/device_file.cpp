@@ -14,8 +14,27 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
+// A line of the file quoted in a message for the terminal: at most
+// kMaxQuotedBytes of it, with every byte that is not printable ASCII (and the
+// backslash) written as \xNN, so no line can move the cursor, clear the
+// screen or fill it.
+constexpr size_t kMaxQuotedBytes = 80;
+
 std::string quoted(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "\"";
+  for (unsigned char c : s.substr(0, kMaxQuotedBytes)) {
+    if (c >= 32 && c < 127 && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
+  }
+  text += "\"";
+  if (s.size() > kMaxQuotedBytes) text += "...";
+  return text;
 }
 
 ClockMode clockMode(std::string_view value, int line) {

@@ -73,6 +73,12 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 1: unknown SOUND value \"loud\" (auto, speaker, audio or off)"},
       {"SOUND =", "FIXLOG.DEV line 1: unknown SOUND value \"\" (auto, speaker, audio or off)"},
       {"= /dev/ttyUSB0", "FIXLOG.DEV line 1: unknown key \"\""},
+      // What the file holds never reaches the terminal as control bytes.
+      {"\x1b[2J\x1b]0;title\x07 = 1",
+       "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\""},
+      {"CLOCK = \xf8"
+       "C\\",
+       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program or system)"},
   };
   for (const auto& c : cases) {
     try {
@@ -106,6 +112,18 @@ TEST(DeviceFile, EventLogPath) {
     ADD_FAILURE() << "accepted an empty LOG";
   } catch (const DeviceFileError& e) {
     EXPECT_STREQ(e.what(), "FIXLOG.DEV line 2: empty LOG value (a path, or off)");
+  }
+}
+
+// A long line is quoted by its first 80 bytes only.
+TEST(DeviceFile, ALongLineIsCutInItsMessage) {
+  std::string line(1'000'000, 'x');
+  try {
+    parseDeviceFile(line);
+    ADD_FAILURE() << "accepted";
+  } catch (const DeviceFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "FIXLOG.DEV line 1: expected KEY = VALUE, found \"" + std::string(80, 'x') + "\"...");
   }
 }
 

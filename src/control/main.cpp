@@ -6,15 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <iostream>
-#include <sstream>
 
 #include "config/device_file.h"
 #include "control/command_line.h"
 #include "control/program.h"
 #include "platform/linux/disk_files.h"
 #include "platform/linux/log_file.h"
+#include "platform/linux/regular_file.h"
 #include "platform/linux/serial_port.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/system_time.h"
@@ -26,23 +26,61 @@ namespace {
 
 constexpr const char* kDeviceFileName = "FIXLOG.DEV";
 
-// FIXLOG.DEV is optional; when present it must be right.
+// FIXLOG.DEV holds a handful of lines; anything larger is not one.
+constexpr size_t kMaxDeviceFileBytes = 64 * 1024;
+
+// FIXLOG.DEV is optional; when present it must be right: a regular file, not
+// too large, readable, and its lines understood.
 bool readDeviceFile(fixlog::DeviceSettings& settings) {
-  std::ifstream in(kDeviceFileName, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return true;
-    std::fprintf(stderr, "fixlog: %s: %s\n", kDeviceFileName, std::strerror(errno));
+  auto refuse = [](const char* problem) {
+    std::fprintf(stderr, "fixlog: %s: %s\n", kDeviceFileName, problem);
     return false;
+  };
+  int fd = fixlog::openRegularFile(kDeviceFileName);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    return refuse(errno == EINVAL ? "not a regular file" : std::strerror(errno));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  fixlog::LimitedRead text;
+  bool read = fixlog::readLimited(fd, kMaxDeviceFileBytes, text);
+  int error = errno;
+  ::close(fd);
+  if (!read) return refuse(std::strerror(error));
+  if (text.truncated) return refuse("larger than 64 KiB");
   try {
-    settings = fixlog::parseDeviceFile(text.str());
+    settings = fixlog::parseDeviceFile(text.bytes);
   } catch (const fixlog::DeviceFileError& error) {
     std::fprintf(stderr, "fixlog: %s\n", error.what());
     return false;
   }
   return true;
+}
+
+// The exit status of a failure that is none of the program's own
+// (EX_SOFTWARE).
+constexpr int kInternalErrorStatus = 70;
+
+// One line on stderr naming an exception the program did not expect.
+void reportUnexpected(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "fixlog: internal error: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "fixlog: internal error: unknown exception\n");
+  }
+}
+
+// The last resort for an exception escaping any thread: the data files need
+// nothing (every completed line is on disk), the terminal is put back.
+[[noreturn]] void endOnUncaughtException() {
+  fixlog::restoreTerminal();
+  if (std::exception_ptr failure = std::current_exception()) {
+    reportUnexpected(failure);
+  } else {
+    std::fprintf(stderr, "fixlog: internal error: terminated\n");
+  }
+  std::_Exit(kInternalErrorStatus);
 }
 
 }  // namespace
@@ -68,6 +106,7 @@ int main(int argc, char** argv) {
   SignalThread signals(interrupts, [&terminal] { terminal.resized(); });
   std::atexit([] { restoreTerminal(); });
   addFatalSignalCleanup([] { restoreTerminal(); });
+  std::set_terminate(endOnUncaughtException);
 
   Clock clock(time);
   DiskFileSystem files;
@@ -86,7 +125,14 @@ int main(int argc, char** argv) {
     if (!log->problem().empty()) recorder.log.noteTrouble(log->problem());
   }
 
-  int status = runProgram(recorder);
+  int status = 0;
+  std::exception_ptr failure;
+  try {
+    status = runProgram(recorder);
+  } catch (...) {
+    failure = std::current_exception();
+    status = kInternalErrorStatus;
+  }
   tones.silence();
   terminal.finish();
   // Below the screen, once the terminal is itself again.
@@ -97,5 +143,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fixlog: the event log could not be written: %s\n",
                  recorder.log.trouble().c_str());
   }
+  if (failure) reportUnexpected(failure);
   return status;
 }

@@ -109,7 +109,7 @@ void waitThreeSeconds(Recorder& recorder) {
 
 ProgramPhase runStartPhase(Recorder& recorder) {
   recorder.state.errorPhase = ErrorPhase::startPhase;
-  ConfigReader reader(recorder.io.files.readWhole(kConfigFileName));
+  ConfigReader reader(recorder.io.files.openForReading(kConfigFileName));
   readReservedItems(reader);
   showStartBanner(recorder.io.console);
   waitThreeSeconds(recorder);
@@ -175,6 +175,11 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
       }
     }
     return 0;
+  } catch (...) {
+    // Not one of the program's own failures: every completed line is on disk
+    // already, so the files are closed and the caller reports what happened.
+    endProgram(recorder);
+    throw;
   }
   endProgram(recorder);
   return 0;

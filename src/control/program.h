@@ -5,7 +5,8 @@
 namespace fixlog {
 
 // The whole program: the start phase, then the phase machine until it ends.
-// Returns the exit status.
+// Returns the exit status. An exception that is not the program's own ends
+// the machine with the files closed and is passed on to the caller.
 int runProgram(Recorder& recorder);
 // The phase machine from a given phase on (tests start at recording set-up).
 int runPhases(Recorder& recorder, ProgramPhase first);

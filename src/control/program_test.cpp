@@ -186,5 +186,17 @@ TEST(ProgramEnd, RedirectedConsoleGetsNoExitPrompt) {
   EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
 }
 
+// A failure that is not the program's own (a fault of the program) ends the
+// machine with the files closed, and the caller learns what it was.
+TEST(ProgramEnd, UnexpectedExceptionClosesTheFilesAndIsPassedOn) {
+  RecorderHarness h;
+  h.keys.type("1\rsurvey\rY\r\r");
+  h.serial.lines({kPosition, zdaAt("184500")});
+  h.serial.then([] { throw std::length_error("basic_string::_M_create"); });
+  EXPECT_THROW(runPhases(h.recorder, ProgramPhase::recordingSetup), std::length_error);
+  EXPECT_EQ(h.files.openCount(), 0);
+  EXPECT_FALSE(h.serial.isOpen());
+}
+
 }  // namespace
 }  // namespace fixlog

@@ -1,6 +1,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -101,6 +102,15 @@ void Console::clearScreen() {
 
 void Console::print(std::string_view text, PrintEnd end) {
   screen_.printItem(text);
+  endItem(end);
+}
+
+void Console::printGlyphs(std::string_view text, PrintEnd end) {
+  screen_.printGlyphs(text);
+  endItem(end);
+}
+
+void Console::endItem(PrintEnd end) {
   switch (end) {
     case PrintEnd::semicolon:
       break;
@@ -134,11 +144,24 @@ std::string Console::askText() {
 }
 
 double Console::askNumber() {
+  return askNumberWithin([](double) { return true; });
+}
+
+float Console::askSingle(float shownFactor) {
+  return toSingle(askNumberWithin([shownFactor](double value) {
+    float single = toSingle(value);
+    return std::isfinite(single) && std::isfinite(single * shownFactor);
+  }));
+}
+
+double Console::askNumberWithin(const std::function<bool(double)>& fits) {
   for (;;) {
     std::string answer = readAnswer();
     if (isSingleNumber(answer)) {
       try {
-        return parseNumber(answer);
+        double value = parseNumber(answer);
+        if (fits(value)) return value;
+        print(failure::kOverflow);
       } catch (const OperationError& error) {
         print(error.message());
       }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class Console {
   void setColor(std::optional<int> foreground, std::optional<int> background);
   void clearScreen();
   void print(std::string_view text, PrintEnd end = PrintEnd::newLine);
+  // Prints text that comes from the receiver: codes below 32 show as their
+  // glyphs instead of acting as print rules.
+  void printGlyphs(std::string_view text, PrintEnd end = PrintEnd::newLine);
   // A number prints as its number-to-text form and one blank.
   void printNumber(float value, PrintEnd end = PrintEnd::newLine);
   void tabTo(int n);
@@ -50,6 +54,10 @@ class Console {
   // reaches the model only, not the stream.
   std::string askText();
   double askNumber();
+  // A number answer kept in a single-precision variable: one whose value,
+  // times `shownFactor` (a caller that shows a multiple of it), would not fit
+  // in single precision is refused like one beyond double, with "Overflow".
+  float askSingle(float shownFactor = 1);
 
   // Prints "*Break*" at the cursor, without a line end, once in a run: the
   // handler of a break request calls it whatever the break interrupted, and
@@ -69,6 +77,10 @@ class Console {
   // One answer as typed, before the item rules.
   std::string readAnswer();
   void redoFromStart();
+  // What follows a printed item.
+  void endItem(PrintEnd end);
+  // A number answer, asked again until it is one number that `fits`.
+  double askNumberWithin(const std::function<bool(double)>& fits);
 
   KeySource& keys_;
   ToneScheduler& tones_;

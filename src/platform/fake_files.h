@@ -65,6 +65,10 @@ class FakeFileSystem : public FileSystem {
     return file->second;
   }
 
+  std::unique_ptr<InputFile> openForReading(const std::string& name) override {
+    return std::make_unique<TextInputFile>(readWhole(name));
+  }
+
   std::unique_ptr<OutputFile> create(const std::string& name) override {
     if (auto failure = createFailures_.find(name); failure != createFailures_.end()) {
       throw OperationError(failure->second);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace fixlog {
 
@@ -19,12 +20,40 @@ class OutputFile {
   virtual void close() = 0;
 };
 
+// A file open for reading, taken a piece at a time so that a file of any size
+// costs only the reader's buffer.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Up to `size` bytes into `buffer`; 0 at the end of the file. Failures
+  // raise OperationError.
+  virtual size_t read(char* buffer, size_t size) = 0;
+};
+
+// An InputFile over bytes already in memory.
+class TextInputFile : public InputFile {
+ public:
+  explicit TextInputFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t read(char* buffer, size_t size) override {
+    size_t n = bytes_.copy(buffer, size, pos_);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // The whole content of a file in the working directory. Raises
   // "File not found" or "Path not found".
   virtual std::string readWhole(const std::string& name) = 0;
+  // A file of the working directory for reading from its start; only a
+  // regular file opens. Raises as readWhole does.
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& name) = 0;
   // Creates the file, or empties it when it exists, for writing from its start.
   virtual std::unique_ptr<OutputFile> create(const std::string& name) = 0;
 };

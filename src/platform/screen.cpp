@@ -51,13 +51,22 @@ void Screen::clear() {
   notifyChanged();
 }
 
+void Screen::fitItem(size_t length) {
+  if (column_ == 1) return;
+  bool fits = length <= static_cast<size_t>(kLongestFittingText) &&
+              length <= static_cast<size_t>(kColumns + 1 - column_);
+  if (!fits) startNewLine();
+}
+
 void Screen::printItem(std::string_view text, bool checkFit) {
-  if (checkFit && column_ != 1) {
-    int length = static_cast<int>(text.size());
-    bool fits = length <= kLongestFittingText && length <= kColumns + 1 - column_;
-    if (!fits) startNewLine();
-  }
+  if (checkFit) fitItem(text.size());
   for (char c : text) putCode(static_cast<uint8_t>(c));
+  notifyChanged();
+}
+
+void Screen::printGlyphs(std::string_view text) {
+  fitItem(text.size());
+  for (char c : text) writeCell(static_cast<uint8_t>(c));
   notifyChanged();
 }
 

@@ -61,6 +61,10 @@ class Screen {
   // Prints one item (a text; numbers come as their text plus a blank). The
   // fitting rule applies when `checkFit` is set (every ordinary item).
   void printItem(std::string_view text, bool checkFit = true);
+  // As printItem, but every code is shown as its glyph, those below 32
+  // included: for text from outside the program (the receiver), which must
+  // never act as a print rule (a line end, a clear, a cursor move).
+  void printGlyphs(std::string_view text);
   void zoneAdvance();  // the "," separator
   void newLine();
   void tabTo(int n);
@@ -82,6 +86,8 @@ class Screen {
 
  private:
   void putCode(uint8_t code);
+  // The fitting rule: a new line first when an item of `length` does not fit.
+  void fitItem(size_t length);
   void writeCell(uint8_t code);
   void startNewLine();
   void blankRows(int first, int last);

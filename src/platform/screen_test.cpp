@@ -82,6 +82,21 @@ TEST(Screen, FitCheckCases) {
   }
 }
 
+TEST(Screen, GlyphItemsShowEveryCodeAndKeepTheFitRule) {
+  Screen screen;
+  RecordingObserver observer;
+  screen.setObserver(&observer);
+  screen.moveTo(3, 70);
+  const std::string text("\x07\x09\x0a\x0b\x0c\x0d\x1c\x1d\x1e\x1f\x00\x01Z", 13);
+  screen.printGlyphs(text);  // 13 codes do not fit in columns 70 to 80
+  EXPECT_EQ(screen.rowText(4).substr(0, 13), text);
+  EXPECT_EQ(screen.row(), 4);
+  EXPECT_EQ(screen.column(), 14);
+  EXPECT_EQ(observer.bells, 0);
+  EXPECT_EQ(observer.streamed, "\n" + text);
+  EXPECT_TRUE(screen.streaming());  // code 12 as a glyph clears nothing
+}
+
 TEST(Screen, UncheckedItemStillWrapsAfterColumn80) {
   Screen screen;
   screen.moveTo(1, 79);

@@ -69,14 +69,16 @@ void askStartUpQuestions(Recorder& recorder) {
   console.print(" seconds");
   console.locate(1, 27);
   console.setColor(0, 7);
-  state.sampleInterval = static_cast<float>(console.askNumber());
+  // Standard mode shows five times the answer, which must fit as well.
+  const bool standardMode = recorder.config.nmeaMode == "0";
+  state.sampleInterval = console.askSingle(standardMode ? 5 : 1);
   if (state.sampleInterval == 0) {
     state.sampleInterval = 15;
     console.setColor(0, 7);
     console.locate(1, 26);
     console.printNumber(state.sampleInterval);
   }
-  if (recorder.config.nmeaMode == "0") {
+  if (standardMode) {
     console.setColor(0, 7);
     console.locate(1, 26);
     console.printNumber(state.sampleInterval * 5);

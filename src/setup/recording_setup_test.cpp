@@ -67,6 +67,37 @@ TEST_F(FirstFormTest, EmptyIntervalShowsFifteenOrTimesFiveInStandardMode) {
   EXPECT_EQ(custom.row(1).substr(25, 4), " 15 ");
 }
 
+// An interval beyond single precision, or one whose Standard-mode display
+// (five times the answer) would be, is refused like one beyond double: the
+// question is asked again and the run goes on with the next answer.
+TEST(FirstForm, IntervalBeyondSinglePrecisionIsRefusedAsOverflow) {
+  struct Case {
+    const char* answer;
+    const char* nmeaMode;
+    bool refused;
+  } cases[] = {
+      {"1e99", "0", true}, {"-1e99", "0", true}, {"4E38", "1", true},
+      {"1E38", "0", true}, {"1E38", "1", false}, {"1E400", "0", true},
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.config.nmeaMode = c.nmeaMode;
+    h.keys.type(std::string(c.answer) + (c.refused ? "\r4\r" : "\r") + "survey\rY\r\r");
+    runPhases(h.recorder, ProgramPhase::recordingSetup);
+    SCOPED_TRACE(c.answer);
+    if (c.refused) {
+      if (std::string(c.nmeaMode) != "0") {  // else the next prompts overwrite them
+        EXPECT_EQ(h.row(2).substr(0, 8), "Overflow");
+      }
+      EXPECT_EQ(h.recorder.state.sampleInterval, 7);  // 4 doubled, made odd
+    } else {
+      EXPECT_FLOAT_EQ(h.recorder.state.sampleInterval, 2E38f);
+    }
+    EXPECT_EQ(h.recorder.state.dataFileName, "SURVEY.000");
+    EXPECT_FALSE(h.files.exists("SURVEY.001"));  // no recovery
+  }
+}
+
 TEST_F(FirstFormTest, DecimalDegreesAnswers) {
   const std::pair<const char*, const char*> cases[] = {
       {"n", "N"}, {"No", "N"}, {"   n", "N"}, {"", "Y"}, {"y", "Y"}, {"x", "Y"}, {"0", "Y"}};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/linux/regular_file.h"
 #include "state/operation_error.h"
 
 namespace fixlog {
@@ -82,6 +83,38 @@ class DiskFile : public OutputFile {
   std::string name_;
 };
 
+class DiskInputFile : public InputFile {
+ public:
+  DiskInputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~DiskInputFile() override { ::close(fd_); }
+  DiskInputFile(const DiskInputFile&) = delete;
+  DiskInputFile& operator=(const DiskInputFile&) = delete;
+
+  size_t read(char* buffer, size_t size) override {
+    for (;;) {
+      ssize_t got = ::read(fd_, buffer, size);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) fail(errno, false, "read " + name_);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Opens a file to read, mapping a failure to its message.
+int openToRead(const std::string& name) {
+  checkName(name);
+  int fd = openRegularFile(name);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT && !directoryExists(name)) error = ENOTDIR;
+    fail(error, false, "read " + name);
+  }
+  return fd;
+}
+
 }  // namespace
 
 const char* fileFailureFor(int error, bool creating) {
@@ -108,16 +141,7 @@ const char* fileFailureFor(int error, bool creating) {
 }
 
 std::string DiskFileSystem::readWhole(const std::string& name) {
-  checkName(name);
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    int error = errno;
-    if (error == ENOENT && !directoryExists(name)) error = ENOTDIR;
-    fail(error, false, "read " + name);
-  }
+  int fd = openToRead(name);
   std::string contents;
   char buffer[8192];
   for (;;) {
@@ -133,6 +157,10 @@ std::string DiskFileSystem::readWhole(const std::string& name) {
   }
   ::close(fd);
   return contents;
+}
+
+std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& name) {
+  return std::make_unique<DiskInputFile>(openToRead(name), name);
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {

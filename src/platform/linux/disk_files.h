@@ -14,6 +14,7 @@ namespace fixlog {
 class DiskFileSystem : public FileSystem {
  public:
   std::string readWhole(const std::string& name) override;
+  std::unique_ptr<InputFile> openForReading(const std::string& name) override;
   std::unique_ptr<OutputFile> create(const std::string& name) override;
 };
 

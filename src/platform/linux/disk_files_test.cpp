@@ -115,6 +115,30 @@ TEST_F(DiskFilesTest, OpenFailuresNameTheirCause) {
   }
 }
 
+// Only a regular file is read. A FIFO would hold open() until a writer
+// came, and a device such as /dev/zero never ends: both are refused at once.
+TEST_F(DiskFilesTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", path("zero"));
+  for (const char* name : {"fifo", "zero"}) {
+    EXPECT_EQ(failureOf([&] { files.readWhole(path(name)); }), "Bad file name") << name;
+    EXPECT_EQ(failureOf([&] { files.openForReading(path(name)); }), "Bad file name") << name;
+  }
+  fs::create_directory(path("sub"));
+  EXPECT_EQ(failureOf([&] { files.openForReading(path("sub")); }), "Permission denied");
+}
+
+TEST_F(DiskFilesTest, AFileOpenForReadingGivesItsBytesInPieces) {
+  std::string text(20000, 'a');
+  text[19999] = 'z';
+  std::ofstream(path("FIXLOG.CFG"), std::ios::binary) << text;
+  auto file = files.openForReading(path("FIXLOG.CFG"));
+  std::string read;
+  char buffer[4096];
+  for (size_t got; (got = file->read(buffer, sizeof buffer)) > 0;) read.append(buffer, got);
+  EXPECT_EQ(read, text);
+}
+
 TEST(FileFailureFor, ErrorsTheTestsCannotProvoke) {
   EXPECT_STREQ(fileFailureFor(EDQUOT, false), "Disk full");
   EXPECT_STREQ(fileFailureFor(ENOSPC, true), "Disk full");

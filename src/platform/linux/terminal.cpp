@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -39,6 +41,27 @@ void closeQuietly(int& fd) {
 constexpr size_t kMaxPendingCharacters = 64 * 1024;
 constexpr int kMaxPendingBells = 8;
 constexpr int kPollMs = 50;
+
+// Interrupts the writer's blocking write to an inherited terminal that has
+// stopped reading, so that finish() can end it. The writer's thread alone
+// unblocks it; the handler does nothing but make the write return.
+int writerKickSignal() {
+  return SIGRTMIN;
+}
+
+void onWriterKick(int) {}
+
+void installWriterKick() {
+  static const bool installed = [] {
+    struct sigaction action = {};
+    action.sa_handler = onWriterKick;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the write must return EINTR
+    sigaction(writerKickSignal(), &action, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
 
 }  // namespace
 
@@ -181,19 +204,35 @@ TerminalScreen::Options TerminalScreen::defaultOptions() {
   options.utf8 = localeIsUtf8();
   if (isatty(STDOUT_FILENO)) {
     if (const char* name = ttyname(STDOUT_FILENO)) options.path = name;
+    options.fallbackFd = STDOUT_FILENO;
   }
   return options;
 }
 
 TerminalScreen::TerminalScreen(FrameSource source, Options options)
     : source_(std::move(source)), options_(std::move(options)), renderer_(options_.utf8) {
-  if (options_.path.empty()) return;
   // A description of our own: O_NONBLOCK on the inherited stdout would be
   // seen by the shell and every other process sharing it.
-  fd_ = open(options_.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (!options_.path.empty()) {
+    fd_ = open(options_.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd_ < 0 && options_.fallbackFd >= 0) {
+    fd_ = options_.fallbackFd;
+    inherited_ = true;
+    installWriterKick();
+  }
   if (fd_ < 0) return;
   readSize();
-  writer_ = std::thread([this] { writeLoop(); });
+  writer_ = std::thread([this] {
+    if (inherited_) {
+      sigset_t kick;
+      sigemptyset(&kick);
+      sigaddset(&kick, writerKickSignal());
+      pthread_sigmask(SIG_UNBLOCK, &kick, nullptr);
+    }
+    writeLoop();
+    writerDone_.store(true);
+  });
 }
 
 TerminalScreen::~TerminalScreen() {
@@ -270,7 +309,7 @@ void TerminalScreen::writeAll(const std::string& bytes) {
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      if (abandon_.load()) return;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (abandon_.load()) return;
       pollfd fds = {fd_, POLLOUT, 0};
@@ -346,9 +385,20 @@ void TerminalScreen::finish() {
     exited_.wait_for(lock, options_.finishWait, [this] { return exitSent_; });
     abandon_.store(true);
     lock.unlock();
+    // A blocking write to the inherited terminal returns only when the
+    // terminal reads or a signal interrupts it; a kick that comes just before
+    // the write begins is lost, so it is repeated until the writer is done.
+    while (inherited_ && !writerDone_.load()) {
+      pthread_kill(writer_.native_handle(), writerKickSignal());
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     writer_.join();
     gScreenFd.store(-1);
-    closeQuietly(fd_);
+    if (inherited_) {
+      fd_ = -1;
+    } else {
+      closeQuietly(fd_);
+    }
   }
   restoreTerminal();
 }

@@ -76,6 +76,11 @@ class TerminalScreen : public ScreenObserver {
     bool utf8 = true;
     // How long finish() waits for the terminal to take the exit sequence.
     std::chrono::milliseconds finishWait{1000};
+    // The terminal's inherited descriptor, drawn on when `path` cannot be
+    // opened (another user's terminal): its description is shared, so it
+    // keeps its blocking writes, made by the writer's thread alone, and is
+    // never closed here. -1: none.
+    int fallbackFd = -1;
   };
 
   // The terminal of stdout (nothing when stdout is not a terminal), and the
@@ -135,7 +140,9 @@ class TerminalScreen : public ScreenObserver {
   bool exitSent_ = false;
   bool finished_ = false;
   std::atomic<bool> abandon_{false};
-  bool dead_ = false;  // the writer's: the terminal has gone away
+  bool dead_ = false;       // the writer's: the terminal has gone away
+  bool inherited_ = false;  // fd_ is fallbackFd: blocking, not ours to close
+  std::atomic<bool> writerDone_{false};
   std::thread writer_;
 };
 

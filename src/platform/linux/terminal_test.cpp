@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/linux/eventually.h"
@@ -276,6 +278,47 @@ TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
   EXPECT_TRUE(small.faults().empty());
   EXPECT_EQ(small.scrolls(), 0);
   expectGlyphs(small, model, 20, 60);
+}
+
+// A terminal that cannot be opened by its path (another user's, for one)
+// is drawn on through the inherited descriptor, which keeps its flags.
+TEST_F(TerminalPtyTest, AnUnopenablePathFallsBackToTheInheritedDescriptor) {
+  makeOutputRaw();
+  const int flags = fcntl(slave_, F_GETFL);
+  ASSERT_EQ(flags & O_NONBLOCK, 0);
+  Frame model = sampleFrame(3);
+  TerminalScreen::Options options{"/nonexistent/tty", true, 1000ms};
+  options.fallbackFd = slave_;
+  TerminalScreen screen([&model](Frame& f) { f = model; }, options);
+  ASSERT_TRUE(screen.drawing());
+  screen.changed();
+  testing::TestTerminal term;
+  ASSERT_TRUE(
+      readUntil(term, [&] { return term.at(25, 80).text == cp437::utf8(model.at(25, 80).code); }));
+  expectGlyphs(term, model, 25, 80);
+  EXPECT_EQ(fcntl(slave_, F_GETFL), flags);
+  screen.finish();
+  EXPECT_NE(fcntl(slave_, F_GETFD), -1);  // not closed: it is not ours
+}
+
+// Blocking writes to a terminal nobody reads hold up only the writer's
+// thread: the program goes on, and finish() still ends within its wait.
+TEST_F(TerminalPtyTest, AStalledInheritedTerminalHoldsUpOnlyTheWriter) {
+  makeOutputRaw();
+  Frame model = sampleFrame(0);
+  TerminalScreen::Options options{"", true, 100ms};
+  options.fallbackFd = slave_;
+  TerminalScreen screen([&model](Frame& f) { f = model; }, options);
+  ASSERT_TRUE(screen.drawing());
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 300; ++i) {
+    model = sampleFrame(static_cast<uint8_t>(i));
+    screen.changed();
+    std::this_thread::sleep_for(1ms);
+  }
+  screen.finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  EXPECT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(TerminalScreen, DrawsNothingWithoutATerminal) {

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# SIGTERM ends the program quietly at every moment: during the banner's pause, a
+# question, recording, a pause and a recovery wait. Each time the exit status is 0,
+# the terminal's modes are as before and the cursor is visible.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_continuity.sh"
+
+make_log "$WORK/fixes.nmea" 0 600
+start_terminal
+
+# Runs fixlog in the pane between two readings of the terminal's modes.
+run_between_stty() {
+  rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
+  send_keys "clear" Enter
+  send_text "stty -g >stty.before; $FIXLOG_BIN; echo \$? >status; stty -g >stty.after"
+  send_keys Enter
+}
+
+# Sends SIGTERM to the fixlog in the pane and checks how it ended.
+terminate_and_check() {
+  local moment=$1 shell pid status
+  shell=$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')
+  pid=$(pgrep -P "$shell" -x fixlog) || fail "$moment: fixlog not running"
+  kill -TERM "$pid"
+  status=$(wait_for_exit 5)
+  [ "$status" = 0 ] || fail "$moment: exit status $status"
+  wait_for_path "$WORK/stty.after" 5
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
+    fail "$moment: terminal modes $(cat "$WORK/stty.after"), were $(cat "$WORK/stty.before")"
+  [ "$(tmux -L "$SOCK" display-message -p -t e2e '#{cursor_flag}')" = 1 ] ||
+    fail "$moment: cursor hidden"
+  screen_text | grep -q '\*Break\*' && fail "$moment: a stop shows *Break*"
+  return 0
+}
+
+# The banner's three-second pause.
+write_continuity_cfg 0 N
+write_dev "$WORK/gps"
+run_between_stty
+wait_for "Trackwright" 5
+terminate_and_check "banner"
+
+# A question.
+run_between_stty
+wait_for "Enter sampling frequency" 10
+send_text "12"
+terminate_and_check "question"
+
+# Recording, then a pause.
+start_receiver "$WORK/fixes.nmea"
+for moment in recording pause; do
+  run_between_stty
+  answer_questions 1 stop ""
+  wait_for_lines STOP.000 2
+  if [ "$moment" = pause ]; then
+    send_keys C-p
+    wait_for "\*\*\*\*\* Paused \*\*\*\*\*" 5
+  fi
+  terminate_and_check "$moment"
+done
+unplug
+
+# A recovery wait: the port is missing, so each retry waits longer than the last.
+write_continuity_cfg 0 Y
+write_dev "$WORK/nowhere"
+run_between_stty
+answer_questions 1 wait ""
+wait_for "Attempting data recovery in [0-9]+ s" 10
+terminate_and_check "recovery wait"
+echo "ok"
