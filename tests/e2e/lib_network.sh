@@ -114,3 +114,58 @@ expect_pairs() {
       exit 1
     }' "$2" "$WORK/$1"
 }
+
+# pair_run FILE PAIRS: "FIRST LAST", the pairs a data file (no header) holds, when it is
+# what sampling every sentence makes of consecutive pairs of the log (first line as for
+# expect_pairs, a partly written last line allowed); fails otherwise.
+pair_run() {
+  awk -F'\t' '
+    NR == FNR { group[NR] = $1; time[NR] = $2; n = NR; next }
+    { complete = sub(/\r$/, ""); line[FNR] = $0; whole[FNR] = complete; lines = FNR }
+    function check(first, at,   j) {
+      for (j = 2; j <= lines; j++) {
+        if (!whole[j] && j == lines && index(group[first + j - 1] time[first + j - 1], line[j]) == 1) continue
+        if (line[j] != group[first + j - 1] time[first + j - 1]) return 0
+      }
+      print at, first + lines - 1 - (whole[lines] ? 0 : 1)
+      return 1
+    }
+    END {
+      for (a = 1; a <= n; a++) {
+        if (line[1] == group[a] group[a + 1] time[a + 1] && check(a + 1, a)) exit 0
+        if (line[1] == group[a] time[a] && check(a, a)) exit 0
+      }
+      exit 1
+    }' "$2" "$WORK/$1"
+}
+
+# start_nmea_server PORT LOG CUT: a TCP server on 127.0.0.1:PORT that serves the log's lines,
+# 25 a second, to the first client; after CUT lines it sends half the next one, closes the
+# connection and stops listening for two seconds, then listens again and serves the rest of
+# the log to the next client, and keeps that connection open.
+start_nmea_server() {
+  python3 -c '
+import socket, sys, time
+port, log, cut = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+lines = open(log, "rb").read().splitlines(keepends=True)
+def serve(part, then_cut):
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", port))
+    server.listen(1)
+    client, _ = server.accept()
+    server.close()
+    for line in part:
+        client.sendall(line)
+        time.sleep(0.04)
+    if then_cut:
+        client.sendall(lines[cut][: len(lines[cut]) // 2])
+        client.close()
+    return client
+serve(lines[:cut], True)
+time.sleep(2)
+kept = serve(lines[cut + 1 :], False)
+time.sleep(600)
+' "$1" "$2" "$3" >>"$WORK/server.log" 2>&1 &
+  SIM_PIDS+=($!)
+}
