@@ -35,11 +35,7 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
   // Paused for five seconds.
   rx.then([&] {
     h.keys.press(keys::single(keys::kCtrlP));
-    h.time.setSleepHook([&](int64_t) {
-      if (h.time.totalSleptMicros() < 5'000'000) return;
-      h.time.setSleepHook(nullptr);
-      h.keys.press(keys::single(keys::kCtrlP));
-    });
+    h.keys.pressAt(h.time, h.time.monotonicMicros() + 5'000'000, keys::single(keys::kCtrlP));
   });
   rx.lines({kPosition, zdaAt("180030")});
   rx.then([&] { h.keys.press(keys::single(keys::kCtrlX)); });

@@ -13,6 +13,7 @@
 #include "control/command_line.h"
 #include "control/program.h"
 #include "platform/linux/disk_files.h"
+#include "platform/linux/linux_ports.h"
 #include "platform/linux/log_file.h"
 #include "platform/linux/regular_file.h"
 #include "platform/linux/serial_port.h"
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
 
   Clock clock(time);
   DiskFileSystem files;
-  LinuxSerialDevice device(devices.com1, devices.com2);
+  LinuxPorts device(devices.com1, devices.com2, interrupts);
   SerialChannel serial(device, time, interrupts);
 
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});

@@ -95,6 +95,7 @@ inline std::string zdaAt(const std::string& hhmmss) {
 struct RecorderHarness {
   RecorderHarness() {
     serial.interrupts = &interrupts;
+    keys.setTime(time);
     time.setLocal(1995, 12, 21, 10, 0, 0);
     recorder.log.attach(logSink, time, clock);
     RecorderConfig& config = recorder.config;

@@ -136,5 +136,30 @@ TEST(ReceiveQueue, AStarvedReaderAsksItsSourceOncePerEmptyQueue) {
   EXPECT_EQ(asked, 1);
 }
 
+TEST(ReceiveQueue, ArrivalThatWaitsForRoomIsToldOnceHalfTheQueueIsFree) {
+  Interrupts interrupts;
+  ReceiveQueue q(8);
+  int told = 0;
+  q.setRoomHandler([&] { ++told; });
+  EXPECT_EQ(q.roomForArrival(), 8u);
+  q.arrive("abcde");
+  EXPECT_EQ(q.roomForArrival(), 0u);  // 3 free: less than half
+  EXPECT_EQ(q.take(interrupts), 'a');
+  EXPECT_EQ(told, 1);  // 4 free now
+  EXPECT_EQ(q.take(interrupts), 'b');
+  EXPECT_EQ(told, 1);  // told once per wait
+  EXPECT_EQ(q.roomForArrival(), 5u);
+  EXPECT_FALSE(q.overflowSeen());
+}
+
+TEST(ReceiveQueue, BytesTheDriverLostFailTheNextRead) {
+  Interrupts interrupts;
+  ReceiveQueue q;
+  q.arrive("ab");
+  q.overflowed();
+  EXPECT_EQ(failureOfTake(q, interrupts), "Communication-buffer overflow");
+  EXPECT_EQ(q.take(interrupts), 'a');
+}
+
 }  // namespace
 }  // namespace fixlog
