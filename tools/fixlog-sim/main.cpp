@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "feed.h"
 #include "pty.h"
 #include "sentences.h"
 #include "track.h"
@@ -24,6 +26,7 @@ namespace fixlog::sim {
 namespace {
 
 constexpr const char* kUsage = R"(Usage: fixlog-sim [OPTIONS] PATH
+       fixlog-sim [OPTIONS] --stdout
 
 Simulates a GPS receiver on a serial cable: creates a pseudo-terminal, links
 its slave at PATH (replacing a stale link) and sends NMEA 0183 sentences to
@@ -68,6 +71,20 @@ Options:
                      fix is the lines from one sentence of the file's first
                      kind to the next (talker, --cold, --start, --date,
                      --lat, --lon and the --no options do not apply)
+  --feed FILE        send the lines of FILE (a FIFO, or - for stdin) as they
+                     arrive instead of the track: a bare body (GPGLL,...)
+                     gets "$", its checksum and the line end; a line that
+                     starts with "$" or "!" is sent as written with the line
+                     end; a line that starts with "=" sends the rest exactly,
+                     no line end, with \r, \n, \\ and \xHH decoded; the
+                     lines that arrive together go in one write with
+                     --burst or --baud 0, else at the line speed. A FIFO is
+                     held open, so the feed ends only on a signal; a file or
+                     stdin ends at its end. Nothing is sent until fed.
+  --stdout           write to standard output instead of a pseudo-terminal
+                     (no PATH): e.g. checksummed sentences from bodies with
+                     --feed - --baud 0, or a log of the track with a high
+                     --rate
   --help             show this text
   --version          show the version
 )";
@@ -93,6 +110,8 @@ struct Options {
   bool burst = false;
   std::optional<long> cut;
   bool waitOpen = false;
+  std::string feed;
+  bool toStdout = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -179,6 +198,10 @@ Options parseOptions(int argc, char** argv) {
       o.cut = static_cast<long>(number(arg, value(), -1e6, 1e6));
     } else if (arg == "--replay") {
       o.replay = value();
+    } else if (arg == "--feed") {
+      o.feed = value();
+    } else if (arg == "--stdout") {
+      o.toStdout = true;
     } else if (arg.starts_with("-")) {
       usageError("unknown option " + arg);
     } else if (o.path.empty()) {
@@ -187,7 +210,13 @@ Options parseOptions(int argc, char** argv) {
       usageError("only one PATH");
     }
   }
-  if (o.path.empty()) usageError("no PATH given");
+  if (o.toStdout) {
+    if (!o.path.empty()) usageError("--stdout takes no PATH");
+    if (o.waitOpen || o.cut) usageError("--wait-open and --cut need a port");
+  } else if (o.path.empty()) {
+    usageError("no PATH given");
+  }
+  if (!o.feed.empty() && !o.replay.empty()) usageError("--feed or --replay, not both");
   return o;
 }
 
@@ -202,11 +231,24 @@ int64_t nowNanos() {
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Writes everything to a blocking descriptor (standard output). Returns
+// false when the reader has gone.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 // Sends lines at the pace of the serial line and sleeps until things are due.
 // The stop signals are blocked except while it sleeps, so none is missed.
+// Without a pseudo-terminal the bytes go to standard output.
 class Line {
  public:
-  Line(PseudoTerminal& pty, long baud, sigset_t sleepMask)
+  Line(PseudoTerminal* pty, long baud, sigset_t sleepMask)
       : pty_(pty), byteNanos_(baud > 0 ? 10'000'000'000 / baud : 0), sleepMask_(sleepMask) {}
 
   // Returns false when a stop signal came.
@@ -217,11 +259,20 @@ class Line {
       if (left <= 0) return true;
       timespec timeout{static_cast<time_t>(left / 1'000'000'000),
                        static_cast<long>(left % 1'000'000'000)};
-      pollfd p{pty_.masterFd(), POLLIN, 0};
-      if (ppoll(&p, 1, &timeout, &sleepMask_) > 0) {
-        if (p.revents & (POLLIN | POLLPRI)) opened_ = pty_.discardInput() || opened_;
-        if (p.revents & (POLLHUP | POLLERR)) waitWithoutPoll(when);
-      }
+      pollfd p{pty_ ? pty_->masterFd() : -1, POLLIN, 0};
+      if (ppoll(&p, 1, &timeout, &sleepMask_) > 0) watchPort(p.revents, when);
+    }
+  }
+
+  // Sleeps until fd has something to read (or its end). Returns false when a
+  // stop signal came.
+  bool waitForInput(int fd) {
+    for (;;) {
+      if (stopRequested) return false;
+      pollfd p[2] = {{fd, POLLIN, 0}, {pty_ ? pty_->masterFd() : -1, POLLIN, 0}};
+      if (ppoll(p, 2, nullptr, &sleepMask_) <= 0) continue;
+      if (p[1].revents) watchPort(p[1].revents, nowNanos() + 50'000'000);
+      if (p[0].revents) return true;
     }
   }
 
@@ -230,10 +281,7 @@ class Line {
   void reportOpen() { opened_ = true; }
 
   bool send(const std::string& bytes, bool atOnce = false) {
-    if (byteNanos_ == 0 || atOnce) {
-      pty_.send(bytes);
-      return !stopRequested;
-    }
+    if (byteNanos_ == 0 || atOnce) return put(bytes) && !stopRequested;
     int64_t next = std::max(nextByte_, nowNanos());
     size_t sent = 0;
     while (sent < bytes.size()) {
@@ -242,7 +290,7 @@ class Line {
       const int64_t late = nowNanos() - next;
       size_t due = 1 + static_cast<size_t>(late / byteNanos_);
       due = std::min(due, bytes.size() - sent);
-      pty_.send(std::string_view(bytes).substr(sent, due));
+      if (!put(std::string_view(bytes).substr(sent, due))) return false;
       sent += due;
       next += static_cast<int64_t>(due) * byteNanos_;
     }
@@ -251,6 +299,20 @@ class Line {
   }
 
  private:
+  // A port drops what does not fit; standard output waits for its reader.
+  bool put(std::string_view bytes) {
+    if (pty_) {
+      pty_->send(bytes);
+      return true;
+    }
+    return writeAll(STDOUT_FILENO, bytes);
+  }
+
+  void watchPort(short revents, int64_t until) {
+    if (revents & (POLLIN | POLLPRI)) opened_ = pty_->discardInput() || opened_;
+    if (revents & (POLLHUP | POLLERR)) waitWithoutPoll(until);
+  }
+
   void waitWithoutPoll(int64_t when) {
     const int64_t left = std::min<int64_t>(when - nowNanos(), 50'000'000);
     if (left <= 0) return;
@@ -258,7 +320,7 @@ class Line {
     ppoll(nullptr, 0, &timeout, &sleepMask_);
   }
 
-  PseudoTerminal& pty_;
+  PseudoTerminal* pty_;
   int64_t byteNanos_;
   sigset_t sleepMask_;
   int64_t nextByte_ = 0;
@@ -319,6 +381,19 @@ std::vector<std::vector<std::string>> replayEpochs(const std::string& file) {
   return epochs;
 }
 
+// Sends the feed's lines as they arrive: the lines of one arrival in one
+// write, or at the line speed.
+int runFeed(const Options& o, Line& line, const std::string& ending, bool toPort) {
+  FeedSource feed(o.feed);
+  while (!feed.ended()) {
+    if (!line.waitForInput(feed.fd())) return 0;
+    const std::string bytes = feed.readLines(ending);
+    if (!bytes.empty() && !line.send(bytes, o.burst)) return 0;
+  }
+  if (toPort) line.waitUntil(nowNanos() + 200'000'000);
+  return 0;
+}
+
 int64_t startUtcMillis(const Options& o) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -345,13 +420,18 @@ int run(const Options& o) {
   std::vector<std::vector<std::string>> replay;
   if (!o.replay.empty()) replay = replayEpochs(o.replay);
 
-  PseudoTerminal pty;
-  SlaveLink link(o.path, pty.slavePath());
-  std::cerr << "fixlog-sim: " << o.path << " -> " << pty.slavePath() << "\n";
+  std::optional<PseudoTerminal> pty;
+  std::optional<SlaveLink> link;
+  if (!o.toStdout) {
+    pty.emplace();
+    link.emplace(o.path, pty->slavePath());
+    std::cerr << "fixlog-sim: " << o.path << " -> " << pty->slavePath() << "\n";
+  }
 
-  Line line(pty, o.baud, sleepMask);
+  Line line(pty ? &*pty : nullptr, o.baud, sleepMask);
   Garbage garbage;
   const std::string ending = o.crOnly ? "\r" : "\r\n";
+  if (!o.feed.empty()) return runFeed(o, line, ending, pty.has_value());
   if (o.waitOpen) {
     while (!line.takeOpened()) {
       if (!line.waitUntil(nowNanos() + 1'000'000'000)) return 0;
@@ -395,7 +475,7 @@ int run(const Options& o) {
     if (o.burst && !line.send(burst, true)) return 0;
   }
   // Let the last bytes reach a reader before the pair goes away.
-  line.waitUntil(nowNanos() + 200'000'000);
+  if (pty) line.waitUntil(nowNanos() + 200'000'000);
   return 0;
 }
 
