@@ -1,57 +1,26 @@
 # shellcheck shell=bash
-# Helpers for the recording tests, on top of lib.sh: a receiver of our own on a
-# pseudo-terminal that sends exactly the lines a test hands it, when it hands
-# them, and the steps of one recording run (questions, records, Ctrl+Z).
+# Helpers for the recording tests, on top of lib.sh: the simulated receiver fed
+# exactly the lines a test hands it, when it hands them, and the steps of one
+# recording run (questions, records, Ctrl+Z).
 #
 # fixlog flushes the port when it opens it, so a receiver that talks from the
 # start loses an unknown part of its first lines. The feeder stays silent until
 # a test feeds it, which the tests do once the status screen shows the port open.
 
-# Starts the feeder: a pseudo-terminal linked at PATH (default $WORK/gps) that
-# copies whatever is written to $WORK/feed to the port and drops what fixlog sends.
+# Starts the receiver: fixlog-sim at PATH (default $WORK/gps), sending the lines a test
+# writes to $WORK/feed as they arrive, all lines of one write at once.
 start_feeder() {
   local path=${1:-$WORK/gps}
   mkfifo "$WORK/feed"
-  python3 -c '
-import os, pty, select, sys, tty
-path, fifo = sys.argv[1], sys.argv[2]
-master, slave = pty.openpty()
-tty.setraw(slave)
-# Held for reading and writing, so a writer closing it is no end of input.
-feed = os.open(fifo, os.O_RDWR)
-os.symlink(os.ttyname(slave), path)
-while True:
-    ready, _, _ = select.select([feed, master], [], [])
-    if feed in ready:
-        data = os.read(feed, 4096)
-        while data:
-            data = data[os.write(master, data):]
-    if master in ready:
-        os.read(master, 4096)
-' "$path" "$WORK/feed" >>"$WORK/feeder.log" 2>&1 &
-  SIM_PIDS+=($!)
-  local deadline=$((SECONDS + 5))
-  while [ ! -L "$path" ]; do
-    ((SECONDS < deadline)) || fail "the feeder did not link $path"
-    sleep 0.05
-  done
+  start_sim --path "$path" --baud 0 --feed "$WORK/feed"
 }
 
-# An NMEA sentence from its text between "$" and "*", with its checksum.
-nmea() {
-  local text=$1 sum=0 i code
-  for ((i = 0; i < ${#text}; i++)); do
-    printf -v code '%d' "'${text:i:1}"
-    sum=$((sum ^ code))
-  done
-  printf '$%s*%02X' "$text" "$sum"
-}
+# Sentence bodies, without "$" and checksum: the simulator adds both and the line end.
+gll() { printf 'GPGLL,%s,%s,A,A' "$1" "$2"; }  # position body (22 characters), UTC time
+zda() { printf 'GPZDA,%s' "$1"; }               # whole time body
 
-gll() { nmea "GPGLL,$1,$2,A,A"; }  # position body (22 characters), UTC time
-zda() { nmea "GPZDA,$1"; }         # whole time body
-
-# Sends sentences to the port, each ending in CR LF as a receiver ends them.
-feed() { printf '%s\r\n' "$@" >"$WORK/feed"; }
+# Sends sentences to the port in one write, each ending in CR LF as a receiver ends them.
+feed() { printf '%s\n' "$@" >"$WORK/feed"; }
 
 # Local time HHMMSS of a UTC time HHMMSS with an hour offset: the hour moves by
 # the offset and is brought back into 0-23 once each way.
