@@ -1,35 +1,14 @@
 # shellcheck shell=bash
 # Helpers for the operator-key tests, sourced after lib.sh.
 #
-# The receiver here is a second tmux window: its pane's pseudo-terminal is
-# what COM1 names, and every sentence is typed into that pane by the test.
-# So each sentence reaches fixlog exactly when the test decides, which makes
-# the moment a key is read (one key per recognised sentence) deterministic.
+# The receiver is fed one sentence at a time, which makes the moment a key is
+# read (one key per recognised sentence) deterministic.
 
 RECEIVER_LINK=$WORK/gps
 
-# Opens the receiver window and links its terminal at $WORK/gps.
-start_receiver() {
-  tmux -L "$SOCK" new-window -d -n gps "exec sleep 3600"
-  local tty
-  tty=$(tmux -L "$SOCK" display-message -p -t gps '#{pane_tty}')
-  [ -c "$tty" ] || fail "receiver window has no terminal ($tty)"
-  ln -sf "$tty" "$RECEIVER_LINK"
-}
-
-# Sends one NMEA sentence, given without "$" and checksum, ending in CR LF.
-send_sentence() {
-  local body=$1 sum=0 i
-  for ((i = 0; i < ${#body}; i++)); do
-    sum=$((sum ^ $(printf '%d' "'${body:i:1}")))
-  done
-  tmux -L "$SOCK" send-keys -t gps -l "$(printf '$%s*%02X' "$body" "$sum")"
-  tmux -L "$SOCK" send-keys -t gps C-m C-j
-}
-
 # The fix used throughout: 48°23.517' N, 123°27.864' W, at UTC hhmmss.
-send_gll() { send_sentence "GPGLL,${2:-4823.517},N,12327.864,W,$1.00,A"; }
-send_zda() { send_sentence "GPZDA,$1.00,21,12,1995,00,00"; }
+send_gll() { feed "GPGLL,${2:-4823.517},N,12327.864,W,$1.00,A"; }
+send_zda() { feed "GPZDA,$1.00,21,12,1995,00,00"; }
 
 # Keys and sentences travel on two different terminals; a key sent just
 # before a sentence is given a moment to reach fixlog's keyboard queue, so
@@ -66,7 +45,7 @@ start_recording() {
   # in the work directory while it is being removed.
   send_text "unset HISTFILE; clear"
   send_keys Enter
-  start_receiver
+  start_feeder "$RECEIVER_LINK"
   run_fixlog
   wait_for "Enter sampling frequency:" 10
   send_text "$interval"

@@ -2,25 +2,6 @@
 # Helpers for the recording tests, on top of lib.sh: the simulated receiver fed
 # exactly the lines a test hands it, when it hands them, and the steps of one
 # recording run (questions, records, Ctrl+Z).
-#
-# fixlog flushes the port when it opens it, so a receiver that talks from the
-# start loses an unknown part of its first lines. The feeder stays silent until
-# a test feeds it, which the tests do once the status screen shows the port open.
-
-# Starts the receiver: fixlog-sim at PATH (default $WORK/gps), sending the lines a test
-# writes to $WORK/feed as they arrive, all lines of one write at once.
-start_feeder() {
-  local path=${1:-$WORK/gps}
-  mkfifo "$WORK/feed"
-  start_sim --path "$path" --baud 0 --feed "$WORK/feed"
-}
-
-# Sentence bodies, without "$" and checksum: the simulator adds both and the line end.
-gll() { printf 'GPGLL,%s,%s,A,A' "$1" "$2"; }  # position body (22 characters), UTC time
-zda() { printf 'GPZDA,%s' "$1"; }               # whole time body
-
-# Sends sentences to the port in one write, each ending in CR LF as a receiver ends them.
-feed() { printf '%s\n' "$@" >"$WORK/feed"; }
 
 # Local time HHMMSS of a UTC time HHMMSS with an hour offset: the hour moves by
 # the offset and is brought back into 0-23 once each way.
