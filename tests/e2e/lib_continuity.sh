@@ -29,34 +29,21 @@ write_continuity_cfg() {
 
 start_receiver() { start_sim --baud 0 --rate "$RECEIVER_RATE" --replay "$1"; }
 
-# make_log FILE FIRST COUNT: the fixes FIRST to FIRST + COUNT - 1 as a replay log.
+# make_log FILE FIRST COUNT: the fixes FIRST to FIRST + COUNT - 1 as a replay log, the
+# simulator adding the checksums.
 make_log() {
   awk -v first="$2" -v count="$3" -v start="$LOG_START" -v step="$LOG_STEP" '
-    function ord(c) { return index(chars, c) + 31 }
-    function xor(a, b,   r, bit) {
-      r = 0
-      for (bit = 1; bit < 256; bit *= 2) {
-        if ((int(a / bit) % 2) != (int(b / bit) % 2)) r += bit
-      }
-      return r
-    }
-    function nmea(body,   i, sum) {
-      sum = 0
-      for (i = 1; i <= length(body); i++) sum = xor(sum, ord(substr(body, i, 1)))
-      return sprintf("$%s*%02X", body, sum)
-    }
     BEGIN {
-      for (i = 32; i < 127; i++) chars = chars sprintf("%c", i)
       for (k = first; k < first + count; k++) {
         t = (start + k * step) % 86400
         hms = sprintf("%02d%02d%02d.00", int(t / 3600), int(t / 60) % 60, t % 60)
         lat = sprintf("48%02d.%03d", 10 + int(k / 1000), k % 1000)
         lon = sprintf("123%02d.%03d", k % 60, (k * 37) % 1000)
-        print nmea("GPGGA," hms "," lat ",N," lon ",W,1,08,0.9,12.3,M,-17.0,M,,")
-        print nmea("GPGLL," lat ",N," lon ",W," hms ",A,A")
-        print nmea("GPZDA," hms ",23,12,2026,00,00")
+        print "GPGGA," hms "," lat ",N," lon ",W,1,08,0.9,12.3,M,-17.0,M,,"
+        print "GPGLL," lat ",N," lon ",W," hms ",A,A"
+        print "GPZDA," hms ",23,12,2026,00,00"
       }
-    }' >"$1"
+    }' | "$FIXLOG_SIM" --feed - --stdout --baud 0 >"$1"
 }
 
 # records FILE [SKIP]: one line per complete data line after the first SKIP lines (a header),

@@ -8,40 +8,8 @@
 make_sim_log() {
   local file=$1 fixes=$2
   shift 2
-  "$FIXLOG_SIM" --baud 0 --wait-open --count "$fixes" --rate 20 "$@" "$WORK/logport" \
-    >>"$WORK/sim.log" 2>&1 &
-  local sim=$!
-  SIM_PIDS+=("$sim")
-  local deadline=$((SECONDS + 5))
-  while [ ! -L "$WORK/logport" ]; do
-    ((SECONDS < deadline)) || fail "fixlog-sim did not create its port"
-    sleep 0.05
-  done
-  # Opening the port (and emptying its input, as a recorder does) starts the fixes; the
-  # simulator ends after the last one.
-  python3 -c '
-import os, select, sys, termios, time, tty
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
-tty.setraw(fd)
-termios.tcflush(fd, termios.TCIOFLUSH)
-out = open(sys.argv[2], "wb")
-deadline = time.time() + 10
-while time.time() < deadline:
-    ready, _, _ = select.select([fd], [], [], 0.5)
-    if not ready:
-        if out.tell() > 0:
-            break
-        continue
-    try:
-        data = os.read(fd, 4096)
-    except OSError:
-        break
-    if not data:
-        break
-    out.write(data)
-' "$WORK/logport" "$file" || fail "could not capture the simulator's log"
-  kill "$sim" 2>/dev/null || true
-  wait "$sim" 2>/dev/null || true
+  "$FIXLOG_SIM" --stdout --baud 0 --count "$fixes" --rate 1000 "$@" >"$file" 2>>"$WORK/sim.log" ||
+    fail "fixlog-sim could not write its log"
   [ -s "$file" ] || fail "the simulator's log is empty"
 }
 

@@ -10,17 +10,12 @@ check="python3 $(dirname "$0")/export_check.py"
 
 # The receiver's log: fix k at 10:00:00 + k s UTC on 23 December 2026, on a
 # figure of eight some 500 m across; fixes.json keeps what each fix sent.
-python3 - "$WORK/survey.nmea" "$WORK/fixes.json" <<'PY'
+python3 - "$WORK/fixes.json" <<'PY' | "$FIXLOG_SIM" --feed - --stdout --baud 0 >"$WORK/survey.nmea"
 import json, math, sys
-def nmea(body):
-    sum = 0
-    for c in body.encode():
-        sum ^= c
-    return "$%s*%02X" % (body, sum)
 def dm(degrees, width):
     whole = int(degrees)
     return "%0*d%06.3f" % (width, whole, (degrees - whole) * 60)
-lines, fixes = [], []
+fixes = []
 for k in range(900):
     t = 2 * math.pi * k / 50
     north, east = 120 * math.sin(2 * t), 250 * math.sin(t)
@@ -29,12 +24,12 @@ for k in range(900):
     lat_text, lon_text = dm(lat, 2), dm(-lon, 3)
     second = 36000 + k
     hms = "%02d%02d%02d" % (second // 3600, second // 60 % 60, second % 60)
-    lines.append(nmea("GPGGA,%s.00,%s,N,%s,W,1,08,0.9,12.3,M,-17.0,M,," % (hms, lat_text, lon_text)))
-    lines.append(nmea("GPGLL,%s,N,%s,W,%s.00,A,A" % (lat_text, lon_text, hms)))
-    lines.append(nmea("GPZDA,%s.00,23,12,2026,00,00" % hms))
+    # Sentence bodies: the simulator adds "$", the checksum and the line end.
+    print("GPGGA,%s.00,%s,N,%s,W,1,08,0.9,12.3,M,-17.0,M,," % (hms, lat_text, lon_text))
+    print("GPGLL,%s,N,%s,W,%s.00,A,A" % (lat_text, lon_text, hms))
+    print("GPZDA,%s.00,23,12,2026,00,00" % hms)
     fixes.append({"lat": lat_text, "lon": lon_text, "utc": hms})
-open(sys.argv[1], "w").write("\n".join(lines) + "\n")
-json.dump(fixes, open(sys.argv[2], "w"))
+json.dump(fixes, open(sys.argv[1], "w"))
 PY
 
 write_continuity_cfg 0 Y # local time = UTC - 8, read back from here by fixlog-export

@@ -3,6 +3,7 @@
 # their checksum and line end, sentences and raw lines pass as written, lines
 # reach the port when they are fed, and the lines of one arrival leave in one
 # write (or at the line speed).
+# shellcheck disable=SC2016 # sentences begin with a literal "$"
 source "$(dirname "$0")/lib.sh"
 
 # Lines and the bytes they become, CR LF and CR line ends (checksums worked
