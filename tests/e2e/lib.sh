@@ -1,7 +1,9 @@
 # shellcheck shell=bash
-# Helpers for end-to-end tests: the built fixlog in a real terminal (tmux, 80x25),
-# in a temporary directory, with the simulated receiver on a pseudo-terminal.
-# Every test sources this file; everything it starts is stopped on exit.
+# The end-to-end kit: the built fixlog in a real terminal (tmux, 80x25), in a
+# temporary directory, against the simulated receiver fixlog-sim on a
+# pseudo-terminal. Every test sources this file (and a topic file for its own
+# fixtures: lib_continuity.sh, lib_keys.sh, lib_network.sh); everything it
+# starts is stopped on exit.
 set -euo pipefail
 
 : "${FIXLOG_BIN:?FIXLOG_BIN must name the built fixlog}"
@@ -10,11 +12,15 @@ set -euo pipefail
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/fixlog-e2e.XXXXXX")
 SOCK="fixlog-e2e-$$-$RANDOM"
 SIM_PIDS=()
+# Stops of the topic files (a server, a daemon), run first on the way out.
+CLEANUP_STEPS=()
 
 cleanup() {
+  local step
+  for step in "${CLEANUP_STEPS[@]}"; do "$step" || true; done
+  end_writers
   tmux -L "$SOCK" kill-server 2>/dev/null || true
-  for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${SIM_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  unplug
   # A program still running in the pane was hung up with the tmux server and
   # may still be closing its files: try again once it has had a moment.
   rm -rf "$WORK" 2>/dev/null || { sleep 0.5; rm -rf "$WORK"; }
@@ -23,12 +29,20 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  # FIXLOG_E2E_KEEP=DIR keeps a copy of the work directory of a failing test there.
+  if [ -n "${FIXLOG_E2E_KEEP:-}" ]; then
+    rm -rf "$FIXLOG_E2E_KEEP"
+    cp -r "$WORK" "$FIXLOG_E2E_KEEP" 2>/dev/null || true
+    screen_with_colours >"$FIXLOG_E2E_KEEP/screen" 2>/dev/null || true
+  fi
   echo "--- screen ---" >&2
   screen_text >&2 || true
   echo "--- files in $WORK ---" >&2
   ls -la "$WORK" >&2 || true
   exit 1
 }
+
+# --- Files the program reads ---
 
 # FIXLOG.CFG from its items, one a line, each line ending in CR LF.
 write_cfg() {
@@ -50,6 +64,22 @@ write_dev() {
     "${1:-$WORK/gps}" "${2:-$WORK/gps2}" >"$WORK/FIXLOG.DEV"
 }
 
+# --- Waiting: every wait of the kit polls here ---
+
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds;
+# fails with "WHAT within SECONDS s" when it never does.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "$what within ${seconds}s"
+    sleep 0.05
+  done
+}
+
+# --- The terminal ---
+
 # Starts a shell in an 80x25 tmux pane in the work directory.
 start_terminal() {
   tmux -L "$SOCK" -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$WORK" \
@@ -70,38 +100,132 @@ send_text() { tmux -L "$SOCK" send-keys -t e2e -l "$1"; }
 screen_text() { tmux -L "$SOCK" capture-pane -p -t e2e; }
 screen_with_colours() { tmux -L "$SOCK" capture-pane -p -e -t e2e; }
 screen_row() { screen_text | sed -n "${1}p"; }
+cursor_row() { tmux -L "$SOCK" display-message -p -t e2e '#{cursor_y}' | awk '{ print $1 + 1 }'; }
+
+# The characters of a screen row from a column on (box lines are several bytes each).
+screen_cells() {
+  (
+    LC_ALL=C.UTF-8
+    local row
+    row=$(screen_row "$1")
+    printf '%s' "${row:$(($2 - 1)):$3}"
+  )
+}
+
+screen_matches() { screen_text | grep -Eq -- "$1"; }
+row_matches() { screen_row "$1" | grep -Eq -- "$2"; }
 
 # Waits until the screen matches an extended regular expression.
-wait_for() {
-  local pattern=$1 seconds=${2:-10}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if screen_text | grep -Eq -- "$pattern"; then return 0; fi
-    sleep 0.1
-  done
-  fail "screen never showed /$pattern/ within ${seconds}s"
+wait_for() { wait_until "${2:-10}" "screen never showed /$1/" screen_matches "$1"; }
+
+# Waits until screen row $1 matches the extended regular expression $2.
+wait_row() {
+  local row=$1 pattern=$2
+  row_matches "$row" "$pattern" && return 0
+  wait_until "${3:-10}" "row $row never showed /$pattern/ (it shows '$(screen_row "$row")')" \
+    row_matches "$row" "$pattern"
 }
+
+# Asserts that screen row $1 is exactly $2 (trailing blanks ignored).
+expect_row() {
+  local actual
+  actual=$(screen_row "$1" | sed 's/ *$//')
+  [ "$actual" = "$2" ] || fail "row $1 is '$actual', expected '$2'"
+}
+
+# A row of the box: the label from column 3, the value from column 27 (its
+# width counted in characters: the degree sign is one).
+box_row() {
+  local LC_ALL=C.UTF-8 value=$2
+  printf '║ %-24s%s%*s║' "$1" "$value" $((41 - ${#value})) ""
+}
+
+# The colours of cells ROW, COLUMN to COLUMN+LENGTH-1 as tmux shows them, read from
+# capture-pane -e: each distinct "foreground background" pair of SGR numbers (with
+# "blink" when blinking) once, in order, comma-separated; "undrawn" for cells past
+# the end of what tmux shows on that row.
+cell_colours() {
+  screen_with_colours | python3 -c '
+import re, sys
+row, column, length = map(int, sys.argv[1:4])
+fg, bg, blink = "39", "49", False
+seen = []
+for number, line in enumerate(sys.stdin.read().split("\n"), 1):
+    cell = 1
+    for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line, re.S):
+        if m.group(2) is None:
+            codes = [int(c) if c else 0 for c in m.group(1).split(";")]
+            i = 0
+            while i < len(codes):
+                c = codes[i]
+                if c == 0:
+                    fg, bg, blink = "39", "49", False
+                elif c == 5:
+                    blink = True
+                elif c == 25:
+                    blink = False
+                elif 30 <= c <= 39 or 90 <= c <= 97:
+                    fg = str(c)
+                elif 40 <= c <= 49 or 100 <= c <= 107:
+                    bg = str(c)
+                if c in (38, 48) and i + 2 < len(codes):
+                    value = "%d;5;%d" % (c, codes[i + 2])
+                    fg, bg = (value, bg) if c == 38 else (fg, value)
+                    i += 2
+                i += 1
+            continue
+        if number == row and column <= cell < column + length:
+            colours = fg + " " + bg + (" blink" if blink else "")
+            if colours not in seen:
+                seen.append(colours)
+        cell += 1
+    if number == row and cell < column + length and "undrawn" not in seen:
+        seen.append("undrawn")
+print(",".join(seen))
+' "$@"
+}
+
+# --- Files the program writes ---
+
+file_holds() { [ -f "$WORK/$1" ] && grep -Eq -- "$2" "$WORK/$1"; }
+file_is() { [ -f "$WORK/$1" ] && cmp -s <(printf '%b' "$2") "$WORK/$1"; }
+complete_lines() { [ -f "$WORK/$1" ] && (($(grep -c $'\r$' "$WORK/$1") >= $2)); }
+exited() { [ -s "$WORK/status" ]; }
 
 # Waits until a file exists and holds a line matching the pattern.
-wait_for_file() {
-  local file=$1 pattern=$2 seconds=${3:-10}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if [ -f "$WORK/$file" ] && grep -Eq -- "$pattern" "$WORK/$file"; then return 0; fi
-    sleep 0.1
-  done
-  fail "$file never held /$pattern/ within ${seconds}s"
+wait_for_file() { wait_until "${3:-10}" "$1 never held /$2/" file_holds "$1" "$2"; }
+# Waits until a data file holds at least n complete lines.
+wait_for_lines() { wait_until "${3:-15}" "$1 never held $2 lines" complete_lines "$1" "$2"; }
+wait_for_path() { wait_until "${2:-15}" "$1 never appeared" test -e "$1"; }
+
+# Compares a data file with the expected bytes, given with printf escapes.
+expect_bytes() {
+  local file=$1 expected=$2
+  if ! file_is "$file" "$expected"; then
+    echo "expected:" >&2; printf '%b' "$expected" | od -c >&2
+    echo "actual:" >&2; od -c "$WORK/$file" >&2 || true
+    fail "$file differs"
+  fi
 }
 
-wait_for_exit() {
-  local seconds=${1:-10}
+# Waits until a data file holds exactly the expected bytes.
+wait_for_bytes() {
+  local file=$1 expected=$2 seconds=${3:-10}
   local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if [ -s "$WORK/status" ]; then cat "$WORK/status"; return 0; fi
-    sleep 0.1
+  until file_is "$file" "$expected"; do
+    ((SECONDS < deadline)) || break
+    sleep 0.05
   done
-  fail "fixlog did not end within ${seconds}s"
+  expect_bytes "$file" "$expected"
 }
+
+# Waits for fixlog to end and prints its exit status.
+wait_for_exit() {
+  wait_until "${1:-10}" "fixlog did not end" exited
+  cat "$WORK/status"
+}
+
+# --- The receiver: always fixlog-sim ---
 
 # Starts the simulated receiver at a path (default $WORK/gps) with options.
 start_sim() {
@@ -109,19 +233,23 @@ start_sim() {
   if [ "${1:-}" = "--path" ]; then path=$2; shift 2; fi
   "$FIXLOG_SIM" "$@" "$path" >>"$WORK/sim.log" 2>&1 &
   SIM_PIDS+=($!)
-  local deadline=$((SECONDS + 5))
-  while [ ! -e "$path" ]; do
-    ((SECONDS < deadline)) || fail "fixlog-sim did not create $path"
-    sleep 0.05
-  done
+  wait_until 5 "fixlog-sim did not create $path" test -e "$path"
+}
+
+# Stops the simulated receivers started so far, as pulling out the cable would.
+unplug() {
+  local pid
+  for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${SIM_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  SIM_PIDS=()
 }
 
 # The fed receiver: fixlog flushes the port when it opens it, so a receiver that talks
 # from the start loses an unknown part of its first lines. The fed simulator stays
 # silent until a test feeds it, which the tests do once the status screen shows the
 # port open, and each sentence reaches fixlog exactly when the test decides.
-# Starts the receiver: fixlog-sim at PATH (default $WORK/gps), sending the lines a test
-# writes to $WORK/feed as they arrive, all lines of one write at once.
+# start_feeder [PATH]: fixlog-sim at PATH (default $WORK/gps), sending the lines a
+# test writes to $WORK/feed as they arrive, all lines of one write at once.
 start_feeder() {
   local path=${1:-$WORK/gps}
   mkfifo "$WORK/feed"
@@ -135,15 +263,112 @@ zda() { printf 'GPZDA,%s' "$1"; }               # whole time body
 # Sends sentences to the port in one write, each ending in CR LF as a receiver ends them.
 feed() { printf '%s\n' "$@" >"$WORK/feed"; }
 
-# The data file's bytes with CR shown as \r, for byte-exact comparison.
-file_bytes() { od -An -c "$WORK/$1" | tr -s ' '; }
+# Local time HHMMSS of a UTC time HHMMSS with an hour offset: the hour moves by
+# the offset and is brought back into 0-23 once each way.
+local_digits() {
+  local utc=$1 offset=$2 hour
+  hour=$((10#${utc:0:2} + offset))
+  ((hour > 23)) && hour=$((hour - 24))
+  ((hour < 0)) && hour=$((hour + 24))
+  printf '%02d%s' "$hour" "${utc:2:4}"
+}
 
-# Compares a file with the expected text given with printf escapes.
-expect_file() {
-  local file=$1 expected=$2
-  if ! cmp -s <(printf '%b' "$expected") "$WORK/$file"; then
-    echo "expected:" >&2; printf '%b' "$expected" | od -c >&2
-    echo "actual:" >&2; od -c "$WORK/$file" >&2 || true
-    fail "$file differs"
+# --- One recording run ---
+
+# Types an answer (if any) and Enter.
+answer() {
+  [ -n "$1" ] && send_text "$1"
+  send_keys Enter
+}
+
+# The start-up questions of a fixlog just started: sampling, file name, decimal
+# degrees (as typed) and the header line, each answered once it is asked.
+answer_questions() {
+  local sampling=$1 name=$2 decimal=$3 header=$4
+  wait_for '^Enter sampling frequency:' 15
+  answer "$sampling"
+  wait_for '^Enter file to store data:' 5
+  answer "$name"
+  wait_for '^Output in decimal degrees \(Y/N\): Y' 5
+  answer "$decimal"
+  wait_for '^Enter header info below:' 5
+  answer "$header"
+}
+
+# Starts fixlog and answers the questions. Returns once the status screen shows
+# the port open (row 16).
+start_recording() {
+  rm -f "$WORK/status"
+  run_fixlog
+  answer_questions "$@"
+  wait_row 16 '^COM1: 4800,N,8,1,ASC' 10
+}
+
+# Keys and sentences travel on two different terminals; a key sent just
+# before a sentence is given a moment to reach fixlog's keyboard queue, so
+# that the poll after that sentence finds it.
+settle() { sleep 0.3; }
+
+# stop_recording [SENTENCE [SENTENCE]]: ends the run with Ctrl+Z and expects exit
+# status 0. The key is read at the poll after the next sentence and may be deferred
+# to the end of a record, so two sentences follow it: the two given, the one given
+# twice, or two time sentences, which a sampling interval of 3 or more does not
+# sample right after a record.
+stop_recording() {
+  local status
+  (($#)) || set -- "$(zda 235959.00,01,01,1996,00,00)"
+  (($# == 2)) || set -- "$1" "$1"
+  send_keys C-z
+  settle
+  local sentence
+  for sentence in "$@"; do feed "$sentence"; done
+  status=$(wait_for_exit 10)
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Z"
+}
+
+
+# Every byte the program writes to the terminal from now on, in order, for output the
+# screen shows too briefly to capture (a notice overwritten within one pass).
+TERMINAL_LOG=$WORK/terminal.log
+record_terminal() {
+  : >"$TERMINAL_LOG"
+  tmux -L "$SOCK" pipe-pane -t e2e -O "echo \$\$ >'$WORK/terminal.pid'; exec cat >>'$TERMINAL_LOG'"
+  wait_for_path "$WORK/terminal.pid" 5
+}
+stop_terminal_recording() {
+  local pid
+  pid=$(cat "$WORK/terminal.pid" 2>/dev/null) || return 0
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+}
+# The text written to the terminal, control sequences left out; cursor moves join texts.
+terminal_text() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$TERMINAL_LOG"; }
+terminal_count() { terminal_text | grep -aEo -- "$1" | wc -l; }
+output_matches() { tr -d '\n' <"$TERMINAL_LOG" | LC_ALL=C grep -Eaq -- "$1"; }
+# Waits until the recorded output, read as one line of bytes, matches the extended
+# regular expression $1.
+wait_for_output() {
+  output_matches "$1" && return 0
+  wait_until "${2:-10}" "the terminal never received /$1/: $(cat -v "$TERMINAL_LOG")" \
+    output_matches "$1"
+}
+
+# Every process writing in the work directory must be gone before it is removed: a
+# fixlog still running after a failed check, the pane's shell (it saves its history in
+# HOME, the work directory, when the tmux server hangs it up) and the terminal recorder.
+end_writers() {
+  local shell pid
+  if shell=$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}' 2>/dev/null); then
+    for pid in $(pgrep -P "$shell" 2>/dev/null); do
+      kill "$pid" 2>/dev/null || true
+      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+      # The shell then writes the exit status.
+      local deadline=$((SECONDS + 3))
+      while [ ! -s "$WORK/status" ] && ((SECONDS < deadline)); do sleep 0.05; done
+    done
+    kill -HUP "$shell" 2>/dev/null || true
+    while kill -0 "$shell" 2>/dev/null; do sleep 0.05; done
   fi
+  stop_terminal_recording
 }

@@ -27,7 +27,8 @@ write_continuity_cfg() {
     "N" "sound" "0" "nmea mode" "$LOG_OFFSET" "hour offset"
 }
 
-start_receiver() { start_sim --baud 0 --rate "$RECEIVER_RATE" --replay "$1"; }
+# start_replay LOG: the receiver replaying a log made by make_log.
+start_replay() { start_sim --baud 0 --rate "$RECEIVER_RATE" --replay "$1"; }
 
 # make_log FILE FIRST COUNT: the fixes FIRST to FIRST + COUNT - 1 as a replay log, the
 # simulator adding the checksums.
@@ -126,104 +127,3 @@ expect_first() {
 # The last fix named in a records list (the time of its last complete line).
 last_fix() { grep -v '^partial:' <<<"$1" | tail -1 | sed 's/.* T//'; }
 
-# Every byte the program writes to the terminal, for output the screen shows too briefly
-# to capture (the recovery notice is covered at once by the recovery line).
-record_terminal() {
-  tmux -L "$SOCK" pipe-pane -t e2e "echo \$\$ >'$WORK/tty.pid'; exec cat >>'$WORK/tty.log'"
-  wait_for_path "$WORK/tty.pid" 5
-}
-# Every process writing in the work directory must be gone before cleanup removes it: a
-# fixlog still running after a failed check, the pane's shell (it saves its history in HOME,
-# the work directory, when the tmux server hangs it up) and the terminal recorder.
-end_writers() {
-  local shell pid
-  if shell=$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}' 2>/dev/null); then
-    for pid in $(pgrep -P "$shell" 2>/dev/null); do
-      kill "$pid" 2>/dev/null || true
-      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
-      # The shell then writes the exit status.
-      local deadline=$((SECONDS + 3))
-      while [ ! -s "$WORK/status" ] && ((SECONDS < deadline)); do sleep 0.05; done
-    done
-    kill -HUP "$shell" 2>/dev/null || true
-    while kill -0 "$shell" 2>/dev/null; do sleep 0.05; done
-  fi
-  stop_recording
-}
-stop_recording() {
-  local pid
-  pid=$(cat "$WORK/tty.pid" 2>/dev/null) || return 0
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || true
-  while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
-}
-# The text written to the terminal, control sequences left out; cursor moves join texts.
-terminal_text() { sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$WORK/tty.log"; }
-terminal_count() { terminal_text | grep -aEo -- "$1" | wc -l; }
-
-# The characters of a screen row from a column on (box lines are several bytes each).
-screen_cells() {
-  (
-    LC_ALL=C.UTF-8
-    local row
-    row=$(screen_row "$1")
-    printf '%s' "${row:$(($2 - 1)):$3}"
-  )
-}
-
-cursor_row() { tmux -L "$SOCK" display-message -p -t e2e '#{cursor_y}' | awk '{ print $1 + 1 }'; }
-
-# Waits until a data file holds at least n complete lines.
-wait_for_lines() {
-  local file=$1 n=$2 seconds=${3:-15}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if [ -f "$WORK/$file" ] && (($(grep -c $'\r$' "$WORK/$file") >= n)); then return 0; fi
-    sleep 0.1
-  done
-  fail "$file never held $n lines within ${seconds}s"
-}
-
-wait_for_path() {
-  local path=$1 seconds=${2:-15}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    [ -e "$path" ] && return 0
-    sleep 0.05
-  done
-  fail "$path never appeared within ${seconds}s"
-}
-
-# Stops the simulated receivers started so far, as pulling out its cable would.
-unplug() {
-  for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${SIM_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  SIM_PIDS=()
-}
-
-# The start-up answers: interval, file name, degrees and minutes, header.
-answer_questions() {
-  local interval=$1 name=$2 header=$3
-  wait_for "Enter sampling frequency" 10
-  send_text "$interval"; send_keys Enter
-  wait_for "Enter file to store data" 5
-  send_text "$name"; send_keys Enter
-  wait_for "Output in decimal degrees" 5
-  send_keys N Enter
-  wait_for "Enter header info below" 5
-  [ -n "$header" ] && send_text "$header"
-  send_keys Enter
-}
-
-trap 'end_writers; cleanup' EXIT
-
-# FIXLOG_E2E_KEEP=DIR keeps a copy of the work directory of a failing test there.
-if [ -n "${FIXLOG_E2E_KEEP:-}" ]; then
-  eval "lib_$(declare -f fail)"
-  fail() {
-    rm -rf "$FIXLOG_E2E_KEEP"
-    cp -r "$WORK" "$FIXLOG_E2E_KEEP" 2>/dev/null || true
-    screen_with_colours >"$FIXLOG_E2E_KEEP/screen" 2>/dev/null || true
-    lib_fail "$@"
-  }
-fi

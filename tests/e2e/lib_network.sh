@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2317 # the functions are called by the tests that source this file
-# Helpers for the network-receiver tests, on top of lib.sh and lib_recording.sh: a small
+# Helpers for the network-receiver tests, on top of lib.sh: a small
 # NMEA log made by fixlog-sim, a free loopback port, and the records a log's GLL/ZDA pairs
 # give in degrees and minutes with the standard hour offset (-8).
 
@@ -17,12 +17,12 @@ make_sim_log() {
 # own; stopped on the way out. gpsfake shuts gpsd down on SIGTERM but may not end itself,
 # so both are ended by their process ids.
 GPSFAKE_PID=
+CLEANUP_STEPS+=(stop_gpsfake)
 start_gpsfake() {
   local port=$1 log=$2
   shift 2
   gpsfake -q -P "$port" "$@" "$log" >>"$WORK/gpsfake.log" 2>&1 &
   GPSFAKE_PID=$!
-  trap 'stop_gpsfake; cleanup' EXIT
   local deadline=$((SECONDS + 10))
   until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
     "$port" 2>/dev/null; do

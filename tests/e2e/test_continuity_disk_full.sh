@@ -9,11 +9,11 @@ write_continuity_cfg 0 Y
 write_dev
 make_log "$WORK/fixes.nmea" 0 600
 ln -s /dev/full "$WORK/SURVEY.000"
-start_receiver "$WORK/fixes.nmea"
+start_replay "$WORK/fixes.nmea"
 start_terminal
 record_terminal
 run_fixlog
-answer_questions 2 survey "Run C"
+answer_questions 2 survey N "Run C"
 
 wait_for " \*\*\* Warning: Data Error \*\*\*" 15
 [ "$(screen_cells 2 27 10)" = SURVEY.001 ] || fail "row 2 does not name SURVEY.001"

@@ -9,7 +9,7 @@ write_continuity_cfg 0 Y
 write_dev "$WORK/no-such-receiver"
 start_terminal
 run_fixlog
-answer_questions 1 survey "Run E"
+answer_questions 1 survey N "Run E"
 started=$SECONDS
 
 # The first set-up wrote the header before the port failed; the first recovery is at once.
@@ -20,7 +20,7 @@ wait_for "Attempting data recovery in 4 s\.\.\." 5
 [ "$(screen_cells 16 1 35)" = " Attempting data recovery in 4 s..." ] ||
   fail "recovery line not at row 16"
 [ "$(screen_cells 2 27 10)" = SURVEY.003 ] || fail "row 2 does not name SURVEY.003"
-expect_file SURVEY.000 'Run E\r\n'
+expect_bytes SURVEY.000 'Run E\r\n'
 for n in 1 2 3; do
   { [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ]; } || fail "SURVEY.00$n not empty"
 done

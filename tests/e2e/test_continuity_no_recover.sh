@@ -14,9 +14,9 @@ for recover in N y; do
   rm -f "$WORK/status" "$WORK"/SURVEY.*
   send_keys "clear" Enter
   write_continuity_cfg 0 "$recover"
-  start_receiver "$WORK/fixes.nmea"
+  start_replay "$WORK/fixes.nmea"
   run_fixlog
-  answer_questions 1 survey ""
+  answer_questions 1 survey N ""
   wait_for_lines SURVEY.000 4
   unplug
   status=$(wait_for_exit 10)

@@ -15,10 +15,10 @@ LOG_START=$(((10 * 60 + 10#$minute) * 60))
 write_continuity_cfg 1 Y
 write_dev
 make_log "$WORK/fixes.nmea" 0 600
-start_receiver "$WORK/fixes.nmea"
+start_replay "$WORK/fixes.nmea"
 start_terminal
 run_fixlog
-answer_questions 1 survey "Run B"
+answer_questions 1 survey N "Run B"
 wait_for_lines SURVEY.002 2 40
 [ "$(screen_cells 2 27 10)" = SURVEY.002 ] || fail "row 2 does not name SURVEY.002"
 send_keys C-z

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
 LOG_STEP=60
-# shellcheck disable=SC2034 # read by start_receiver; no tones while no error is seen, so
+# shellcheck disable=SC2034 # read by start_replay; no tones while no error is seen, so
 # the receive queue keeps up with 8 fixes a second
 RECEIVER_RATE=8
 minute=$(env -i date +%M)
@@ -19,9 +19,9 @@ start_terminal
 # 60 minutes: SURVEY.000 runs until the clock (the receiver's) shows the loop's starting
 # minute again, then SURVEY.001 begins.
 write_continuity_cfg 60 Y
-start_receiver "$WORK/fixes.nmea"
+start_replay "$WORK/fixes.nmea"
 run_fixlog
-answer_questions 1 survey ""
+answer_questions 1 survey N ""
 wait_for_lines SURVEY.001 2 40
 send_keys C-z
 status=$(wait_for_exit 10)
@@ -43,9 +43,9 @@ unplug
 send_keys "clear" Enter
 rm -f "$WORK/status" "$WORK"/SURVEY.*
 write_continuity_cfg 0 Y
-start_receiver "$WORK/fixes.nmea"
+start_replay "$WORK/fixes.nmea"
 run_fixlog
-answer_questions 1 survey ""
+answer_questions 1 survey N ""
 wait_for_lines SURVEY.000 64 40
 send_keys C-z
 status=$(wait_for_exit 10)

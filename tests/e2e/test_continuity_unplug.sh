@@ -9,11 +9,11 @@ write_continuity_cfg 0 Y
 write_dev
 make_log "$WORK/before.nmea" 0 600
 make_log "$WORK/after.nmea" 1000 600
-start_receiver "$WORK/before.nmea"
+start_replay "$WORK/before.nmea"
 start_terminal
 record_terminal
 run_fixlog
-answer_questions 1 survey "Run A"
+answer_questions 1 survey N "Run A"
 wait_for_lines SURVEY.000 6
 unplug
 unplugged=$SECONDS
@@ -35,7 +35,7 @@ done
 # A key typed during the wait is dropped, not typed into the tag field.
 send_text "Q"
 
-start_receiver "$WORK/after.nmea"
+start_replay "$WORK/after.nmea"
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
 files=("$WORK"/SURVEY.*)
 resumed=${files[-1]##*/}

@@ -33,7 +33,7 @@ rm -f "$WORK/status" "$WORK/FIXLOG.LOG"
 write_standard_cfg "" 30 N
 write_dev no-gps  # relative: the line fits the screen
 run_fixlog
-answer_questions 1 survey "Run M"
+answer_questions 1 survey N "Run M"
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status after the device error"
 [ "$(screen_row 16)" = "A device timeout or similar error has occurred." ] ||
@@ -53,7 +53,7 @@ write_dev
 printf 'LOG = %s\n' "$WORK/run.log" >>"$WORK/FIXLOG.DEV"
 start_sim --rate 4 --step 1 --start 18:45:00
 run_fixlog
-answer_questions 1 survey "Run L"
+answer_questions 1 survey N "Run L"
 wait_for_lines SURVEY.000 3
 send_text "BUOY"
 send_keys Enter

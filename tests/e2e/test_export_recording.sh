@@ -34,10 +34,10 @@ PY
 
 write_continuity_cfg 0 Y # local time = UTC - 8, read back from here by fixlog-export
 write_dev "$WORK/gps"
-start_receiver "$WORK/survey.nmea"
+start_replay "$WORK/survey.nmea"
 start_terminal
 run_fixlog
-answer_questions 1 survey "Harbour loop"
+answer_questions 1 survey N "Harbour loop"
 wait_for_lines SURVEY.000 6 20
 send_text "BUOY 7"
 send_keys Enter

@@ -10,7 +10,7 @@ write_continuity_cfg 0 N
 write_dev "$WORK/gps"
 make_log "$WORK/fixes.nmea" 0 600
 chmod 0777 "$WORK"
-start_receiver "$WORK/fixes.nmea"
+start_replay "$WORK/fixes.nmea"
 chmod 0666 "$(readlink -f "$WORK/gps")" # the receiver's port is the user's to open
 start_terminal
 tty=$(tmux -L "$SOCK" display-message -p -t e2e '#{pane_tty}')
@@ -18,7 +18,7 @@ setpriv --reuid=65534 --regid=65534 --clear-groups test -w "$tty" &&
   fail "nobody may open $tty: nothing to fall back from"
 send_text "setpriv --reuid=65534 --regid=65534 --clear-groups $FIXLOG_BIN; echo \$? >status"
 send_keys Enter
-answer_questions 1 foreign ""
+answer_questions 1 foreign N ""
 wait_for '^COM1: 19200,N,8,1,ASC' 10
 wait_for_lines FOREIGN.000 3
 wait_for 'Local time: +[0-9]{2}:[0-9]{2}:[0-9]{2}' 5

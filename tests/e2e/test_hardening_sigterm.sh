@@ -47,10 +47,10 @@ send_text "12"
 terminate_and_check "question"
 
 # Recording, then a pause.
-start_receiver "$WORK/fixes.nmea"
+start_replay "$WORK/fixes.nmea"
 for moment in recording pause; do
   run_between_stty
-  answer_questions 1 stop ""
+  answer_questions 1 stop N ""
   wait_for_lines STOP.000 2
   if [ "$moment" = pause ]; then
     send_keys C-p
@@ -64,7 +64,7 @@ unplug
 write_continuity_cfg 0 Y
 write_dev "$WORK/nowhere"
 run_between_stty
-answer_questions 1 wait ""
+answer_questions 1 wait N ""
 wait_for "Attempting data recovery in [0-9]+ s" 10
 terminate_and_check "recovery wait"
 echo "ok"

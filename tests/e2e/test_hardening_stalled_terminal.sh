@@ -18,13 +18,13 @@ make_log "$WORK/fixes.nmea" 0 $(((STALL_SECONDS + 60) * RATE))
 start_sim --baud 4800 --rate "$RATE" --replay "$WORK/fixes.nmea"
 start_terminal
 run_fixlog
-answer_questions 1 stall ""
+answer_questions 1 stall N ""
 wait_for_lines STALL.000 2
 
 server=$(tmux -L "$SOCK" display-message -p '#{pid}')
 fixlog=$(pgrep -P "$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')" -x fixlog) ||
   fail "fixlog not running in the pane"
-trap 'kill -CONT "$server" 2>/dev/null; end_writers; cleanup' EXIT
+trap 'kill -CONT "$server" 2>/dev/null; cleanup' EXIT
 kill -STOP "$server"
 before=$(grep -c $'\r$' "$WORK/STALL.000")
 for ((i = 0; i < STALL_SECONDS * 2; i++)); do

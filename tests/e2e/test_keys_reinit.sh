@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
-start_recording 1 XPORT N ""
+start_key_run 1 XPORT N ""
 start_fixes
 send_fix 184500
 record_terminal
@@ -23,7 +23,7 @@ expect_row 16 "COM1: 4800,N,8,1,ASC"
 row16=$(screen_with_colours | sed -n 16p)
 grep -q $'\e\\[96mCOM1: 4800,N,8,1,ASC' <<<"$row16" || fail "settings line not light cyan"
 p="4823.517 -12327.864"
-expect_file XPORT.000 "$p 104500\r\n4823.601 -12327.864 "
+expect_bytes XPORT.000 "$p 104500\r\n4823.601 -12327.864 "
 
 # The port is open again: the loop starts at its entry line, and the next
 # two sentences are sampled at once, so the half line gets a second
@@ -32,7 +32,7 @@ send_zda 184501
 send_fix 184502
 send_fix 184503
 end_recording 184504
-expect_file XPORT.000 "$p 104500\r\n4823.601 -12327.864 $p 104502\r\n$p 104503\r\n$p 104504\r\n"
+expect_bytes XPORT.000 "$p 104500\r\n4823.601 -12327.864 $p 104502\r\n$p 104503\r\n$p 104504\r\n"
 files=$(cd "$WORK" && echo XPORT.*)
 [ "$files" = "XPORT.000" ] || fail "data files after Ctrl+X: $files"
 echo "ok"

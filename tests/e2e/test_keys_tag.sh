@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
-start_recording 1 TAGS N "Harbour survey"
+start_key_run 1 TAGS N "Harbour survey"
 start_fixes
 tag_buoy_7
 
@@ -40,7 +40,7 @@ send_fix 184510
 wait_row 14 "^║ Tag message: +║$"
 
 p="4823.517 -12327.864"
-expect_file TAGS.000 "Harbour survey\r\n$p 104500\r\n$p 104501\r\n$p 104502\r\n\
+expect_bytes TAGS.000 "Harbour survey\r\n$p 104500\r\n$p 104501\r\n$p 104502\r\n\
 $p 104503 BUOY 7\r\n$p 104504\r\n$p 104505\r\n$p 104506\r\n$p 104507\r\n\
 $p 104508 BUOY\r\n$p 104509 Tag 1\r\n$p 104510\r\n"
 end_recording 184511

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
-start_recording 1 BUOYS Y ""
+start_key_run 1 BUOYS Y ""
 start_fixes
 send_text "BUOY 7"
 send_keys Enter
@@ -21,13 +21,13 @@ grep -q $'\e\\[5m\e\\[37m-> Tagging record <-' <<<"$row19" ||
   fail "notice colours: $(cat -v <<<"$row19")"
 send_zda 184503
 wait_row 14 "BUOY 7"
-expect_file BUOYS.000 "48.39195 -123.46440 104500\r\n48.39195 -123.46440 104501\r\n\
+expect_bytes BUOYS.000 "48.39195 -123.46440 104500\r\n48.39195 -123.46440 104501\r\n\
 48.39195 -123.46440 104502\r\n48.39195 -123.46440 104503 BUOY 7\r\n"
 send_fix 184504
 wait_row 14 "^║ Tag message: +║$"
 expect_row 19 ""
 end_recording 184505
-expect_file BUOYS.000 "48.39195 -123.46440 104500\r\n48.39195 -123.46440 104501\r\n\
+expect_bytes BUOYS.000 "48.39195 -123.46440 104500\r\n48.39195 -123.46440 104501\r\n\
 48.39195 -123.46440 104502\r\n48.39195 -123.46440 104503 BUOY 7\r\n\
 48.39195 -123.46440 104504\r\n48.39195 -123.46440 104505\r\n"
 echo "ok"

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
-start_recording 1 END N "Last run"
+start_key_run 1 END N "Last run"
 start_fixes
 send_fix 184500
 send_gll 184501 4823.601
@@ -15,7 +15,7 @@ send_zda 184501
 # Nothing more is sent: the poll after this time record ends the program.
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
-expect_file END.000 "Last run\r\n4823.517 -12327.864 104500\r\n4823.601 -12327.864 104501\r\n"
+expect_bytes END.000 "Last run\r\n4823.517 -12327.864 104500\r\n4823.601 -12327.864 104501\r\n"
 
 expect_row 2 "Enter file to store data: END.000"
 expect_row 10 "$(box_row "Position:" "48°23.601'N   123°27.864'W")"

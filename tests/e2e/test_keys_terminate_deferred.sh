@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
-start_recording 1 LATER N ""
+start_key_run 1 LATER N ""
 start_fixes
 send_fix 184500
 send_keys C-z
@@ -14,10 +14,10 @@ send_gll 184501 4823.601
 wait_row 10 "23\.601'N"
 settle
 [ ! -e "$WORK/status" ] || fail "fixlog ended before the time record"
-expect_file LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "
+expect_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "
 send_zda 184501
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
 expect_row 12 "$(box_row "Local time:" "10:45:01")"
-expect_file LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 104501\r\n"
+expect_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 104501\r\n"
 echo "ok"

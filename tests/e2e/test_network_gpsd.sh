@@ -3,7 +3,6 @@
 # on its own loopback port, COM1 is gpsd://127.0.0.1:PORT, and the data file holds exactly
 # what the log's GLL/ZDA pairs give; gpsd's own JSON lines are dropped.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/lib_recording.sh"
 source "$(dirname "$0")/lib_network.sh"
 
 command -v gpsfake >/dev/null || fail "gpsfake (Debian package gpsd-clients) is not installed"

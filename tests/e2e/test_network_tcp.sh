@@ -5,7 +5,6 @@
 # retried with the usual waits, and recording goes on in a new file once it is back; a host
 # that does not resolve is a device that is unavailable, without a hang.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/lib_recording.sh"
 source "$(dirname "$0")/lib_network.sh"
 
 write_standard_cfg "" 0 Y N 0 -8

@@ -3,7 +3,6 @@
 # talking when the port opens hands over the tail of a sentence first. Both record
 # normally: nothing is lost, no device error, no data-error warning.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/lib_recording.sh"
 
 # Lines of a data file that end in CR LF after the header line.
 records() { tail -n +2 "$WORK/$1" | grep -c $'\r$' || true; }

@@ -3,7 +3,6 @@
 # the first time record on the first line, a receiver without time sentences, and the
 # automatic file name for an empty (blank) name answer.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/lib_recording.sh"
 
 write_dev
 start_feeder

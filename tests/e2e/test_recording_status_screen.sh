@@ -3,7 +3,6 @@
 # (box lines and the degree sign as UTF-8), the values written into it by the first
 # records, and the colours of its parts.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/lib_recording.sh"
 
 write_dev
 start_feeder

@@ -3,7 +3,6 @@
 # unpadded degrees and 0), in degrees and minutes and in decimal degrees, compared byte
 # for byte with data files built from the line rules.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/lib_recording.sh"
 
 POSITIONS=("4823.517,N,12327.864,W" "3352.104,S,15112.733,E" "0512.250,S,00836.500,W")
 TIMES=("184503.00,21,12,1995,00,00" "075932.00,21,12,1995,00,00" "120001.00,01,01,1996,00,00")

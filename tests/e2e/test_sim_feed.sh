@@ -13,10 +13,10 @@ feed_text+='$GPGLL,garbled*00\n!AIVDM,raw\n=cut\\r\\x41\\\\\n\nGPGLL,1111.111,N,
 expected='$GPGLL,4823.517,N,12327.864,W,184503.00,A*1C\r\n$GPZDA,184503.00,21,12,1995,00,00*69\r\n'
 expected+='$GPGLL,garbled*00\r\n!AIVDM,raw\r\ncut\rA\\\r\n$GPGLL,1111.111,N,02222.222,E,225958.00,A,A*6B\r\n'
 printf '%b' "$feed_text" | "$FIXLOG_SIM" --feed - --stdout --baud 0 >"$WORK/crlf"
-expect_file crlf "$expected"
+expect_bytes crlf "$expected"
 # Fed lines may end in CR LF themselves.
 printf '%b' "$feed_text" | sed 's/$/\r/' | "$FIXLOG_SIM" --feed - --stdout --baud 0 --cr >"$WORK/cr"
-expect_file cr "${expected//\\r\\n/\\r}"
+expect_bytes cr "${expected//\\r\\n/\\r}"
 
 # Through the port: nothing before the first line is fed, each line as soon as
 # it is fed, one arrival in one read (at --baud 0 and with --burst), and paced
