@@ -281,18 +281,18 @@ answer() {
   send_keys Enter
 }
 
-# The start-up questions of a fixlog just started: sampling, file name, decimal
-# degrees (as typed) and the header line, each answered once it is asked.
+# answer_questions SAMPLING NAME DECIMAL [HEADER]: the start-up questions of a fixlog
+# just started, each answered (as typed) once it is asked. Without HEADER it returns
+# at the header question, for a test that starts something before the port opens.
 answer_questions() {
-  local sampling=$1 name=$2 decimal=$3 header=$4
   wait_for '^Enter sampling frequency:' 15
-  answer "$sampling"
+  answer "$1"
   wait_for '^Enter file to store data:' 5
-  answer "$name"
+  answer "$2"
   wait_for '^Output in decimal degrees \(Y/N\): Y' 5
-  answer "$decimal"
+  answer "$3"
   wait_for '^Enter header info below:' 5
-  answer "$header"
+  (($# < 4)) || answer "$4"
 }
 
 # Starts fixlog and answers the questions. Returns once the status screen shows

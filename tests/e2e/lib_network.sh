@@ -45,6 +45,15 @@ stop_gpsfake() {
   wait "$pid" 2>/dev/null || true
 }
 
+# Ends a program in a recovery wait: Ctrl+Z, again every quarter second until it has
+# ended (a key pressed while it reconnects waits for the next poll), exit status 0.
+ctrl_z_ended() { exited || { send_keys C-z; sleep 0.25; false; }; }
+end_with_ctrl_z() {
+  send_keys C-z
+  wait_until 10 "fixlog did not end after Ctrl+Z" ctrl_z_ended
+  [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status") after Ctrl+Z"
+}
+
 # A TCP port on 127.0.0.1 that nothing listens on just now.
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

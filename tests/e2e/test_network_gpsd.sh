@@ -15,16 +15,7 @@ write_standard_cfg "" 0 Y N 0 -8
 write_dev "gpsd://127.0.0.1:$port"
 start_terminal
 run_fixlog
-for question in '^Enter sampling frequency:' '^Enter file to store data:' \
-  '^Output in decimal degrees \(Y/N\):'; do
-  wait_for "$question" 15
-  case $question in
-    *sampling*) answer 1 ;;
-    *file*) answer gpsd ;;
-    *) answer n ;;
-  esac
-done
-wait_for '^Enter header info below:' 5
+answer_questions 1 gpsd n
 
 # One pass of the log (-1), a sentence every 0.1 s, through gpsd on a loopback port of its
 # own. gpsfake starts feeding as soon as gpsd is up, so the last answer opens the port then.
@@ -33,27 +24,14 @@ answer ""
 wait_for "^COM1: 4800,N,8,1,ASC" 10
 # The pass is over once the file stops growing.
 lines() { grep -c $'\r$' "$WORK/GPSD.000" 2>/dev/null || true; }
-deadline=$((SECONDS + 30))
-until (($(lines) >= 7)) && [ -n "$(find "$WORK/GPSD.000" -not -newermt '-2 seconds')" ]; do
-  ((SECONDS < deadline)) || fail "GPSD.000 holds only $(lines) records"
-  sleep 0.3
-done
+pass_over() { (($(lines) >= 7)) && [ -n "$(find "$WORK/GPSD.000" -not -newermt '-2 seconds')" ]; }
+wait_until 30 "GPSD.000 never held 7 records and then stopped growing" pass_over
 # gpsd going away is a vanished device: the program moves on to the next file.
 stop_gpsfake
-deadline=$((SECONDS + 15))
-until [ -e "$WORK/GPSD.001" ]; do
-  ((SECONDS < deadline)) || fail "no GPSD.001 after gpsd went away"
-  sleep 0.2
-done
+wait_until 15 "no GPSD.001 after gpsd went away" test -e "$WORK/GPSD.001"
 expect_pairs GPSD.000 "$WORK/pairs" || {
   od -c "$WORK/GPSD.000" >&2
   fail "GPSD.000 is not what the log's GLL/ZDA pairs give"
 }
-send_keys C-z
-deadline=$((SECONDS + 10))
-while [ ! -s "$WORK/status" ] && ((SECONDS < deadline)); do
-  sleep 0.3
-  send_keys C-z
-done
-[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "fixlog did not end with status 0"
+end_with_ctrl_z
 echo "ok"

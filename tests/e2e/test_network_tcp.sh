@@ -27,29 +27,21 @@ start_recording 1 stream n ""
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
 [ -e "$WORK/STREAM.001" ] || fail "the closed connection did not start STREAM.001"
 # Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
-deadline=$((SECONDS + 30))
-last=""
-until [ -n "$last" ] && [ "$(pair_run "${last##*/}" "$WORK/pairs" | cut -d' ' -f2)" = 30 ]; do
-  ((SECONDS < deadline)) || fail "recording did not resume to the log's end (in ${last##*/})"
-  sleep 0.3
-  files=("$WORK"/STREAM.*)
+# Sets $last to the newest data file after STREAM.000; succeeds once it holds the log's end.
+resumed_to_end() {
+  local files=("$WORK"/STREAM.*)
   last=${files[-1]}
-  [ "$last" != "$WORK/STREAM.000" ] || last=""
-  [ -s "$last" ] || last=""
-done
+  [ "$last" != "$WORK/STREAM.000" ] && [ -s "$last" ] &&
+    [ "$(pair_run "${last##*/}" "$WORK/pairs" | cut -d' ' -f2)" = 30 ]
+}
+wait_until 30 "recording did not resume to the log's end" resumed_to_end
 first=$(pair_run STREAM.000 "$WORK/pairs") || fail "STREAM.000 is not consecutive records of the log"
 [ "${first%% *}" -le 2 ] || fail "STREAM.000 starts at pair ${first%% *}"
 resumed=$(pair_run "${last##*/}" "$WORK/pairs")
 ((${resumed%% *} > ${first##* })) || fail "records before the cut came again after it"
 # The log is over; with the server gone the program is in a recovery wait, which Ctrl+Z ends.
 kill "${SIM_PIDS[-1]}"
-send_keys C-z
-deadline=$((SECONDS + 10))
-while [ ! -s "$WORK/status" ] && ((SECONDS < deadline)); do
-  sleep 0.3
-  send_keys C-z
-done
-[ "$(cat "$WORK/status")" = 0 ] || fail "exit status after Ctrl+Z"
+end_with_ctrl_z
 
 # A name that does not resolve (the reserved .invalid domain: nothing is asked of any name
 # server): the device is unavailable at once, and recovery moves on.
@@ -57,10 +49,7 @@ rm -f "$WORK/status"
 write_dev "tcp://receiver.invalid:10110"
 send_keys "clear" Enter
 run_fixlog
-for reply in 1 nowhere n ""; do
-  sleep 0.3
-  answer "$reply"
-done
+answer_questions 1 nowhere n ""
 wait_for "Attempting data recovery" 5
 [ -e "$WORK/NOWHERE.001" ] || fail "no recovery into NOWHERE.001"
 send_keys C-z
