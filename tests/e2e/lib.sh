@@ -263,6 +263,30 @@ zda() { printf 'GPZDA,%s' "$1"; }               # whole time body
 # Sends sentences to the port in one write, each ending in CR LF as a receiver ends them.
 feed() { printf '%s\n' "$@" >"$WORK/feed"; }
 
+# The pid of the fixlog running in the pane.
+fixlog_pid() { pgrep -P "$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')" -x fixlog; }
+
+# port_closed [PATH]: fixlog holds the port (default $WORK/gps) no longer open.
+port_closed() {
+  local port pid fd
+  port=$(readlink -f "${1:-$WORK/gps}")
+  pid=$(fixlog_pid) || return 0
+  for fd in /proc/"$pid"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" != "$port" ] || return 1
+  done
+}
+
+# port_holds BYTES [PATH]: at least BYTES sent to the port wait there unread, as they do
+# while fixlog has it closed.
+port_holds() {
+  python3 -c '
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+waiting = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+sys.exit(0 if waiting >= int(sys.argv[2]) else 1)
+' "${2:-$WORK/gps}" "$1"
+}
+
 # Local time HHMMSS of a UTC time HHMMSS with an hour offset: the hour moves by
 # the offset and is brought back into 0-23 once each way.
 local_digits() {

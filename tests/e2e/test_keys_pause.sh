@@ -24,11 +24,14 @@ p="4823.517 -12327.864"
 before="$p 104500\r\n4823.601 -12327.864 104501\r\n"
 expect_bytes PAUSE.000 "$before"
 
-# While paused the receiver goes on and keys are typed: none of it counts.
+# While paused the receiver goes on and keys are typed: none of it counts. The
+# port is closed, so the sentences wait there unread until the resume empties it.
+wait_until 5 "fixlog kept the port open in the pause" port_closed
+send_keys Q C-x C-z Enter
 send_gll 184502 4823.702
 send_zda 184502
-send_keys Q C-x C-z Enter
-settle
+wait_until 5 "the sentences sent in the pause never reached the port" \
+  port_holds $((46 + 38))
 expect_bytes PAUSE.000 "$before"
 expect_row 10 "$(box_row "Position:" "48°23.601'N   123°27.864'W")"
 expect_row 16 "$settings_row"

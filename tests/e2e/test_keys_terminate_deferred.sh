@@ -12,9 +12,10 @@ send_keys C-z
 settle
 send_gll 184501 4823.601
 wait_row 10 "23\.601'N"
-settle
+# Still running once the position is written; that it did not end before the time
+# record shows in the file it leaves: the record complete.
+wait_for_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "
 [ ! -e "$WORK/status" ] || fail "fixlog ended before the time record"
-expect_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "
 send_zda 184501
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
