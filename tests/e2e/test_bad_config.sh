@@ -19,7 +19,7 @@ report=$(screen_text | grep -n "^FIXLOG.EXE     Version 3.5$" | cut -d: -f1)
 [ "$report" -eq $((row + 2)) ] || fail "report not right below the command line ($row, $report)"
 
 # Only four items: banner, the three-second pause, then the report in colour 10.
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status"
 write_cfg "FIXLOG 3.5" "reserved" "" "reserved"
 start=$SECONDS
@@ -38,7 +38,7 @@ grep -q $'\e\[96mField position logger' <<<"$coloured" || fail "banner line 7 no
 grep -q $'\e\[92mFIXLOG.EXE     Version 3.5' <<<"$coloured" || fail "report not in colour 10"
 
 # A wrong FIXLOG.DEV: its own message with the line, status 2, nothing else shown.
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status"
 printf 'COM1 = /tmp/nowhere\nCOM3 = /dev/ttyS2\n' >"$WORK/FIXLOG.DEV"
 run_fixlog

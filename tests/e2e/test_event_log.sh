@@ -28,7 +28,7 @@ grep -Eq "${stamp}start FIXLOG [^ ]+; FIXLOG.DEV: COM1 = $WORK/gps, .*; FIXLOG.C
 
 # 2. A port whose device is missing, automatic recovery off: the notice stays on the screen
 # and the system's reason follows below it.
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status" "$WORK/FIXLOG.LOG"
 write_standard_cfg "" 30 N
 write_dev no-gps  # relative: the line fits the screen
@@ -46,7 +46,7 @@ events | grep -qxF "device-error \"Device unavailable\" in open COM1: COM1 is no
   fail "end line: $(events | tail -1)"
 
 # 3. A recording with a tag, a pause and Ctrl+Z, logged to the path FIXLOG.DEV names.
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status" "$WORK/FIXLOG.LOG"
 write_standard_cfg
 write_dev

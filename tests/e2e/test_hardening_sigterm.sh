@@ -18,9 +18,8 @@ run_between_stty() {
 
 # Sends SIGTERM to the fixlog in the pane and checks how it ended.
 terminate_and_check() {
-  local moment=$1 shell pid status
-  shell=$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')
-  pid=$(pgrep -P "$shell" -x fixlog) || fail "$moment: fixlog not running"
+  local moment=$1 pid status
+  pid=$(fixlog_pid) || fail "$moment: fixlog not running"
   kill -TERM "$pid"
   status=$(wait_for_exit 5)
   [ "$status" = 0 ] || fail "$moment: exit status $status"

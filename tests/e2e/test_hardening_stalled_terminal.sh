@@ -22,7 +22,7 @@ answer_questions 1 stall N ""
 wait_for_lines STALL.000 2
 
 server=$(tmux -L "$SOCK" display-message -p '#{pid}')
-fixlog=$(pgrep -P "$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')" -x fixlog) ||
+fixlog=$(fixlog_pid) ||
   fail "fixlog not running in the pane"
 trap 'kill -CONT "$server" 2>/dev/null; cleanup' EXIT
 kill -STOP "$server"
@@ -39,11 +39,8 @@ kill -CONT "$server"
 # The screen catches up: row 12 soon shows the time of a record written after the stall.
 last=$(grep $'\r$' "$WORK/STALL.000" | tail -1 | tr -d '\r' | awk '{ print $NF }')
 want="${last:0:2}:${last:2:2}:${last:4:2}"
-deadline=$((SECONDS + 10))
-until [[ "$(screen_cells 12 27 8)" > "$want" || "$(screen_cells 12 27 8)" == "$want" ]]; do
-  ((SECONDS < deadline)) || fail "screen shows $(screen_cells 12 27 8), not $want or later"
-  sleep 0.2
-done
+caught_up() { [[ "$(screen_cells 12 27 8)" > "$want" || "$(screen_cells 12 27 8)" == "$want" ]]; }
+wait_until 10 "screen never showed $want or later at row 12" caught_up
 
 send_keys C-z
 status=$(wait_for_exit 10)

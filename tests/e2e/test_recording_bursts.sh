@@ -25,8 +25,7 @@ start_terminal
 # apart so that every record has a time of its own, sent once the port is open.
 start_sim --burst --wait-open --garbage 1 --rate 5 --step 1 --count 30 --start 12:00:00 --date 21-12-1995
 start_recording 1 burst n "Bursts"
-deadline=$((SECONDS + 20))
-while (($(records BURST.000) < 29 && SECONDS < deadline)); do sleep 0.2; done
+wait_for_lines BURST.000 $((1 + 29)) 20
 expect_clean_run BURST 29
 # Nothing lost: the times run on a second at a time.
 tail -n +2 "$WORK/BURST.000" | grep -o '[0-9]\{6\}'$'\r$' | tr -d '\r' | awk '
@@ -42,8 +41,7 @@ rm -f "$WORK/status"
 send_keys "clear" Enter
 start_sim --burst --cut -2 --rate 5 --step 1 --start 13:00:00 --date 21-12-1995
 start_recording 1 cut n "Cut"
-deadline=$((SECONDS + 20))
-while (($(records CUT.000) < 5 && SECONDS < deadline)); do sleep 0.2; done
+wait_for_lines CUT.000 $((1 + 5)) 20
 expect_clean_run CUT 5
 send_keys C-z
 [ "$(wait_for_exit 10)" = 0 ] || fail "exit status after Ctrl+Z"

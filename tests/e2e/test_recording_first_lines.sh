@@ -20,7 +20,7 @@ automatic_name() {
 }
 
 fresh_run() {
-  tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+  send_keys "clear" Enter
   write_standard_cfg "" 0 Y N 0 "$1"
 }
 

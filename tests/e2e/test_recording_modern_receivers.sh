@@ -38,7 +38,7 @@ while read -r lat lon time; do
     lon < -123.45 && lon > -123.48) }' || fail "decimal record [$lat $lon $time] is not the place sent"
 done < <(steady_records DECIMAL.000 3 | tr -d '\r')
 
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status"
 run_fixlog
 answer_form MINUTES N
@@ -51,7 +51,7 @@ steady_records MINUTES.000 3 | grep -Evq $'^4823\\.[45][0-9]{2} -12327\\.[89][0-
 unplug
 
 # 2. RMC and no ZDA, TIME = RMC: one record a fix, each with its local time (UTC - 8 h).
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status"
 printf 'TIME = RMC\n' >>"$WORK/FIXLOG.DEV"
 start_sim --rate 2 --time-sentence rmc --start 18:45:00
@@ -71,7 +71,7 @@ unplug
 
 # 3. The same receiver with ZDA as the time sentence: positions pile up on one line, and
 # after 30 s without a ZDA row 17 says why.
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 rm -f "$WORK/status"
 write_dev "$WORK/gps"
 start_sim --rate 2 --time-sentence rmc --start 18:45:00

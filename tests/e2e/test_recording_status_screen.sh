@@ -119,7 +119,7 @@ wait_for_bytes STATUS.000 "Harbour survey line 7\r\n4823.517 -12327.864 - 512.25
 stop_recording
 
 # Standard mode: the sampling field shows five times the answer.
-tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+send_keys "clear" Enter
 write_standard_cfg "" 0 Y N 0 -8
 start_recording 4 standard y ""
 expect_row 1 "Enter sampling frequency: 20  seconds"

@@ -38,7 +38,7 @@ record_examples() {
     expected+="$line\r\n"
   done
 
-  tmux -L "$SOCK" send-keys -t e2e "clear" Enter
+  send_keys "clear" Enter
   start_recording 2 "$name" "$decimal" "$header"
   feed "$(gll 1111.111,N,02222.222,E 000000.00)"  # the entry line: never recorded
   fix "$first"
