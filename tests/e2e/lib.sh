@@ -67,13 +67,17 @@ write_dev() {
 # --- Waiting: every wait of the kit polls here ---
 
 # wait_until SECONDS WHAT COMMAND...: runs COMMAND every 50 ms until it succeeds;
-# fails with "WHAT within SECONDS s" when it never does.
+# fails with "WHAT within SECONDS s" when it never does (returns 1 if WHAT is empty,
+# for a caller that reports the failure itself).
 wait_until() {
   local seconds=$1 what=$2
   shift 2
   local deadline=$((SECONDS + seconds))
   until "$@"; do
-    ((SECONDS < deadline)) || fail "$what within ${seconds}s"
+    if ((SECONDS >= deadline)); then
+      [ -n "$what" ] || return 1
+      fail "$what within ${seconds}s"
+    fi
     sleep 0.05
   done
 }
@@ -210,13 +214,8 @@ expect_bytes() {
 
 # Waits until a data file holds exactly the expected bytes.
 wait_for_bytes() {
-  local file=$1 expected=$2 seconds=${3:-10}
-  local deadline=$((SECONDS + seconds))
-  until file_is "$file" "$expected"; do
-    ((SECONDS < deadline)) || break
-    sleep 0.05
-  done
-  expect_bytes "$file" "$expected"
+  wait_until "${3:-10}" "" file_is "$1" "$2" || true
+  expect_bytes "$1" "$2"
 }
 
 # Waits for fixlog to end and prints its exit status.
