@@ -80,7 +80,8 @@ Options:
                      lines that arrive together go in one write with
                      --burst or --baud 0, else at the line speed. A FIFO is
                      held open, so the feed ends only on a signal; a file or
-                     stdin ends at its end. Nothing is sent until fed.
+                     stdin ends at its end. Nothing is sent until fed (the
+                     track options, --cut and --garbage do not apply).
   --stdout           write to standard output instead of a pseudo-terminal
                      (no PATH): e.g. checksummed sentences from bodies with
                      --feed - --baud 0, or a log of the track with a high
