@@ -385,13 +385,16 @@ end_writers() {
   if shell=$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}' 2>/dev/null); then
     for pid in $(pgrep -P "$shell" 2>/dev/null); do
       kill "$pid" 2>/dev/null || true
-      while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+      while running "$pid"; do sleep 0.05; done
       # The shell then writes the exit status.
       local deadline=$((SECONDS + 3))
       while [ ! -s "$WORK/status" ] && ((SECONDS < deadline)); do sleep 0.05; done
     done
     kill -HUP "$shell" 2>/dev/null || true
-    while kill -0 "$shell" 2>/dev/null; do sleep 0.05; done
+    while running "$shell"; do sleep 0.05; done
   fi
   stop_terminal_recording
 }
+# Whether a process still runs: a zombie (ended, not yet reaped by tmux) has closed
+# its files.
+running() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
