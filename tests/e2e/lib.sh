@@ -384,7 +384,10 @@ end_writers() {
   local shell pid
   if shell=$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}' 2>/dev/null); then
     for pid in $(pgrep -P "$shell" 2>/dev/null); do
+      # A job the shell has stopped (a Ctrl+Z that reached it as a signal) ends only
+      # once continued.
       kill "$pid" 2>/dev/null || true
+      kill -CONT "$pid" 2>/dev/null || true
       while running "$pid"; do sleep 0.05; done
       # The shell then writes the exit status.
       local deadline=$((SECONDS + 3))

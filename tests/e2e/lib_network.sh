@@ -45,9 +45,11 @@ stop_gpsfake() {
   wait "$pid" 2>/dev/null || true
 }
 
-# Ends a program in a recovery wait: Ctrl+Z, again every quarter second until it has
-# ended (a key pressed while it reconnects waits for the next poll), exit status 0.
-ctrl_z_ended() { exited || { send_keys C-z; sleep 0.25; false; }; }
+# Ends a program in a recovery wait: Ctrl+Z, and again if it still runs 0.3 s later (a
+# key pressed while it reconnects waits for the next poll), exit status 0. Never two
+# keys at once: one reaching the shell's terminal as the program ends would stop the
+# program as a job.
+ctrl_z_ended() { sleep 0.3; exited || { send_keys C-z; false; }; }
 end_with_ctrl_z() {
   send_keys C-z
   wait_until 10 "fixlog did not end after Ctrl+Z" ctrl_z_ended
