@@ -57,13 +57,15 @@ void recordPosition(Recorder& recorder, std::string_view body) {
     state.longitude = parseNumber(lon);
   }
 
-  OutputFile& file = *recorder.dataFile;
-  if (ns == "S") writeText(file, "-", true);
-  writeMasked(file, state.latitude, decimal ? "##.#####" : "####.###");
-  writeText(file, " ", true);
-  if (ew == "W") writeText(file, "-", true);
-  writeMasked(file, state.longitude, decimal ? "###.#####" : "#####.###");
-  writeText(file, " ", true);
+  // The group's six items reach the file in one write.
+  std::string group;
+  if (ns == "S") group += '-';
+  group += formatMasked(state.latitude, decimal ? "##.#####" : "####.###");
+  group += ' ';
+  if (ew == "W") group += '-';
+  group += formatMasked(state.longitude, decimal ? "###.#####" : "#####.###");
+  group += ' ';
+  writeText(*recorder.dataFile, group, true);
 }
 
 }  // namespace fixlog
