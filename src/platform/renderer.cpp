@@ -128,6 +128,14 @@ std::string Renderer::draw(const Frame& frame) {
   std::string out;
   bool hidden = false;
   if (!drawn_ || repaint_) {
+    if (!drawn_) {
+      drawn_ = frame;
+    } else {
+      for (int r = 1; r <= Screen::kRows; ++r) {
+        const ChangedColumns& columns = frame.changed[r - 1];
+        for (int c = columns.first; c <= columns.last; ++c) drawn_->at(r, c) = frame.at(r, c);
+      }
+    }
     // Reset the colours first so that the clear leaves whatever lies outside
     // the 80x25 area in the terminal's own colours.
     out += kHideCursor;
@@ -138,24 +146,41 @@ std::string Renderer::draw(const Frame& frame) {
     sent_.reset();
     cursorRow_ = cursorColumn_ = 1;
     for (int r = 1; r <= visibleRows(); ++r) {
-      for (int c = 1; c <= visibleColumns(); ++c) putCell(r, c, frame.at(r, c), out);
+      for (int c = 1; c <= visibleColumns(); ++c) putCell(r, c, drawn_->at(r, c), out);
     }
   } else {
-    for (int r = 1; r <= visibleRows(); ++r) {
-      for (int c = 1; c <= visibleColumns(); ++c) {
+    // Only the cells the frame says changed; of those, the ones that differ
+    // from what is shown (the clock prints the same hour every second).
+    const int rows = visibleRows();
+    const int columns = visibleColumns();
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      const ChangedColumns& changed = frame.changed[r - 1];
+      for (int c = changed.first; c <= changed.last; ++c) {
         const Cell& cell = frame.at(r, c);
-        if (cell == drawn_->at(r, c)) continue;
+        Cell& shown = drawn_->at(r, c);
+        if (cell == shown) continue;
+        shown = cell;
+        if (r > rows || c > columns) continue;  // kept for a larger terminal
         if (!hidden) out += kHideCursor;
         hidden = true;
         putCell(r, c, cell, out);
       }
     }
   }
-  showCursor(frame, out);
+  drawn_->row = frame.row;
+  drawn_->column = frame.column;
+  showCursor(*drawn_, out);
   if (hidden) out += kShowCursor;
-  drawn_ = frame;
   repaint_ = false;
   return out;
+}
+
+std::string Renderer::redraw() {
+  if (!drawn_) return "";
+  Frame same = *drawn_;
+  same.forgetChanges();
+  repaint_ = true;
+  return draw(same);
 }
 
 std::string Renderer::finish() {

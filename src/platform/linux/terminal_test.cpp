@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/linux/eventually.h"
@@ -276,6 +278,69 @@ TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
   EXPECT_TRUE(small.faults().empty());
   EXPECT_EQ(small.scrolls(), 0);
   expectGlyphs(small, model, 20, 60);
+}
+
+// How many frames with changed cells the bytes hold: each is sent between a
+// hidden and a shown cursor.
+int framesIn(const std::string& bytes) {
+  int frames = 0;
+  for (size_t at = bytes.find("\x1b[?25l"); at != std::string::npos;
+       at = bytes.find("\x1b[?25l", at + 1)) {
+    ++frames;
+  }
+  return frames;
+}
+
+TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
+  makeOutputRaw();
+  Screen model;
+  TerminalScreen screen([&model](Frame& f) { takeScreenChanges(model, f); },
+                        {slavePath_, true, 1000ms, 100ms});
+  model.setObserver(&screen);
+  model.clear();
+  model.moveTo(23, 1);
+  testing::TestTerminal term;
+  ASSERT_TRUE(readUntil(term, [&] { return term.row() == 23 && term.cursorVisible(); }));
+  // Many small steps, as one pass makes them.
+  model.moveTo(1, 72);
+  model.printItem("10:45:03");
+  model.newLine();
+  model.moveTo(10, 27);
+  for (const char* item : {"48", "\xf8", "23.517", "'", "N"}) model.printItem(item);
+  model.moveTo(14, 27);
+  model.printItem(std::string(40, ' '));
+  model.moveTo(23, 1);
+  std::string bytes;
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (term.rowText(10).substr(26, 2) != "48" && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds = {master_, POLLIN, 0};
+    poll(&fds, 1, 20);
+    std::string more = drain();
+    bytes += more;
+    term.feed(more);
+  }
+  std::this_thread::sleep_for(300ms);
+  std::string late = drain();
+  bytes += late;
+  term.feed(late);
+  EXPECT_EQ(framesIn(bytes), 1) << bytes;
+  // 19 cells changed (the blanks were blank); their glyphs, two cursor
+  // moves and the cursor hidden and shown again.
+  EXPECT_LE(bytes.size(), 2u * 19u + 20u) << bytes;
+  EXPECT_EQ(term.rowText(1).substr(71, 8), "10:45:03");
+  EXPECT_EQ(term.row(), 23);
+
+  // The cursor alone waits for the next change.
+  model.moveTo(5, 5);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(drain(), "");
+  model.printItem("x");
+  ASSERT_TRUE(readUntil(term, [&] { return term.rowText(5).substr(4, 1) == "x"; }));
+  EXPECT_EQ(term.row(), 5);
+  EXPECT_EQ(term.column(), 6);
+  screen.finish();
+  term.feed(drain());
+  EXPECT_TRUE(term.faults().empty());
 }
 
 TEST(TerminalScreen, DrawsNothingWithoutATerminal) {
