@@ -83,6 +83,10 @@ void Renderer::moveTo(int row, int column, std::string& out) {
     } else {
       out += "\x1b[" + std::to_string(column) + "G";
     }
+  } else if (cursorColumn_ == column && cursorRow_ > 0) {
+    int down = row - cursorRow_;
+    out += "\x1b[" + (down == 1 || down == -1 ? "" : std::to_string(down > 0 ? down : -down)) +
+           (down > 0 ? "B" : "A");
   } else if (row == 1 && column == 1) {
     out += "\x1b[H";
   } else if (column == 1) {
@@ -92,6 +96,22 @@ void Renderer::moveTo(int row, int column, std::string& out) {
   }
   cursorRow_ = row;
   cursorColumn_ = column;
+}
+
+bool Renderer::fillGap(int row, int column, std::string& out) {
+  if (cursorRow_ != row || cursorColumn_ <= 0 || column <= cursorColumn_ || !sent_) return false;
+  const int gap = column - cursorColumn_;
+  const size_t moveCost = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+  std::string glyphs;
+  for (int c = cursorColumn_; c < column; ++c) {
+    const Cell& shown = drawn_->at(row, c);
+    if (!(attributesOf(shown) == *sent_)) return false;
+    putGlyph(shown.code, glyphs);
+    if (glyphs.size() >= moveCost) return false;
+  }
+  out += glyphs;
+  cursorColumn_ = column;
+  return true;
 }
 
 void Renderer::putCell(int row, int column, const Cell& cell, std::string& out) {
@@ -161,8 +181,9 @@ std::string Renderer::draw(const Frame& frame) {
         if (cell == shown) continue;
         shown = cell;
         if (r > rows || c > columns) continue;  // kept for a larger terminal
-        if (!hidden) out += kHideCursor;
-        hidden = true;
+        // A few unchanged cells are cheaper sent again than stepped over. The
+        // cursor stays visible: a handful of cells does not flicker.
+        fillGap(r, c, out);
         putCell(r, c, cell, out);
       }
     }

@@ -112,6 +112,9 @@ class Renderer {
   void setAttributes(const Attributes& wanted, std::string& out);
   void putGlyph(uint8_t code, std::string& out);
   void moveTo(int row, int column, std::string& out);
+  // Sends the shown cells from the cursor up to `column` of its row when that
+  // is shorter than a cursor move; false when it is not.
+  bool fillGap(int row, int column, std::string& out);
   void putCell(int row, int column, const Cell& cell, std::string& out);
   void showCursor(const Frame& frame, std::string& out);
   int visibleRows() const;

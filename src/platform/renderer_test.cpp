@@ -153,14 +153,24 @@ TEST(Renderer, LaterFramesSendOnlyTheChangedCells) {
   // Two neighbouring cells: one cursor position, no colour change.
   frame.at(5, 10).code = 'A';
   frame.at(5, 11).code = 'B';
-  EXPECT_EQ(renderer.draw(frame), "\x1b[?25l\x1b[5;10HAB\x1b[23H\x1b[?25h");
+  EXPECT_EQ(renderer.draw(frame), "\x1b[5;10HAB\x1b[23H");
 
   // A gap on the same row moves forward; only the changed colours are sent.
   frame.at(5, 10) = Cell{'C', 14, 0};
   frame.at(5, 14) = Cell{'D', 14, 0};
   frame.row = 5;
   frame.column = 15;
-  EXPECT_EQ(renderer.draw(frame), "\x1b[?25l\x1b[5;10H\x1b[93mC\x1b[3CD\x1b[?25h");
+  EXPECT_EQ(renderer.draw(frame), "\x1b[5;10H\x1b[93mC\x1b[3CD");
+
+  // A short gap in the colours in use is sent again rather than stepped over;
+  // a move within a column goes up or down.
+  frame.at(5, 10) = Cell{'E', 14, 0};
+  frame.at(5, 13) = Cell{'F', 14, 0};
+  frame.at(5, 14) = Cell{'G', 7, 0};
+  frame.at(5, 16) = Cell{'H', 7, 0};
+  frame.row = 9;
+  frame.column = 17;
+  EXPECT_EQ(renderer.draw(frame), "\x1b[10GE\x1b[2CF\x1b[37mG H\x1b[4B");
 
   // The cursor alone.
   frame.row = 1;
@@ -281,7 +291,7 @@ TEST(Renderer, LooksOnlyAtTheCellsAFrameMarksAsChanged) {
   frame.at(7, 20).code = 'Y';
   frame.changed[6] = {10, 30};
   frame.changed[11] = {1, 80};
-  EXPECT_EQ(renderer.draw(frame), "\x1b[?25l\x1b[7;20HY\x1b[23H\x1b[?25h");
+  EXPECT_EQ(renderer.draw(frame), "\x1b[7;20HY\x1b[23H");
 
   // Marks only, nothing different: not even a cursor move.
   frame.forgetChanges();
@@ -321,7 +331,7 @@ TEST(Renderer, FramesTakenFromTheScreenSendWhatThePassChanged) {
   screen.printItem(std::string(40, ' '));
   frame.forgetChanges();
   takeScreenChanges(screen, frame);
-  EXPECT_EQ(renderer.draw(frame), "\x1b[?25l\x1b[1;79H4\x1b[14;67H\x1b[?25h");
+  EXPECT_EQ(renderer.draw(frame), "\x1b[1;79H4\x1b[14;67H");
 }
 
 TEST(Renderer, ChangesGatheredIntoOneFrameHoldEveryMarkedCell) {

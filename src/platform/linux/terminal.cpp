@@ -271,6 +271,7 @@ void TerminalScreen::writeAll(const std::string& bytes) {
   const int fd = fd_.load();
   while (done < bytes.size() && !dead_) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    writes_.fetch_add(1, std::memory_order_relaxed);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {

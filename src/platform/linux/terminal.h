@@ -115,6 +115,8 @@ class TerminalScreen : public ScreenObserver {
   void finish();
 
   bool drawing() const { return fd_.load() >= 0; }
+  // The write calls made to the terminal so far.
+  size_t writesMade() const { return writes_.load(); }
 
  private:
   struct Event {
@@ -145,6 +147,7 @@ class TerminalScreen : public ScreenObserver {
   bool exitSent_ = false;
   bool finished_ = false;
   std::atomic<bool> abandon_{false};
+  std::atomic<size_t> writes_{0};
   bool dead_ = false;  // the writer's: the terminal has gone away
   std::thread writer_;
 };

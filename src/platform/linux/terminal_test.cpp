@@ -280,17 +280,6 @@ TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
   expectGlyphs(small, model, 20, 60);
 }
 
-// How many frames with changed cells the bytes hold: each is sent between a
-// hidden and a shown cursor.
-int framesIn(const std::string& bytes) {
-  int frames = 0;
-  for (size_t at = bytes.find("\x1b[?25l"); at != std::string::npos;
-       at = bytes.find("\x1b[?25l", at + 1)) {
-    ++frames;
-  }
-  return frames;
-}
-
 TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
   makeOutputRaw();
   Screen model;
@@ -301,6 +290,7 @@ TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
   model.moveTo(23, 1);
   testing::TestTerminal term;
   ASSERT_TRUE(readUntil(term, [&] { return term.row() == 23 && term.cursorVisible(); }));
+  const size_t writesBefore = screen.writesMade();
   // Many small steps, as one pass makes them.
   model.moveTo(1, 72);
   model.printItem("10:45:03");
@@ -323,10 +313,11 @@ TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
   std::string late = drain();
   bytes += late;
   term.feed(late);
-  EXPECT_EQ(framesIn(bytes), 1) << bytes;
-  // 19 cells changed (the blanks were blank); their glyphs, two cursor
-  // moves and the cursor hidden and shown again.
-  EXPECT_LE(bytes.size(), 2u * 19u + 20u) << bytes;
+  EXPECT_EQ(screen.writesMade(), writesBefore + 1) << bytes;
+  // The changed cells (the blanks were blank already) and three cursor moves.
+  EXPECT_EQ(bytes,
+            "\x1b[1;72H10:45:03\x1b[10;27H48\xc2\xb0"
+            "23.517'N\x1b[23H");
   EXPECT_EQ(term.rowText(1).substr(71, 8), "10:45:03");
   EXPECT_EQ(term.row(), 23);
 
@@ -334,8 +325,10 @@ TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
   model.moveTo(5, 5);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(drain(), "");
+  EXPECT_EQ(screen.writesMade(), writesBefore + 1);
   model.printItem("x");
   ASSERT_TRUE(readUntil(term, [&] { return term.rowText(5).substr(4, 1) == "x"; }));
+  EXPECT_EQ(screen.writesMade(), writesBefore + 2);
   EXPECT_EQ(term.row(), 5);
   EXPECT_EQ(term.column(), 6);
   screen.finish();
