@@ -1,7 +1,5 @@
 #include "acquisition/sentence_intake.h"
 
-#include "state/operation_error.h"
-
 namespace fixlog {
 namespace {
 
@@ -12,7 +10,8 @@ constexpr size_t kIdLength = 7;  // "$GPGLL," and "$GPZDA,"
 std::string readSentence(Channel& channel) {
   std::string line = channel.readLine();
   if (!line.empty() && line.front() == '\n') line.erase(0, 1);
-  if (line.size() < 3) throw OperationError(failure::kIllegalFunctionCall);
+  // The tail of a sentence cut when the port opened: noise, of kind other.
+  if (line.size() < 3) return line;
   // The talker's two letters are replaced whatever they are.
   line[1] = 'G';
   line[2] = 'P';

@@ -12,8 +12,9 @@ enum class SentenceKind { position, time, other };
 
 // One line from the receiver, normalised: a leading LF (left by the CR LF of
 // the line before) is removed and the talker becomes "GP", so any two-letter
-// talker reads alike. A line of fewer than three characters cannot be
-// rebuilt and raises "Illegal function call".
+// talker reads alike. A line of fewer than three characters (the last one
+// or two of a sentence cut when the port opened) is returned as it is: it
+// can be no sentence the recorder uses.
 std::string readSentence(Channel& channel);
 
 // By the first seven characters: "$GPGLL," a position, "$GPZDA," a time.

@@ -30,15 +30,18 @@ TEST(SentenceIntake, NormalisingALine) {
   }
 }
 
-TEST(SentenceIntake, LinesTooShortToRebuildAreIllegalFunctionCalls) {
-  for (const char* line : {"", "\n", "$A", "\n$A", "x"}) {
-    FakeChannel channel({line});
-    try {
-      readSentence(channel);
-      ADD_FAILURE() << "no failure for \"" << line << '"';
-    } catch (const OperationError& e) {
-      EXPECT_EQ(e.message(), "Illegal function call");
-    }
+TEST(SentenceIntake, LinesTooShortToRebuildAreOtherLines) {
+  struct Case {
+    const char* received;
+    const char* kept;
+  };
+  const Case cases[] = {{"", ""},       {"\n", ""}, {"$A", "$A"},
+                        {"\n$A", "$A"}, {"F", "F"}, {"4F", "4F"}};
+  for (const Case& c : cases) {
+    FakeChannel channel({c.received});
+    std::string line = readSentence(channel);
+    EXPECT_EQ(line, c.kept);
+    EXPECT_EQ(classifySentence(line), SentenceKind::other);
   }
 }
 
@@ -80,14 +83,15 @@ TEST(SentenceIntake, RecognisedSentencesSkipEverythingElse) {
   EXPECT_EQ(state.sentenceBody, "");
 }
 
-TEST(SentenceIntake, AShortLineAmongOthersStillFails) {
-  FakeChannel channel({"$GPGSV,3,1", "\n$A", "$GPGLL,1"});
+TEST(SentenceIntake, ShortLinesAreDroppedInAPass) {
+  // A start mid-sentence leaves «4F» or «F»; empty lines and a lone LF are
+  // noise too.
+  FakeChannel channel({"4F", "\n$A", "", "\n", "F", "$GPGLL,1"});
   RecorderState state;
-  state.lastSentenceId = "$GPZDA,";
-  state.sentenceBody = "184503.00";
-  EXPECT_THROW(readRecognisedSentence(channel, state), OperationError);
-  EXPECT_EQ(state.lastSentenceId, "$GPZDA,");
-  EXPECT_EQ(state.sentenceBody, "184503.00");
+  EXPECT_EQ(readRecognisedSentence(channel, state), SentenceKind::position);
+  EXPECT_EQ(state.lastSentenceId, "$GPGLL,");
+  EXPECT_EQ(state.sentenceBody, "1");
+  EXPECT_EQ(channel.reads, 6);
 }
 
 TEST(SentenceIntake, ChannelFailuresPassThrough) {
@@ -125,12 +129,16 @@ TEST(SentenceIntake, TheEntryLineKeepsOnlyItsKind) {
   EXPECT_EQ(channel.reads, 5);
 }
 
-TEST(SentenceIntake, AShortEntryLineFailsToo) {
-  FakeChannel channel({"\n"});
-  RecorderState state;
-  state.entryKind = 1;
-  EXPECT_THROW(readEntrySentence(channel, state), OperationError);
-  EXPECT_EQ(state.entryKind, 1);
+TEST(SentenceIntake, AShortEntryLineIsDroppedLikeAnyOther) {
+  for (const char* line : {"\n", "", "4F", "\nF"}) {
+    FakeChannel channel({line});
+    RecorderState state;
+    state.entryKind = 1;
+    state.lastSentenceId = "$GPZDA,";
+    readEntrySentence(channel, state);
+    EXPECT_EQ(state.entryKind, 1) << line;
+    EXPECT_EQ(state.lastSentenceId, "") << line;
+  }
 }
 
 }  // namespace

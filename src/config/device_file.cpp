@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/network_source.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -62,6 +63,12 @@ DeviceSettings parseDeviceFile(std::string_view text) {
 
     if (name == "COM1" || name == "COM2") {
       if (value.empty()) throw DeviceFileError(lineNumber, "empty device path for " + name);
+      try {
+        parseNetworkSource(value);
+      } catch (const std::invalid_argument& e) {
+        throw DeviceFileError(lineNumber,
+                              "bad " + name + " URL " + quoted(value) + ": " + e.what());
+      }
       (name == "COM1" ? settings.com1 : settings.com2) = std::string(value);
     } else if (name == "CLOCK") {
       settings.clock = clockMode(value, lineNumber);

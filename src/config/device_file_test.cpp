@@ -84,5 +84,20 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   }
 }
 
+TEST(DeviceFile, NetworkPortsAreCheckedAndKeptAsWritten) {
+  DeviceSettings settings =
+      parseDeviceFile("COM1 = tcp://192.168.4.1:10110\nCOM2 = gpsd://localhost\n");
+  EXPECT_EQ(settings.com1, "tcp://192.168.4.1:10110");
+  EXPECT_EQ(settings.com2, "gpsd://localhost");
+  try {
+    parseDeviceFile("# the boat's multiplexer\nCOM1 = tcp://mux\n");
+    ADD_FAILURE() << "a tcp URL without a port was accepted";
+  } catch (const DeviceFileError& e) {
+    EXPECT_STREQ(e.what(),
+                 "FIXLOG.DEV line 2: bad COM1 URL \"tcp://mux\": no port: tcp://HOST:PORT");
+    EXPECT_EQ(e.line(), 2);
+  }
+}
+
 }  // namespace
 }  // namespace fixlog

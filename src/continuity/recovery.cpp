@@ -13,7 +13,6 @@ namespace fixlog {
 namespace {
 
 constexpr int kMaxDelaySeconds = 30;
-constexpr int64_t kWaitStepMicros = 20'000;
 
 // 48 characters: the recovery line covers the notice on row 16.
 std::string recoveryLine(int delaySeconds) {
@@ -29,10 +28,10 @@ std::string recoveryLine(int delaySeconds) {
 bool waitBeforeRetry(Recorder& recorder, int delaySeconds) {
   TimeSource& time = recorder.io.time;
   const int64_t until = time.monotonicMicros() + int64_t{delaySeconds} * 1'000'000;
-  while (time.monotonicMicros() < until) {
+  for (int64_t left = until - time.monotonicMicros(); left > 0;
+       left = until - time.monotonicMicros()) {
     recorder.io.interrupts.checkpoint();
-    if (recorder.io.console.pollKey() == keys::single(keys::kCtrlZ)) return false;
-    time.sleepMicros(kWaitStepMicros);
+    if (recorder.io.console.waitKeyFor(left) == keys::single(keys::kCtrlZ)) return false;
   }
   return true;
 }

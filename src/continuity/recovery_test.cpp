@@ -73,10 +73,10 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
                       failure::kDeviceUnavailable, failure::kDeviceUnavailable});
   std::vector<int64_t> attempts;
   int opensSeen = 0;
-  h.time.setSleepHook([&](int64_t) {
+  h.time.setSleepHook([&](int64_t slept) {
     if (static_cast<int>(h.serial.opens.size()) != opensSeen) {
       opensSeen = static_cast<int>(h.serial.opens.size());
-      attempts.push_back(h.time.monotonicMicros());
+      attempts.push_back(h.time.monotonicMicros() - slept);  // when the wait began
     }
     if (opensSeen == 4) h.keys.press(keys::single(keys::kCtrlZ));
   });

@@ -12,7 +12,7 @@
 #include "config/device_file.h"
 #include "control/program.h"
 #include "platform/linux/disk_files.h"
-#include "platform/linux/serial_port.h"
+#include "platform/linux/linux_ports.h"
 #include "platform/linux/signals.h"
 #include "platform/linux/system_time.h"
 #include "platform/linux/terminal.h"
@@ -66,7 +66,7 @@ int main() {
 
   Clock clock(time);
   DiskFileSystem files;
-  LinuxSerialDevice device(devices.com1, devices.com2);
+  LinuxPorts device(devices.com1, devices.com2, interrupts);
   SerialChannel serial(device, time, interrupts);
 
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});

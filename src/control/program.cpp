@@ -86,12 +86,17 @@ void waitThreeSeconds(Recorder& recorder) {
   double target = seconds() + 3;
   if (target > 59) target -= 60;
   // The clock is read until its seconds show the target exactly; between reads
-  // the program sleeps briefly so the wait costs no processor time. A stop ends
-  // the program at once; a break, since the pause reads no keyboard, acts at
-  // the first question.
+  // the program sleeps until the seconds shown next change, so it wakes once a
+  // second. A stop ends the program at once; a break, since the pause reads no
+  // keyboard, acts at the first question.
   while (seconds() != target) {
     if (recorder.io.interrupts.stopRequested()) throw ProgramEnd{ProgramEnd::Kind::stop};
-    recorder.io.time.sleepMicros(20'000);
+    // The text rounds to the nearest second: it changes at each half second.
+    const int64_t intoSecond =
+        (recorder.io.clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
+    int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
+    if (untilChange == 0) untilChange = kMicrosPerSecond;
+    recorder.io.time.sleepUnlessStopped(untilChange, recorder.io.interrupts);
   }
 }
 

@@ -88,6 +88,7 @@ inline std::string zdaAt(const std::string& hhmmss) {
 struct RecorderHarness {
   RecorderHarness() {
     serial.interrupts = &interrupts;
+    keys.setTime(time);
     time.setLocal(1995, 12, 21, 10, 0, 0);
     RecorderConfig& config = recorder.config;
     config.serialPort = "COM1";

@@ -1,5 +1,7 @@
 #include "operator/keyboard_commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "operator/tag_editor.h"
@@ -38,9 +40,13 @@ void pauseRecording(Recorder& recorder) {
   console.locate(19, 50);
   console.print("   ***** Paused *****   ");
   recorder.io.serial.close();
+  // The wait reads one key per poll, at one poll every 2 ms, but does not wake
+  // for each: it waits for a key, at most until the poll that reminds, and
+  // then counts the polls that would have found nothing in that time.
+  TimeSource& time = recorder.io.time;
+  std::string key = console.pollKey();
   for (;;) {
     state.pausePollCount = state.pausePollCount + 1;
-    std::string key = console.pollKey();
     if (state.pausePollCount == kRemindEvery) {
       if (recorder.config.soundOn == "Y") {
         recorder.io.tones.tone(700, 1);
@@ -50,9 +56,18 @@ void pauseRecording(Recorder& recorder) {
       state.pausePollCount = 0;
     }
     if (is(key, keys::kCtrlP)) break;
-    // The wait keeps polling without a busy loop: a short sleep between reads.
     recorder.io.interrupts.checkpoint();
-    recorder.io.time.sleepMicros(kPausePollMicros);
+    const auto pollsToReminder = static_cast<int64_t>(kRemindEvery - state.pausePollCount);
+    const int64_t start = time.monotonicMicros();
+    key = console.waitKeyFor(pollsToReminder * kPausePollMicros);
+    // The poll that reads the key (or reminds) is the next one counted; the
+    // ones before it found nothing.
+    const int64_t waited = time.monotonicMicros() - start;
+    const int64_t polls =
+        key.empty() ? pollsToReminder
+                    : std::clamp<int64_t>((waited + kPausePollMicros - 1) / kPausePollMicros, 1,
+                                          pollsToReminder);
+    state.pausePollCount = state.pausePollCount + static_cast<float>(polls - 1);
   }
   recorder.io.serial.open(recorder.config.serialOpenText());
   console.locate(19, 50);

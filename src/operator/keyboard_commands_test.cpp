@@ -107,12 +107,13 @@ TEST_F(KeyboardCommandsTest, PauseReminderEvery32000PollsCountingOnAcrossPauses)
   answers();
   h.recorder.state.pausePollCount = 31990;
   h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.press(kCtrlP); });
-  h.serial.line(kPosition);
-  int sleeps = 0;
-  h.time.setSleepHook([&](int64_t slept) {
-    if (slept == 2'000 && ++sleeps == 20) h.keys.press(kCtrlP);  // the pause's own polls
+  // The 10th poll reminds, 18 ms in; its tones end 164.835 ms later; ^P,
+  // 204 ms in, is read by the 11th poll after them.
+  h.serial.then([this] {
+    h.keys.press(kCtrlP);
+    h.keys.pressAt(h.time, h.time.monotonicMicros() + 204'000, kCtrlP);
   });
+  h.serial.line(kPosition);
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{700, 1200, 700}));
   EXPECT_EQ(h.recorder.state.pausePollCount, 11);
@@ -123,12 +124,52 @@ TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
   h.recorder.config.soundOn = "N";
   h.recorder.state.pausePollCount = 31999;
   h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.press(kCtrlP); });
+  h.serial.then([this] {
+    h.keys.press(kCtrlP);
+    h.keys.pressAt(h.time, h.time.monotonicMicros() + 2'000, kCtrlP);
+  });
   h.serial.line(kPosition);
-  h.time.setSleepHook([&](int64_t) { h.keys.press(kCtrlP); });
   run();
   EXPECT_TRUE(h.sink.hertzPlayed().empty());
   EXPECT_EQ(h.recorder.state.pausePollCount, 1);  // reset at 32000, then one more poll
+}
+
+// The pause does not wake every 2 ms: it waits for a key and counts the polls
+// it would have made, so the reminder still comes every 64 s, and the count
+// goes on from one pause to the next.
+TEST_F(KeyboardCommandsTest, PauseCountsItsPollsWithoutWakingForEach) {
+  answers();
+  h.serial.line(kPosition);
+  int64_t firstPause = 0;
+  h.serial.then([&] {
+    firstPause = h.time.monotonicMicros();
+    h.keys.press(kCtrlP);
+    h.keys.pressAt(h.time, firstPause + 100'000'000, kCtrlP);  // 100 s
+  });
+  h.serial.line(kPosition);
+  int64_t secondPause = 0;
+  float carried = 0;
+  h.serial.then([&] {
+    secondPause = h.time.monotonicMicros();
+    carried = h.recorder.state.pausePollCount;
+    h.keys.press(kCtrlP);
+    h.keys.press("Q");  // lost: read by the pause's first poll
+    h.keys.pressAt(h.time, secondPause + 40'000'000, kCtrlP);
+  });
+  h.serial.line(kPosition);
+  const int readsBefore = h.keys.reads();
+  run();
+  const std::vector<PlayedTone> played = h.sink.plays();
+  ASSERT_EQ(played.size(), 6u);
+  // The 32000th poll of the first pause, 63.998 s in; the reminder's own
+  // tones take 165 ms, in which nothing is polled.
+  EXPECT_NEAR(played[0].startedAt - firstPause, 63'998'000, 1'000);
+  EXPECT_NEAR(carried, (100'000'000 - 64'163'000) / 2'000, 50);
+  // The second pause counts on from there: its first poll, then the rest up
+  // to 32000.
+  EXPECT_NEAR(played[3].startedAt - secondPause, (32000 - carried - 1) * 2'000, 1'000);
+  // A few reads per pause, not one every 2 ms.
+  EXPECT_LT(h.keys.reads() - readsBefore, 20);
 }
 
 TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCounters) {

@@ -157,6 +157,10 @@ std::string Console::pollKey() {
   return keys_.pollKey();
 }
 
+std::string Console::waitKeyFor(int64_t micros) {
+  return keys_.waitKeyFor(micros);
+}
+
 void Console::bell() {
   screen_.ringBell();
 }

@@ -58,6 +58,9 @@ class Console {
 
   // The non-blocking key read.
   std::string pollKey();
+  // A key read that waits at most about `micros` for a key (the empty text
+  // when none came); a break or stop ends it at once.
+  std::string waitKeyFor(int64_t micros);
   // Waits until no tone sounds, then rings the console bell.
   void bell();
   // After a break request: "Hit any key to return to system", wait for a key.

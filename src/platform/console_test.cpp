@@ -164,6 +164,7 @@ TEST(ConsoleExitPrompt, DiscardsKeysTypedAheadAndWaitsForOne) {
       ++waits;
       return "x";
     }
+    std::string waitKeyFor(int64_t) override { return pollKey(); }
     std::deque<std::string> typedAhead{"a", "b"};
     int waits = 0;
   };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/interrupts.h"
 #include "platform/key_source.h"
+#include "platform/time_source.h"
 
 namespace fixlog {
 
@@ -26,10 +28,40 @@ class FakeKeys : public KeySource {
     for (char c : text) keys_.push_back(std::string(1, c));
   }
   size_t pending() const { return keys_.size(); }
+  // A key that arrives once `time` shows `monotonicMicros`; a timed wait for
+  // a key sleeps on `time` until then. Keys given this way come after every
+  // key pressed at once.
+  void pressAt(TimeSource& time, int64_t monotonicMicros, std::string key) {
+    time_ = &time;
+    timed_.push_back({monotonicMicros, std::move(key)});
+  }
+  // The clock a timed wait sleeps on. Without one a timed wait that finds
+  // no key ends the program as the end of input does, so a test never spins.
+  void setTime(TimeSource& time) { time_ = &time; }
+  // Key reads made: polls and waits.
+  int reads() const { return reads_; }
 
   std::string pollKey() override {
+    ++reads_;
+    releaseDue();
     if (keys_.empty()) return "";
     return take();
+  }
+  // Without timed keys it finds only what was pressed, sleeping the whole
+  // time on its clock.
+  std::string waitKeyFor(int64_t micros) override {
+    ++reads_;
+    releaseDue();
+    if (!keys_.empty()) return take();
+    if (!time_) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
+    const int64_t until = time_->monotonicMicros() + micros;
+    if (!timed_.empty() && timed_.front().first <= until) {
+      time_->sleepMicros(timed_.front().first - time_->monotonicMicros());
+    } else {
+      time_->sleepMicros(until - time_->monotonicMicros());
+    }
+    releaseDue();
+    return keys_.empty() ? "" : take();
   }
   std::string waitKey() override {
     if (keys_.empty()) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
@@ -43,7 +75,17 @@ class FakeKeys : public KeySource {
     return key;
   }
 
+  void releaseDue() {
+    while (time_ && !timed_.empty() && timed_.front().first <= time_->monotonicMicros()) {
+      keys_.push_back(std::move(timed_.front().second));
+      timed_.pop_front();
+    }
+  }
+
   std::deque<std::string> keys_;
+  std::deque<std::pair<int64_t, std::string>> timed_;
+  TimeSource* time_ = nullptr;
+  int reads_ = 0;
 };
 
 }  // namespace fixlog

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
 
 namespace fixlog {
 
@@ -14,25 +20,78 @@ struct ProgramEnd {
 };
 
 // Requests that arrive beside the program (signals, the terminal) and take
-// effect the next time the program waits. Safe to set from any thread.
+// effect the next time the program waits. Safe to set from any thread. A wait
+// that blocks on a condition of its own registers a Waiter for as long as it
+// blocks, so a request wakes it at once instead of a timer.
 class Interrupts {
  public:
-  void requestBreak() { break_.store(true); }
-  void requestStop() { stop_.store(true); }
+  void requestBreak() {
+    break_.store(true);
+    wakeWaiters();
+  }
+  void requestStop() {
+    stop_.store(true);
+    wakeWaiters();
+  }
   // Once a break has been acted on, the exit prompt still waits for its key.
   void clearBreak() { break_.store(false); }
   bool breakRequested() const { return break_.load(); }
   bool stopRequested() const { return stop_.load(); }
-  // Throws ProgramEnd when a request is pending. Every wait calls it at least
-  // every 50 ms.
+  bool pending() const { return stop_.load() || break_.load(); }
+  // Throws ProgramEnd when a request is pending. Every wait calls it after it
+  // wakes.
   void checkpoint() const {
     if (stop_.load()) throw ProgramEnd{ProgramEnd::Kind::stop};
     if (break_.load()) throw ProgramEnd{ProgramEnd::Kind::breakRequest};
   }
 
+  // While it lives, `wake` runs (on the requesting thread) for every break or
+  // stop request. `wake` should take the waiter's own lock and notify it, so
+  // a request made between the waiter's last check and its wait is not lost.
+  // Create and destroy it without holding that lock.
+  class Waiter {
+   public:
+    Waiter(const Interrupts& interrupts, std::function<void()> wake)
+        : interrupts_(interrupts), wake_(std::move(wake)) {
+      std::lock_guard lock(interrupts_.mutex_);
+      interrupts_.waiters_.push_back(&wake_);
+    }
+    ~Waiter() {
+      std::lock_guard lock(interrupts_.mutex_);
+      auto& list = interrupts_.waiters_;
+      for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == &wake_) {
+          list.erase(it);
+          break;
+        }
+      }
+    }
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+
+   private:
+    const Interrupts& interrupts_;
+    std::function<void()> wake_;
+  };
+
+  // Blocks for `micros`, or less once a stop is requested.
+  void sleepUnlessStopped(int64_t micros) const {
+    std::unique_lock lock(mutex_);
+    stopped_.wait_for(lock, std::chrono::microseconds(micros), [this] { return stop_.load(); });
+  }
+
  private:
+  void wakeWaiters() {
+    std::lock_guard lock(mutex_);
+    for (const auto* wake : waiters_) (*wake)();
+    stopped_.notify_all();
+  }
+
   std::atomic<bool> break_{false};
   std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable stopped_;
+  mutable std::vector<const std::function<void()>*> waiters_;
 };
 
 }  // namespace fixlog

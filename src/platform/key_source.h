@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace fixlog {
@@ -15,6 +16,10 @@ class KeySource {
   // Waits for the next key. Calls Interrupts::checkpoint while it waits, so it
   // may throw ProgramEnd; throws ProgramEnd{inputEnded} when input has ended.
   virtual std::string waitKey() = 0;
+  // The next key, waiting at most about `micros` for one: the empty text when
+  // none came. A break or stop ends the wait at once (ProgramEnd); the end of
+  // input does not shorten it.
+  virtual std::string waitKeyFor(int64_t micros) = 0;
 };
 
 }  // namespace fixlog

@@ -1,6 +1,6 @@
 #include "platform/receive_queue.h"
 
-#include <chrono>
+#include <algorithm>
 
 #include "state/operation_error.h"
 
@@ -15,14 +15,63 @@ void ReceiveQueue::reset(size_t capacity, bool parityErrorsCount) {
 }
 
 void ReceiveQueue::clear() {
+  bool room = false;
+  {
+    std::lock_guard lock(mutex_);
+    bytes_.clear();
+    overflowSeen_ = lineErrorSeen_ = false;
+    room = roomMadeLocked();
+  }
+  if (room) tellRoom();
+}
+
+bool ReceiveQueue::roomMadeLocked() {
+  if (!roomWanted_ || bytes_.size() + std::max<size_t>(1, capacity_ / 2) > capacity_) return false;
+  roomWanted_ = false;
+  return true;
+}
+
+void ReceiveQueue::tellRoom() {
+  if (roomHandler_) roomHandler_();
+}
+
+size_t ReceiveQueue::roomForArrival() {
   std::lock_guard lock(mutex_);
-  bytes_.clear();
-  overflowSeen_ = lineErrorSeen_ = false;
+  const size_t room = bytes_.size() < capacity_ ? capacity_ - bytes_.size() : 0;
+  // Waiting for half the queue, not a single byte, keeps both sides from
+  // waking for every byte the reader takes.
+  if (room >= std::max<size_t>(1, capacity_ / 2)) return room;
+  roomWanted_ = true;
+  return 0;
+}
+
+void ReceiveQueue::setRoomHandler(std::function<void()> handler) {
+  std::lock_guard lock(mutex_);
+  roomHandler_ = std::move(handler);
+  roomWanted_ = false;
+}
+
+void ReceiveQueue::waitForArrival(std::unique_lock<std::mutex>& lock,
+                                  const Interrupts& interrupts) {
+  // Registered without the lock held: a request takes the interrupts' lock,
+  // then this queue's, to wake the wait.
+  lock.unlock();
+  {
+    Interrupts::Waiter waiter(interrupts, [this] {
+      std::lock_guard wakeLock(mutex_);
+      arrived_.notify_all();
+    });
+    lock.lock();
+    arrived_.wait(lock, [&] {
+      return !bytes_.empty() || lineErrorSeen_ || overflowSeen_ || gone_ || interrupts.pending();
+    });
+    lock.unlock();
+  }
+  interrupts.checkpoint();
+  lock.lock();
 }
 
 uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
-  // Wake often enough to honour a break request within 50 ms.
-  constexpr auto kCheckEvery = std::chrono::milliseconds(20);
   bool askedForMore = false;
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -38,6 +87,10 @@ uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
     if (!bytes_.empty()) {
       Entry e = bytes_.front();
       bytes_.pop_front();
+      if (roomMadeLocked()) {
+        lock.unlock();
+        tellRoom();
+      }
       return e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
     }
     if (starved_ && !askedForMore) {
@@ -49,10 +102,7 @@ uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
       continue;
     }
     askedForMore = false;
-    arrived_.wait_for(lock, kCheckEvery);
-    lock.unlock();
-    interrupts.checkpoint();
-    lock.lock();
+    waitForArrival(lock, interrupts);
   }
 }
 
@@ -87,6 +137,14 @@ void ReceiveQueue::arrive(const std::vector<ArrivedByte>& bytes) {
   {
     std::lock_guard lock(mutex_);
     for (const ArrivedByte& arrived : bytes) arriveLocked(arrived.byte, arrived.error);
+  }
+  arrived_.notify_one();
+}
+
+void ReceiveQueue::overflowed() {
+  {
+    std::lock_guard lock(mutex_);
+    overflowSeen_ = true;
   }
   arrived_.notify_one();
 }

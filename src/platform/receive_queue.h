@@ -22,10 +22,12 @@ struct ArrivedByte {
 };
 
 // The bytes received but not yet read, shared between the arrival side (a
-// thread of the port backend, or a test) and the one reader. Arrival never
-// waits: a byte that finds the queue full is dropped and remembered as an
-// overflow, a byte received with a line error is kept with an error mark and
-// remembered as a line error. The reader learns of both before its next byte.
+// thread of the port backend, or a test) and the one reader. A byte that
+// finds the queue full is dropped and remembered as an overflow, a byte
+// received with a line error is kept with an error mark and remembered as a
+// line error. The reader learns of both before its next byte. An arrival side
+// that can leave bytes with the system (a driver, a socket) asks for room
+// first (roomForArrival) and so never overflows the queue.
 class ReceiveQueue {
  public:
   explicit ReceiveQueue(size_t capacity = 512) : capacity_(capacity) {}
@@ -41,7 +43,8 @@ class ReceiveQueue {
   // error raises "Device I/O error" (clearing both flags), an overflow
   // "Communication-buffer overflow", a vanished device "Device I/O error".
   // A byte that arrived with a line error comes out with its top bit set.
-  // While it waits it calls interrupts.checkpoint() at least every 50 ms.
+  // It blocks until a byte arrives, the device goes, or a break or stop is
+  // requested (then it throws ProgramEnd); nothing wakes it in between.
   uint8_t take(const Interrupts& interrupts);
 
   // Arrival side; safe from any thread.
@@ -52,6 +55,16 @@ class ReceiveQueue {
   void arrive(const std::vector<ArrivedByte>& bytes);
   // The device has gone: every read from now on fails with "Device I/O error".
   void deviceGone();
+  // Bytes were lost before they reached the queue (the driver says so): the
+  // next read fails with "Communication-buffer overflow".
+  void overflowed();
+
+  // Arrival side that waits for room: how many bytes may arrive now. When
+  // fewer than half the queue is free it answers 0 and the room handler runs
+  // once, on the reader's thread, as soon as the reader has made that room.
+  size_t roomForArrival();
+  // Set before arrival starts and cleared after it stops; must not block.
+  void setRoomHandler(std::function<void()> handler);
 
   bool overflowSeen() const;
   bool lineErrorSeen() const;
@@ -68,6 +81,10 @@ class ReceiveQueue {
     bool marked;
   };
   void arriveLocked(uint8_t byte, ArrivalError error);
+  // Whether an arrival side waiting for room can now be told (lock held).
+  bool roomMadeLocked();
+  void waitForArrival(std::unique_lock<std::mutex>& lock, const Interrupts& interrupts);
+  void tellRoom();
 
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
@@ -77,7 +94,9 @@ class ReceiveQueue {
   bool overflowSeen_ = false;
   bool lineErrorSeen_ = false;
   bool gone_ = false;
+  bool roomWanted_ = false;
   std::function<void()> starved_;
+  std::function<void()> roomHandler_;
 };
 
 }  // namespace fixlog

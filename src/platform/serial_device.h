@@ -23,7 +23,8 @@ class SerialDevice {
 
   // Claims port 1 or 2, sets its speed, parity, data and stop bits, and from
   // now until release() puts every byte received into `queue`, with its line
-  // errors, and tells the queue when the device vanishes. Raises "Device
+  // errors, and tells the queue when the device vanishes. A device whose
+  // system holds bytes moves them only while the queue has room. Raises "Device
   // unavailable" when the port has no hardware and "File already open" when it
   // is claimed already.
   virtual void open(int port, const SerialSettings& settings, ReceiveQueue& queue) = 0;

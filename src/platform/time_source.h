@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/interrupts.h"
+
 namespace fixlog {
 
 // The machine's time, behind a seam so tests can move it by hand.
@@ -15,6 +17,11 @@ class TimeSource {
   virtual int64_t monotonicMicros() = 0;
   // Sleeps for about this long; a fake advances its time instead.
   virtual void sleepMicros(int64_t micros) = 0;
+  // Sleeps like sleepMicros, but a stop request ends the sleep at once.
+  virtual void sleepUnlessStopped(int64_t micros, const Interrupts& interrupts) {
+    (void)interrupts;
+    sleepMicros(micros);
+  }
   // Sets the machine's clock to a UTC instant (microseconds since the epoch).
   // Returns false when the system refuses.
   virtual bool setSystemUtcMicros(int64_t utcMicros) = 0;

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pty.h"
@@ -52,6 +54,13 @@ Options:
   --count N          stop after N fixes (default: never)
   --no-gll           leave out the GLL sentence
   --no-zda           leave out the ZDA sentence
+  --burst            send each fix's sentences in one write, at once, as USB
+                     receivers deliver them (--baud then paces nothing)
+  --wait-open        send nothing until the port is first opened
+  --cut OFFSET       each time the port is opened, send the next sentence
+                     from this byte on, as if the port had opened in the
+                     middle of it; a negative OFFSET counts back from the
+                     line end (-2: only the last two characters)
   --replay FILE      send the lines of an NMEA log instead of the track; a
                      fix is the lines from one sentence of the file's first
                      kind to the next (talker, --cold, --start, --date,
@@ -76,6 +85,9 @@ struct Options {
   bool gll = true;
   bool zda = true;
   std::string replay;
+  bool burst = false;
+  std::optional<long> cut;
+  bool waitOpen = false;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -145,6 +157,12 @@ Options parseOptions(int argc, char** argv) {
       o.gll = false;
     } else if (arg == "--no-zda") {
       o.zda = false;
+    } else if (arg == "--burst") {
+      o.burst = true;
+    } else if (arg == "--wait-open") {
+      o.waitOpen = true;
+    } else if (arg == "--cut") {
+      o.cut = static_cast<long>(number(arg, value(), -1e6, 1e6));
     } else if (arg == "--replay") {
       o.replay = value();
     } else if (arg.starts_with("-")) {
@@ -187,14 +205,18 @@ class Line {
                        static_cast<long>(left % 1'000'000'000)};
       pollfd p{pty_.masterFd(), POLLIN, 0};
       if (ppoll(&p, 1, &timeout, &sleepMask_) > 0) {
-        if (p.revents & POLLIN) pty_.discardInput();
+        if (p.revents & (POLLIN | POLLPRI)) opened_ = pty_.discardInput() || opened_;
         if (p.revents & (POLLHUP | POLLERR)) waitWithoutPoll(when);
       }
     }
   }
 
-  bool send(const std::string& bytes) {
-    if (byteNanos_ == 0) {
+  // Whether the port has been opened since the last call.
+  bool takeOpened() { return std::exchange(opened_, false); }
+  void reportOpen() { opened_ = true; }
+
+  bool send(const std::string& bytes, bool atOnce = false) {
+    if (byteNanos_ == 0 || atOnce) {
       pty_.send(bytes);
       return !stopRequested;
     }
@@ -226,7 +248,16 @@ class Line {
   int64_t byteNanos_;
   sigset_t sleepMask_;
   int64_t nextByte_ = 0;
+  bool opened_ = false;
 };
+
+// The part of a sentence a recorder sees when it opens the port in the
+// middle of it: from byte `offset` on, or the last -offset characters.
+std::string cutSentence(const std::string& sentence, long offset) {
+  const long size = static_cast<long>(sentence.size());
+  const long from = std::clamp(offset < 0 ? size + offset : offset, 0L, size);
+  return sentence.substr(static_cast<size_t>(from));
+}
 
 // Noise of the kinds a real line shows: a sentence cut at the front (the port
 // opened mid-line), line hash, and a burst of stray characters.
@@ -307,6 +338,12 @@ int run(const Options& o) {
   Line line(pty, o.baud, sleepMask);
   Garbage garbage;
   const std::string ending = o.crOnly ? "\r" : "\r\n";
+  if (o.waitOpen) {
+    while (!line.takeOpened()) {
+      if (!line.waitUntil(nowNanos() + 1'000'000'000)) return 0;
+    }
+    line.reportOpen();  // for --cut: this open counts too
+  }
   Track track(o.latitude, o.longitude, startUtcMillis(o), o.step);
   const int64_t period = static_cast<int64_t>(1e9 / o.rate);
   const int64_t start = nowNanos();
@@ -328,12 +365,19 @@ int run(const Options& o) {
       lines = epochSentences(track.current(), eo);
       track.advance();
     }
+    std::string burst;
     for (const std::string& s : lines) {
-      if (!line.send(s + ending)) return 0;
-      if (o.garbage > 0 && ++sentences % o.garbage == 0) {
-        if (!line.send(garbage.next(s) + ending)) return 0;
+      std::string text = s;
+      if (o.cut && line.takeOpened()) text = cutSentence(s, *o.cut);
+      text += ending;
+      if (o.garbage > 0 && ++sentences % o.garbage == 0) text += garbage.next(s) + ending;
+      if (o.burst) {
+        burst += text;
+      } else if (!line.send(text)) {
+        return 0;
       }
     }
+    if (o.burst && !line.send(burst, true)) return 0;
   }
   // Let the last bytes reach a reader before the pair goes away.
   line.waitUntil(nowNanos() + 200'000'000);

@@ -1,6 +1,7 @@
 #include "pty.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,10 @@ PseudoTerminal::PseudoTerminal() {
   const char* name = ptsname(master_);
   if (!name) fail("cannot name the pseudo-terminal");
   slavePath_ = name;
+  // Packet mode tells this end when the recorder empties the port's input,
+  // which it does on every open.
+  int packet = 1;
+  if (ioctl(master_, TIOCPKT, &packet) != 0) fail("cannot watch the pseudo-terminal");
   slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (slave_ < 0) fail("cannot open " + slavePath_);
   termios t{};
@@ -55,10 +60,15 @@ size_t PseudoTerminal::send(std::string_view bytes) {
   return taken;
 }
 
-void PseudoTerminal::discardInput() {
-  char buffer[256];
-  while (::read(master_, buffer, sizeof buffer) > 0) {
+bool PseudoTerminal::discardInput() {
+  // In packet mode each read is one packet: a status byte, then any data.
+  unsigned char buffer[256];
+  bool opened = false;
+  ssize_t n;
+  while ((n = ::read(master_, buffer, sizeof buffer)) > 0) {
+    if (buffer[0] & TIOCPKT_FLUSHREAD) opened = true;
   }
+  return opened;
 }
 
 SlaveLink::SlaveLink(std::string path, const std::string& target)

@@ -21,7 +21,9 @@ class PseudoTerminal {
   // Writes without waiting; what does not fit is dropped. Returns the bytes taken.
   size_t send(std::string_view bytes);
   // Reads and throws away whatever the recorder sent (its end-of-input byte).
-  void discardInput();
+  // Returns whether the recorder opened the port meanwhile: its open empties
+  // the port's input, which the pair reports to this end.
+  bool discardInput();
 
  private:
   int master_ = -1;

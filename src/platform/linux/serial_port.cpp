@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 
 #include "state/operation_error.h"
 
@@ -145,69 +145,48 @@ void LinuxSerialDevice::open(int port, const SerialSettings& settings, ReceiveQu
   if (tcsetattr(fd, TCSANOW, &t) != 0) failOpen(fd, errno);
   tcflush(fd, TCIOFLUSH);
 
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) failOpen(fd, errno);
-  fd_ = fd;
-  queue_ = &queue;
   markedAs_ = settings.parity == Parity::none ? ArrivalError::framing : ArrivalError::parity;
-  arrival_ = std::thread([this] { arrive(); });
+  if (!arrival_.start(fd, queue, arrivalConversion(fd, queue))) failOpen(fd, errno);
+  fd_ = fd;
 }
 
-// Runs beside the program from open to release, moving bytes into the queue.
-void LinuxSerialDevice::arrive() {
-  MarkedByteDecoder decoder(markedAs_);
-  serial_icounter_struct counts{};
-  const bool counted = ioctl(fd_, TIOCGICOUNT, &counts) == 0;
-  long overruns = counted ? counts.overrun + counts.buf_overrun : 0;
-  std::vector<ArrivedByte> batch;
-  auto put = [&batch](uint8_t byte, ArrivalError error) { batch.push_back({byte, error}); };
-
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-  uint8_t buffer[1024];
-  for (;;) {
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      queue_->deviceGone();
-      return;
-    }
-    if (fds[1].revents) return;  // released
-    if (fds[0].revents & POLLNVAL) {
-      queue_->deviceGone();
-      return;
-    }
-    // Read even on a hang-up: bytes that came before it are still owed.
-    ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      bool overrun = false;
-      if (counted && ioctl(fd_, TIOCGICOUNT, &counts) == 0) {
-        long now = counts.overrun + counts.buf_overrun;
-        overrun = now != overruns;
-        overruns = now;
-      }
-      batch.clear();
-      for (ssize_t i = 0; i < n; ++i) {
-        if (overrun) {
-          // Bytes were lost just before these; the first one carries the mark.
-          put(buffer[i], ArrivalError::overrun);
-          overrun = false;
-        } else {
-          decoder.feed(buffer[i], put);
-        }
-      }
-      if (!batch.empty()) queue_->arrive(batch);
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (fds[0].revents & (POLLHUP | POLLERR)) {
-        queue_->deviceGone();
-        return;
-      }
-      continue;
-    }
-    // End of file or a failing read: the device has gone.
-    queue_->deviceGone();
-    return;
+// Undoes the driver's error marking, and reads the driver's error counts
+// after each read: a hardware overrun marks the first byte read after it (a
+// line error); bytes the driver's own buffer lost make the next read fail
+// with an overflow.
+RoomAwareArrival::Convert LinuxSerialDevice::arrivalConversion(int fd, ReceiveQueue& queue) {
+  struct Counts {
+    bool counted = false;
+    long overruns = 0;
+    long lost = 0;
+  };
+  auto counts = std::make_shared<Counts>();
+  serial_icounter_struct now{};
+  if (ioctl(fd, TIOCGICOUNT, &now) == 0) {
+    *counts = {true, now.overrun, now.buf_overrun};
   }
+  auto decoder = std::make_shared<MarkedByteDecoder>(markedAs_);
+  return
+      [fd, &queue, counts, decoder](const uint8_t* bytes, size_t n, std::vector<ArrivedByte>& out) {
+        bool overrun = false;
+        serial_icounter_struct now{};
+        if (counts->counted && ioctl(fd, TIOCGICOUNT, &now) == 0) {
+          overrun = now.overrun != counts->overruns;
+          if (now.buf_overrun != counts->lost) queue.overflowed();
+          counts->overruns = now.overrun;
+          counts->lost = now.buf_overrun;
+        }
+        auto put = [&out](uint8_t byte, ArrivalError error) { out.push_back({byte, error}); };
+        for (size_t i = 0; i < n; ++i) {
+          if (overrun) {
+            // Bytes were lost just before these; the first one carries the mark.
+            put(bytes[i], ArrivalError::overrun);
+            overrun = false;
+          } else {
+            decoder->feed(bytes[i], put);
+          }
+        }
+      };
 }
 
 ModemLines LinuxSerialDevice::modemLines() {
@@ -255,17 +234,10 @@ void LinuxSerialDevice::drain() {
 
 void LinuxSerialDevice::release() {
   if (fd_ < 0) return;
-  uint64_t one = 1;
-  if (::write(wakeFd_, &one, sizeof one) < 0) {
-    // An eventfd write cannot fail here; the join below would show it.
-  }
-  if (arrival_.joinable()) arrival_.join();
-  ::close(wakeFd_);
-  wakeFd_ = -1;
+  arrival_.stop();
   ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also drops the lock
   fd_ = -1;
-  queue_ = nullptr;
 }
 
 }  // namespace fixlog

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 
+#include "platform/linux/room_aware_arrival.h"
 #include "platform/serial_device.h"
 
 namespace fixlog {
@@ -47,15 +47,13 @@ class LinuxSerialDevice : public SerialDevice {
   void release() override;
 
  private:
-  void arrive();
+  RoomAwareArrival::Convert arrivalConversion(int fd, ReceiveQueue& queue);
   void setLine(int bit, bool raised);
 
   std::string paths_[2];
   int fd_ = -1;
-  int wakeFd_ = -1;
-  ReceiveQueue* queue_ = nullptr;
   ArrivalError markedAs_ = ArrivalError::framing;
-  std::thread arrival_;
+  RoomAwareArrival arrival_;
 };
 
 template <typename Emit>

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,45 @@ TEST_F(PtyTest, ReadsCrLfAndCrOnlyStreams) {
   send("\xff\x1a\x80\r");  // byte values the driver escapes pass unchanged
   EXPECT_EQ(pty.channel.readLine(), "\xff");
   EXPECT_EQ(pty.channel.readLine(), "\x80");
+}
+
+// A USB receiver hands over a whole epoch at once, and a pty fed by a tool
+// more than that: what does not fit the queue waits with the driver.
+TEST_F(PtyTest, BurstsLargerThanTheQueueLoseNothing) {
+  PtyChannel pty(path);
+  pty.channel.open("COM1: 4800,N,8,1,ASC");
+  std::string burst;
+  std::vector<std::string> sent;
+  for (int i = 0; i < 60; ++i) {
+    sent.push_back("$GPGSV,3,1,12,01,40,083,46,02,17,308,41*7" + std::to_string(i % 10));
+    burst += sent.back() + "\r\n";
+  }
+  ASSERT_GT(burst.size(), 2000u);
+  send(burst);
+  for (const std::string& line : sent) EXPECT_EQ(readSentence(pty.channel), line);
+  EXPECT_FALSE(pty.channel.queue().overflowSeen());
+}
+
+// Nothing wakes the reader while the receiver is silent; a request does.
+TEST_F(PtyTest, ABreakOrAStopEndsASilentWaitAtOnce) {
+  for (bool isStop : {false, true}) {
+    SCOPED_TRACE(isStop ? "stop" : "break");
+    PtyChannel pty(path);
+    pty.channel.open("COM1: 4800,N,8,1,ASC");
+    auto reader = std::async(std::launch::async, [&] {
+      try {
+        pty.channel.readLine();
+      } catch (const ProgramEnd& end) {
+        return end.kind;
+      }
+      return ProgramEnd::Kind::inputEnded;
+    });
+    EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    isStop ? pty.interrupts.requestStop() : pty.interrupts.requestBreak();
+    ASSERT_EQ(reader.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(reader.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
+    pty.channel.release();
+  }
 }
 
 TEST_F(PtyTest, AClosedFarSideIsADeviceErrorAndCloseStillReleases) {

@@ -26,6 +26,10 @@ int64_t LinuxTimeSource::monotonicMicros() {
   return microsOf(now);
 }
 
+void LinuxTimeSource::sleepUnlessStopped(int64_t micros, const Interrupts& interrupts) {
+  interrupts.sleepUnlessStopped(micros);
+}
+
 void LinuxTimeSource::sleepMicros(int64_t micros) {
   if (micros <= 0) return;
   timespec wait{static_cast<time_t>(micros / 1'000'000),

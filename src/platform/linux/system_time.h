@@ -16,6 +16,7 @@ class LinuxTimeSource : public TimeSource {
   // Returns early when a signal arrives, so a break is seen without delay;
   // every caller loops on the time anyway.
   void sleepMicros(int64_t micros) override;
+  void sleepUnlessStopped(int64_t micros, const Interrupts& interrupts) override;
   // clock_settime(CLOCK_REALTIME); false without the privilege (CAP_SYS_TIME).
   bool setSystemUtcMicros(int64_t utcMicros) override;
 };

@@ -158,19 +158,58 @@ std::string TerminalKeys::pollKey() {
   return key;
 }
 
+std::optional<std::string> TerminalKeys::takeOrWait(std::unique_lock<std::mutex>& lock,
+                                                    std::chrono::steady_clock::time_point deadline,
+                                                    bool untilEnd) {
+  if (!queue_.empty()) {
+    std::string key = std::move(queue_.front());
+    queue_.pop_front();
+    return key;
+  }
+  lock.unlock();
+  {
+    // Registered without our lock held: a request takes the interrupts'
+    // lock, then ours.
+    Interrupts::Waiter waiter(interrupts_, [this] {
+      std::lock_guard wakeLock(mutex_);
+      arrived_.notify_all();
+    });
+    lock.lock();
+    auto ready = [&] { return !queue_.empty() || (untilEnd && ended_) || interrupts_.pending(); };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+      arrived_.wait(lock, ready);
+    } else {
+      arrived_.wait_until(lock, deadline, ready);
+    }
+    lock.unlock();
+  }
+  interrupts_.checkpoint();
+  lock.lock();
+  if (queue_.empty()) return std::nullopt;
+  std::string key = std::move(queue_.front());
+  queue_.pop_front();
+  return key;
+}
+
 std::string TerminalKeys::waitKey() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (!queue_.empty()) {
-      std::string key = std::move(queue_.front());
-      queue_.pop_front();
-      return key;
+    if (queue_.empty()) {
+      interrupts_.checkpoint();
+      if (ended_) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
     }
-    lock.unlock();
-    interrupts_.checkpoint();
-    lock.lock();
-    if (queue_.empty() && ended_) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
-    arrived_.wait_for(lock, std::chrono::milliseconds(kPollMs));
+    if (auto key = takeOrWait(lock, std::chrono::steady_clock::time_point::max(), true))
+      return *key;
+  }
+}
+
+std::string TerminalKeys::waitKeyFor(int64_t micros) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+  std::unique_lock lock(mutex_);
+  interrupts_.checkpoint();
+  for (;;) {
+    if (auto key = takeOrWait(lock, deadline, false)) return *key;
+    if (std::chrono::steady_clock::now() >= deadline) return "";
   }
 }
 

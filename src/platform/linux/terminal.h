@@ -42,12 +42,18 @@ class TerminalKeys : public KeySource {
 
   std::string pollKey() override;
   std::string waitKey() override;
+  std::string waitKeyFor(int64_t micros) override;
 
   bool isTerminal() const { return terminal_; }
 
  private:
   void readLoop();
   void deliver(const std::vector<DecodedKey>& decoded);
+  // Takes the next key (lock held), or waits until one comes, a request is
+  // made, input ends (when `untilEnd`) or `deadline` passes.
+  std::optional<std::string> takeOrWait(std::unique_lock<std::mutex>& lock,
+                                        std::chrono::steady_clock::time_point deadline,
+                                        bool untilEnd);
 
   Interrupts& interrupts_;
   int fd_;

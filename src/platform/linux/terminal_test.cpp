@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/cp437.h"
@@ -134,6 +135,48 @@ TEST_F(TerminalPtyTest, CtrlBackslashRequestsABreakAtOnce) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.kind, ProgramEnd::Kind::breakRequest);
   }
+}
+
+// The pause and the recovery wait block for a key with a time limit; a
+// break or a stop ends such a wait at once, as it ends the untimed one.
+TEST(TerminalKeys, ABreakOrAStopEndsASilentKeyWaitAtOnce) {
+  using namespace std::chrono_literals;
+  for (bool timed : {false, true}) {
+    for (bool isStop : {false, true}) {
+      SCOPED_TRACE(std::string(timed ? "timed " : "") + (isStop ? "stop" : "break"));
+      int fds[2];
+      ASSERT_EQ(pipe(fds), 0);
+      Interrupts interrupts;
+      TerminalKeys keys(interrupts, fds[0], true);
+      auto waiter = std::async(std::launch::async, [&] {
+        try {
+          timed ? keys.waitKeyFor(600'000'000) : keys.waitKey();
+        } catch (const ProgramEnd& end) {
+          return end.kind;
+        }
+        return ProgramEnd::Kind::inputEnded;
+      });
+      EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
+      isStop ? interrupts.requestStop() : interrupts.requestBreak();
+      ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
+      EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
+      close(fds[1]);
+      close(fds[0]);
+    }
+  }
+}
+
+TEST(TerminalKeys, ATimedKeyWaitGivesTheKeyOrNothing) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  Interrupts interrupts;
+  TerminalKeys keys(interrupts, fds[0], true);
+  EXPECT_EQ(keys.waitKeyFor(20'000), "");
+  ASSERT_EQ(write(fds[1], "k", 1), 1);
+  EXPECT_EQ(keys.waitKeyFor(5'000'000), "k");
+  close(fds[1]);  // the end of input does not end a timed wait early
+  EXPECT_EQ(keys.waitKeyFor(20'000), "");
+  close(fds[0]);
 }
 
 TEST(TerminalKeys, RedirectedInputEndsTheWaitAtItsEnd) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "platform/interrupts.h"
+#include "platform/linux/network_device.h"
+#include "platform/linux/serial_port.h"
+#include "platform/serial_device.h"
+
+namespace fixlog {
+
+// COM1 and COM2 as FIXLOG.DEV maps them: each a device path (a serial port,
+// a USB adapter, a pseudo-terminal) or a network source (tcp://, gpsd://).
+class LinuxPorts : public SerialDevice {
+ public:
+  LinuxPorts(const std::string& com1, const std::string& com2, const Interrupts& interrupts);
+
+  void open(int port, const SerialSettings& settings, ReceiveQueue& queue) override;
+  ModemLines modemLines() override { return active().modemLines(); }
+  void setDtr(bool raised) override { active().setDtr(raised); }
+  void setRts(bool raised) override { active().setRts(raised); }
+  void writeByte(uint8_t byte) override { active().writeByte(byte); }
+  void drain() override { active().drain(); }
+  void release() override {
+    active().release();
+    claimed_ = false;
+  }
+
+ private:
+  SerialDevice& active() { return onNetwork_ ? static_cast<SerialDevice&>(network_) : serial_; }
+
+  bool networked_[2];
+  LinuxSerialDevice serial_;
+  NetworkDevice network_;
+  bool onNetwork_ = false;
+  bool claimed_ = false;
+};
+
+}  // namespace fixlog

@@ -1,0 +1,196 @@
+#include "platform/linux/network_device.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "state/operation_error.h"
+
+namespace fixlog {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kGpsdWatch[] = "?WATCH={\"enable\":true,\"nmea\":true}\n";
+
+// Names under the reserved top-level domain "invalid" never resolve; they
+// are refused here, without asking any name server.
+bool reservedInvalid(std::string host) {
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!host.empty() && host.back() == '.') host.pop_back();
+  return host == "invalid" || (host.size() > 8 && host.ends_with(".invalid"));
+}
+
+// The system's resolver cannot be given a time limit, so it runs on a thread
+// of its own that the open waits for with one; a lookup still running when
+// the open gives up finishes on its own and frees its answer.
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  int error = 0;
+  addrinfo* addresses = nullptr;
+  ~Lookup() {
+    if (addresses) freeaddrinfo(addresses);
+  }
+};
+
+std::shared_ptr<Lookup> startLookup(const NetworkSource& source) {
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host = source.host, port = std::to_string(source.port)] {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses);
+    std::lock_guard lock(lookup->mutex);
+    lookup->error = error;
+    lookup->addresses = error == 0 ? addresses : nullptr;
+    lookup->finished = true;
+    lookup->done.notify_all();
+  }).detach();
+  return lookup;
+}
+
+// A descriptor closed on every way out of the open.
+struct OwnedFd {
+  int fd = -1;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+int millisLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, 60'000));
+}
+
+}  // namespace
+
+NetworkDevice::NetworkDevice(std::optional<NetworkSource> com1, std::optional<NetworkSource> com2,
+                             const Interrupts& interrupts)
+    : sources_{std::move(com1), std::move(com2)}, interrupts_(interrupts) {}
+
+NetworkDevice::~NetworkDevice() {
+  release();
+}
+
+void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue& queue) {
+  if (fd_ >= 0) throw OperationError(failure::kFileAlreadyOpen);
+  if (port < 1 || port > 2 || !sources_[port - 1]) {
+    throw OperationError(failure::kDeviceUnavailable);
+  }
+  const NetworkSource& source = *sources_[port - 1];
+  const long timeoutMs = settings.dsrTimeout > 0 ? settings.dsrTimeout : kDefaultConnectMs;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (reservedInvalid(source.host)) throw OperationError(failure::kDeviceUnavailable);
+
+  // Break and stop requests reach the waits below through this event.
+  OwnedFd wake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  if (wake.fd < 0) throw OperationError(failure::kDeviceUnavailable);
+
+  std::shared_ptr<Lookup> lookup = startLookup(source);
+  {
+    std::unique_lock lock(lookup->mutex);
+    lock.unlock();
+    Interrupts::Waiter waiter(interrupts_, [&lookup] {
+      std::lock_guard wakeLock(lookup->mutex);
+      lookup->done.notify_all();
+    });
+    lock.lock();
+    lookup->done.wait_until(lock, deadline,
+                            [&] { return lookup->finished || interrupts_.pending(); });
+    lock.unlock();
+  }
+  interrupts_.checkpoint();
+  addrinfo* addresses = nullptr;
+  {
+    std::lock_guard lock(lookup->mutex);
+    if (!lookup->finished) throw OperationError(failure::kDeviceTimeout);
+    if (lookup->error != 0) throw OperationError(failure::kDeviceUnavailable);
+    addresses = lookup->addresses;
+  }
+
+  Interrupts::Waiter waiter(interrupts_, [fd = wake.fd] {
+    uint64_t one = 1;
+    if (::write(fd, &one, sizeof one) < 0) {
+      // A full counter still wakes the poll.
+    }
+  });
+  OwnedFd socketFd;
+  bool timedOut = false;
+  for (addrinfo* a = addresses; a && socketFd.fd < 0; a = a->ai_next) {
+    OwnedFd attempt{
+        ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol)};
+    if (attempt.fd < 0) continue;
+    if (::connect(attempt.fd, a->ai_addr, a->ai_addrlen) != 0) {
+      if (errno != EINPROGRESS) continue;  // refused or unreachable at once: the next address
+      pollfd fds[2] = {{attempt.fd, POLLOUT, 0}, {wake.fd, POLLIN, 0}};
+      int ready;
+      do {
+        ready = poll(fds, 2, millisLeft(deadline));
+      } while (ready < 0 && errno == EINTR);
+      interrupts_.checkpoint();
+      if (ready == 0) {
+        timedOut = true;
+        break;
+      }
+      int error = 0;
+      socklen_t length = sizeof error;
+      if (getsockopt(attempt.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        continue;
+      }
+    }
+    socketFd.fd = attempt.release();
+  }
+  if (socketFd.fd < 0) {
+    throw OperationError(timedOut ? failure::kDeviceTimeout : failure::kDeviceUnavailable);
+  }
+
+  int on = 1;
+  setsockopt(socketFd.fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  if (source.kind == NetworkSource::Kind::gpsd) {
+    // A fresh connection's buffer takes the request whole.
+    if (::send(socketFd.fd, kGpsdWatch, sizeof kGpsdWatch - 1, MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(sizeof kGpsdWatch - 1)) {
+      throw OperationError(failure::kDeviceUnavailable);
+    }
+  }
+  if (!arrival_.start(socketFd.fd, queue)) throw OperationError(failure::kDeviceUnavailable);
+  fd_ = socketFd.release();
+}
+
+void NetworkDevice::writeByte(uint8_t byte) {
+  if (fd_ < 0) throw OperationError(failure::kDeviceIoError);
+  for (;;) {
+    if (::send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) return;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // a peer that reads nothing
+    throw OperationError(failure::kDeviceIoError);
+  }
+}
+
+void NetworkDevice::release() {
+  if (fd_ < 0) return;
+  arrival_.stop();
+  ::close(fd_);  // returns at once, even with a dead peer
+  fd_ = -1;
+}
+
+}  // namespace fixlog
