@@ -87,8 +87,9 @@ class TerminalScreen : public ScreenObserver {
     // How long finish() waits for the terminal to take the exit sequence.
     std::chrono::milliseconds finishWait{1000};
     // How long the writer gathers changes after the first one before it
-    // draws them: a pass, or a receiver's whole burst, takes far less.
-    std::chrono::milliseconds gatherTime{10};
+    // draws them: a pass, or a receiver's whole burst, takes far less, and
+    // at most one frame in this time reaches the terminal.
+    std::chrono::milliseconds gatherTime{30};
   };
 
   // The terminal of stdout (nothing when stdout is not a terminal), and the
