@@ -8,7 +8,8 @@
 # silent and while paused. gpsd is only a peer to compare with: without it
 # the comparison is left out.
 # Usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--paced-fixes N]
-#                           [--quiet-seconds N]
+#                           [--quiet-seconds N] [--program PATH]
+# (--program measures another build of fixlog, an older one say, the same way.)
 # Results are printed and kept in build/measure/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,13 +19,15 @@ benchmarks=1
 burst_fixes=3000
 paced_fixes=40
 quiet=20
-usage="usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--paced-fixes N] [--quiet-seconds N]"
+program=""
+usage="usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--paced-fixes N] [--quiet-seconds N] [--program PATH]"
 while (($#)); do
   case $1 in
     --no-benchmarks) benchmarks=0; shift ;;
     --burst-fixes) burst_fixes=$2; shift 2 ;;
     --paced-fixes) paced_fixes=$2; shift 2 ;;
     --quiet-seconds) quiet=$2; shift 2 ;;
+    --program) program=$(realpath "$2"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -41,6 +44,7 @@ fi
 dir=$(bash scripts/build.sh | tail -n 1)
 out="$root/$dir/measure"
 mkdir -p "$out"
+[ -n "$program" ] || program="$root/$dir/fixlog"
 
 if ((benchmarks)); then
   echo "== Benchmarks (data file in ${FIXLOG_BENCH_DIR:-${TMPDIR:-/tmp}})"
@@ -161,7 +165,7 @@ tmux -L "$sock" set-option -g status off >/dev/null
 wait_screen '\$' 5
 # Everything the pane receives from now on: the program's terminal output.
 tmux -L "$sock" pipe-pane -t m -O "cat >> '$work/terminal.out'"
-tmux -L "$sock" send-keys -t m "/usr/bin/time -v -o time.txt '$root/$dir/fixlog'; echo \$? > status" Enter
+tmux -L "$sock" send-keys -t m "/usr/bin/time -v -o time.txt '$program'; echo \$? > status" Enter
 
 wait_screen 'Enter sampling frequency' 15
 tmux -L "$sock" send-keys -t m 1 Enter
@@ -199,8 +203,8 @@ r1=$(records) p1=$(peer_fixes) c1=$(cpu_seconds "$pid") g1=0
 ((peer)) && g1=$(cpu_seconds "${peers[@]}")
 b1=$(stat -c %s "$work/terminal.out")
 burst_records=$((r1 - r0)) burst_peer=$((p1 - p0))
-burst_cpu=$(calc "($c1 - $c0) * 1000 / $burst_fixes")
-burst_peer_cpu=$(calc "($g1 - $g0) * 1000 / $burst_fixes")
+burst_cpu=$(calc "($c1 - $c0) * 1000 / $((burst_fixes > 0 ? burst_fixes : 1))")
+burst_peer_cpu=$(calc "($g1 - $g0) * 1000 / $((burst_fixes > 0 ? burst_fixes : 1))")
 burst_bytes=$(calc "($b1 - $b0) / $((burst_records > 0 ? burst_records : 1))")
 
 # (b) One fix a second at 4800 baud; the screen is captured at each record
@@ -281,7 +285,7 @@ rss=$(field 'Maximum resident set size (kbytes)')
 [ -e "$work/SURVEY.001" ] && echo "measure: warning: FIXLOG started SURVEY.001 (a device error)" >&2
 
 {
-  echo "FIXLOG (interval 1 s, a record every fix, CLOCK = program, SOUND = off, sound option N)"
+  echo "FIXLOG $program (interval 1 s, a record every fix, CLOCK = program, SOUND = off, sound option N)"
   ((peer)) && echo "beside gpsd $(gpsd -V 2>&1 | awk '{ print $2 }') -N -n -b and gpspipe -w to a file"
   printf '%-48s %10s %16s\n' "CPU seconds per 1000 fixes" "FIXLOG" "gpsd + gpspipe"
   printf '%-48s %10.3f %16s\n' "(a) 100 fixes/s, each a 480-byte burst" "$burst_cpu" \
