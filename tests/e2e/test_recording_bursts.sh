@@ -21,9 +21,10 @@ write_standard_cfg "" 0 Y N 0 -8
 write_dev "$WORK/gps"
 start_terminal
 
-# 30 fixes at 5 a second, each a burst of about 500 bytes (one second of receiver time
-# apart, so every record has a time of its own), sent once the port is open.
-start_sim --burst --wait-open --rate 5 --step 1 --count 30 --start 12:00:00 --date 21-12-1995
+# 30 fixes at 5 a second, each one burst of 600 to 1000 bytes (its sentences and a noise
+# line after each, more than the 512-byte receive queue holds), one second of receiver time
+# apart so that every record has a time of its own, sent once the port is open.
+start_sim --burst --wait-open --garbage 1 --rate 5 --step 1 --count 30 --start 12:00:00 --date 21-12-1995
 start_recording 1 burst n "Bursts"
 deadline=$((SECONDS + 20))
 while (($(records BURST.000) < 29 && SECONDS < deadline)); do sleep 0.2; done

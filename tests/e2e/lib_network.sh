@@ -1,0 +1,171 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2317 # the functions are called by the tests that source this file
+# Helpers for the network-receiver tests, on top of lib.sh and lib_recording.sh: a small
+# NMEA log made by fixlog-sim, a free loopback port, and the records a log's GLL/ZDA pairs
+# give in degrees and minutes with the standard hour offset (-8).
+
+# make_sim_log FILE FIXES [SIM OPTIONS]: FIXES fixes of fixlog-sim, as it sends them.
+make_sim_log() {
+  local file=$1 fixes=$2
+  shift 2
+  "$FIXLOG_SIM" --baud 0 --wait-open --count "$fixes" --rate 20 "$@" "$WORK/logport" \
+    >>"$WORK/sim.log" 2>&1 &
+  local sim=$!
+  SIM_PIDS+=("$sim")
+  local deadline=$((SECONDS + 5))
+  while [ ! -L "$WORK/logport" ]; do
+    ((SECONDS < deadline)) || fail "fixlog-sim did not create its port"
+    sleep 0.05
+  done
+  # Opening the port (and emptying its input, as a recorder does) starts the fixes; the
+  # simulator ends after the last one.
+  python3 -c '
+import os, select, sys, termios, time, tty
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+tty.setraw(fd)
+termios.tcflush(fd, termios.TCIOFLUSH)
+out = open(sys.argv[2], "wb")
+deadline = time.time() + 10
+while time.time() < deadline:
+    ready, _, _ = select.select([fd], [], [], 0.5)
+    if not ready:
+        if out.tell() > 0:
+            break
+        continue
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    out.write(data)
+' "$WORK/logport" "$file" || fail "could not capture the simulator's log"
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+  [ -s "$file" ] || fail "the simulator's log is empty"
+}
+
+# start_gpsfake PORT LOG [OPTIONS]: gpsfake, and gpsd under it, on a loopback port of their
+# own; stopped on the way out. gpsfake shuts gpsd down on SIGTERM but may not end itself,
+# so both are ended by their process ids.
+GPSFAKE_PID=
+start_gpsfake() {
+  local port=$1 log=$2
+  shift 2
+  gpsfake -q -P "$port" "$@" "$log" >>"$WORK/gpsfake.log" 2>&1 &
+  GPSFAKE_PID=$!
+  trap 'stop_gpsfake; cleanup' EXIT
+  local deadline=$((SECONDS + 10))
+  until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
+    "$port" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "gpsd did not listen on 127.0.0.1:$port"
+    sleep 0.05
+  done
+}
+stop_gpsfake() {
+  [ -n "$GPSFAKE_PID" ] || return 0
+  local pid=$GPSFAKE_PID daemons
+  GPSFAKE_PID=
+  daemons=$(pgrep -P "$pid" 2>/dev/null || true)
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 20); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  # shellcheck disable=SC2086 # one process id a word
+  kill -9 "$pid" $daemons 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# A TCP port on 127.0.0.1 that nothing listens on just now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# log_pairs LOG: the position group and local time (hour offset -8) each GLL/ZDA pair of the
+# log gives in degrees and minutes, a tab between them, one pair a line.
+log_pairs() {
+  tr -d '\r' <"$1" | awk -F, '
+    function group(f) { return (f[3] == "S" ? "-" : "") f[2] " " (f[5] == "W" ? "-" : "") f[4] " " }
+    function localTime(t,   h) { h = (substr(t, 1, 2) - 8 + 24) % 24; return sprintf("%02d%s", h, substr(t, 3, 4)) }
+    /^\$..GLL,/ { split($0, f, ","); position = group(f); next }
+    /^\$..ZDA,/ && position != "" { print position "\t" localTime($2); position = "" }'
+}
+
+# expect_pairs FILE PAIRS [LATE]: the data file (no header) is exactly what sampling every
+# sentence makes of the pairs from some pair a (at most LATE, default 4) up to the last. A
+# receiver joined late may miss the first pairs, and the first line depends on what came
+# first: from the position of pair a, the positions of a and a + 1 and the time of a + 1
+# (the program's first time record writes no time); from the time of pair a - 1, the
+# position and time of a. Then one position and time a line.
+expect_pairs() {
+  awk -F'\t' -v late="${3:-4}" '
+    NR == FNR { group[NR] = $1; time[NR] = $2; n = NR; next }
+    { sub(/\r$/, ""); line[FNR] = $0; lines = FNR }
+    function follows(first,   j) {
+      for (j = 2; j <= lines; j++) if (line[j] != group[first + j - 1] time[first + j - 1]) return 0
+      return first + lines - 1 == n
+    }
+    END {
+      for (a = 1; a <= late; a++) {
+        if (line[1] == group[a] group[a + 1] time[a + 1] && follows(a + 1)) exit 0
+        if (line[1] == group[a] time[a] && follows(a)) exit 0
+      }
+      exit 1
+    }' "$2" "$WORK/$1"
+}
+
+# pair_run FILE PAIRS: "FIRST LAST", the pairs a data file (no header) holds, when it is
+# what sampling every sentence makes of consecutive pairs of the log (first line as for
+# expect_pairs, a partly written last line allowed); fails otherwise.
+pair_run() {
+  awk -F'\t' '
+    NR == FNR { group[NR] = $1; time[NR] = $2; n = NR; next }
+    { complete = sub(/\r$/, ""); line[FNR] = $0; whole[FNR] = complete; lines = FNR }
+    function check(first, at,   j) {
+      for (j = 2; j <= lines; j++) {
+        if (!whole[j] && j == lines && index(group[first + j - 1] time[first + j - 1], line[j]) == 1) continue
+        if (line[j] != group[first + j - 1] time[first + j - 1]) return 0
+      }
+      print at, first + lines - 1 - (whole[lines] ? 0 : 1)
+      return 1
+    }
+    END {
+      for (a = 1; a <= n; a++) {
+        if (line[1] == group[a] group[a + 1] time[a + 1] && check(a + 1, a)) exit 0
+        if (line[1] == group[a] time[a] && check(a, a)) exit 0
+      }
+      exit 1
+    }' "$2" "$WORK/$1"
+}
+
+# start_nmea_server PORT LOG CUT: a TCP server on 127.0.0.1:PORT that serves the log's lines,
+# 25 a second, to the first client; after CUT lines it sends half the next one, closes the
+# connection and stops listening for two seconds, then listens again and serves the rest of
+# the log to the next client, and keeps that connection open.
+start_nmea_server() {
+  python3 -c '
+import socket, sys, time
+port, log, cut = int(sys.argv[1]), sys.argv[2], int(sys.argv[3])
+lines = open(log, "rb").read().splitlines(keepends=True)
+def serve(part, then_cut):
+    server = socket.socket()
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", port))
+    server.listen(1)
+    client, _ = server.accept()
+    server.close()
+    for line in part:
+        client.sendall(line)
+        time.sleep(0.04)
+    if then_cut:
+        client.sendall(lines[cut][: len(lines[cut]) // 2])
+        client.close()
+    return client
+serve(lines[:cut], True)
+time.sleep(2)
+kept = serve(lines[cut + 1 :], False)
+time.sleep(600)
+' "$1" "$2" "$3" >>"$WORK/server.log" 2>&1 &
+  SIM_PIDS+=($!)
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# A receiver on the network: COM1 = tcp://HOST:PORT. A bad URL in FIXLOG.DEV is refused
+# before anything is shown; a loopback server serving a log made by fixlog-sim is recorded
+# line for line; its closing mid-line is a vanished device, the refused reconnects are
+# retried with the usual waits, and recording goes on in a new file once it is back; a host
+# that does not resolve is a device that is unavailable, without a hang.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib_recording.sh"
+source "$(dirname "$0")/lib_network.sh"
+
+write_standard_cfg "" 0 Y N 0 -8
+start_terminal
+
+# A bad URL: the file, the line and the fault, exit status 2.
+printf 'CLOCK = program\nSOUND = off\nCOM1 = tcp://mux\n' >"$WORK/FIXLOG.DEV"
+run_fixlog
+wait_for 'FIXLOG\.DEV line 3: bad COM1 URL "tcp://mux": no port: tcp://HOST:PORT' 5
+[ "$(wait_for_exit 5)" = 2 ] || fail "a bad URL did not end with status 2"
+
+# A recorded stream, cut in the middle of a line after 100 lines.
+make_sim_log "$WORK/fixes.nmea" 30 --start 18:45:00 --date 21-12-1995
+log_pairs "$WORK/fixes.nmea" >"$WORK/pairs"
+port=$(free_port)
+write_dev "tcp://127.0.0.1:$port"
+start_nmea_server "$port" "$WORK/fixes.nmea" 100
+send_keys "clear" Enter
+start_recording 1 stream n ""
+wait_for " \*\*\* Warning: Data Error \*\*\*" 20
+[ -e "$WORK/STREAM.001" ] || fail "the closed connection did not start STREAM.001"
+# Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
+deadline=$((SECONDS + 30))
+last=""
+until [ -n "$last" ] && [ "$(pair_run "${last##*/}" "$WORK/pairs" | cut -d' ' -f2)" = 30 ]; do
+  ((SECONDS < deadline)) || fail "recording did not resume to the log's end (in ${last##*/})"
+  sleep 0.3
+  files=("$WORK"/STREAM.*)
+  last=${files[-1]}
+  [ "$last" != "$WORK/STREAM.000" ] || last=""
+  [ -s "$last" ] || last=""
+done
+first=$(pair_run STREAM.000 "$WORK/pairs") || fail "STREAM.000 is not consecutive records of the log"
+[ "${first%% *}" -le 2 ] || fail "STREAM.000 starts at pair ${first%% *}"
+resumed=$(pair_run "${last##*/}" "$WORK/pairs")
+((${resumed%% *} > ${first##* })) || fail "records before the cut came again after it"
+# The log is over; with the server gone the program is in a recovery wait, which Ctrl+Z ends.
+kill "${SIM_PIDS[-1]}"
+send_keys C-z
+deadline=$((SECONDS + 10))
+while [ ! -s "$WORK/status" ] && ((SECONDS < deadline)); do
+  sleep 0.3
+  send_keys C-z
+done
+[ "$(cat "$WORK/status")" = 0 ] || fail "exit status after Ctrl+Z"
+
+# A name that does not resolve (the reserved .invalid domain: nothing is asked of any name
+# server): the device is unavailable at once, and recovery moves on.
+rm -f "$WORK/status"
+write_dev "tcp://receiver.invalid:10110"
+send_keys "clear" Enter
+run_fixlog
+for reply in 1 nowhere n ""; do
+  sleep 0.3
+  answer "$reply"
+done
+wait_for "Attempting data recovery" 5
+[ -e "$WORK/NOWHERE.001" ] || fail "no recovery into NOWHERE.001"
+send_keys C-z
+[ "$(wait_for_exit 10)" = 0 ] || fail "exit status after Ctrl+Z in the recovery wait"
+echo "ok"
