@@ -132,15 +132,17 @@ void completeRecord(Recorder& recorder) {
     }
   } else {
     showTaggedTime(recorder);
+    // The time field, the tag and the line end go to the file in one write.
+    std::string line;
     if (state.skipNextTimeWrite) {
       state.skipNextTimeWrite = false;
     } else {
-      writeText(file, state.localTimeDigits, true);
-      writeText(file, " ", true);
+      line = state.localTimeDigits + " ";
     }
+    line += state.tagMessage;
     console.locate(14, 27);
     console.print(state.tagMessage);
-    writeText(file, state.tagMessage, false);
+    writeText(file, line, false);
     recorder.log.write("tag", "\"" + state.tagMessage + "\" in " + state.dataFileName);
     state.tagPending = false;
   }

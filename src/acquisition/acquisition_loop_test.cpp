@@ -168,5 +168,107 @@ TEST_F(AcquisitionTest, ClockDisplayedOnRowOneOncePerRecognisedSentence) {
   EXPECT_EQ(h.row(1).substr(71), "10:00:00");
 }
 
+// What the data file had been handed when a pass ended.
+struct AfterPass {
+  std::vector<std::string> newWrites;  // the writes this pass made, in order
+  std::string onDisk;
+  std::vector<size_t> syncPoints;
+};
+
+TEST_F(AcquisitionTest, EachPassHandsItsItemsToTheFileInOneWrite) {
+  answer("1", "N", "Harbour survey");
+  std::vector<AfterPass> passes;
+  size_t seen = 0;
+  // Runs when the next sentence is read, so after the pass before it.
+  auto endOfPass = [&] {
+    h.serial.then([&] {
+      auto record = h.files.lastOpened("SURVEY.000");
+      ASSERT_NE(record, nullptr);
+      passes.push_back({{record->writes.begin() + static_cast<long>(seen), record->writes.end()},
+                        h.files.contents("SURVEY.000"),
+                        record->syncPoints});
+      seen = record->writes.size();
+    });
+  };
+  const std::string south = gll("3352.104,S,12327.864,W");
+  endOfPass();           // set-up: the header line
+  h.serial.line(south);  // the entry line: only its kind is used
+  for (const std::string& line :
+       {south, zda("184503.00,21,12,1995,00,00"), south, zda("184504.00,21,12,1995,00,00")}) {
+    h.serial.line(line);
+    endOfPass();
+  }
+  h.serial.then([this] { h.keys.press("\r"); });  // tags the next record
+  for (const std::string& line : {south, zda("184505.00,21,12,1995,00,00")}) {
+    h.serial.line(line);
+    endOfPass();
+  }
+  h.serial.lines({"$GPGSV,3,1", south, zda("184506.00,21,12,1995,00,00")});
+  endOfPass();
+  run();
+
+  const std::string header = "Harbour survey\r\n";
+  const std::string group = "-3352.104 -12327.864 ";
+  const std::string first = header + group;  // the first time record writes no time
+  const std::string second = first + group + "104504\r\n";
+  const std::string tagged = second + group + "104505 Tag 1\r\n";
+  const std::vector<AfterPass> expected = {
+      {{header}, header, {16}},
+      {{group}, first, {16}},
+      {{}, first, {16}},
+      {{group}, first + group, {16}},
+      {{"104504\r\n"}, second, {16, second.size()}},
+      {{group}, second + group, {16, second.size()}},
+      {{"104505 Tag 1\r\n"}, tagged, {16, second.size(), tagged.size()}},
+      // A dropped sentence is no pass of its own; the next two are.
+      {{group, "104506\r\n"},
+       tagged + group + "104506\r\n",
+       {16, second.size(), tagged.size(), tagged.size() + group.size() + 8}},
+  };
+  ASSERT_EQ(passes.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(passes[i].newWrites, expected[i].newWrites) << "pass " << i;
+    EXPECT_EQ(passes[i].onDisk, expected[i].onDisk) << "pass " << i;
+    EXPECT_EQ(passes[i].syncPoints, expected[i].syncPoints) << "pass " << i;
+  }
+}
+
+TEST_F(AcquisitionTest, TaggedFirstRecordAfterRotationWritesTheTagAndLineEndInOneWrite) {
+  answer("1", "N");
+  h.recorder.state.skipNextTimeWrite = true;  // as rotation leaves it
+  h.serial.then([this] { h.keys.press("\r"); });
+  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  run();
+  auto record = h.files.lastOpened("SURVEY.000");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->writes, (std::vector<std::string>{kGroup, "Tag 1\r\n"}));
+  EXPECT_EQ(record->syncPoints, (std::vector<size_t>{kGroup.size() + 7}));
+}
+
+TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile) {
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  // Room for half of the next group.
+  h.serial.then([this] { h.files.failWritesAfter(10); });
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.files.failWritesAfter(std::nullopt); });
+  h.serial.lines({kPosition, kPosition, kPosition, zdaAt("184505")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup.substr(0, 10));
+  EXPECT_TRUE(h.recorder.state.dataErrorSeen);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
+}
+
+TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition});
+  h.serial.then([this] { h.files.failNextSync(failure::kDiskFull); });
+  h.serial.lines({zdaAt("184504"), kPosition, kPosition, kPosition, zdaAt("184505")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104504\r\n");
+  EXPECT_TRUE(h.recorder.state.dataErrorSeen);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
+}
+
 }  // namespace
 }  // namespace fixlog

@@ -122,13 +122,15 @@ void recordPosition(Recorder& recorder, std::string_view body) {
     state.longitude = fieldNumber(fields.lon);
   }
 
-  OutputFile& file = *recorder.dataFile;
-  if (fields.ns == "S") writeText(file, "-", true);
-  writeMasked(file, state.latitude, decimal ? "##.#####" : "####.###");
-  writeText(file, " ", true);
-  if (fields.ew == "W") writeText(file, "-", true);
-  writeMasked(file, state.longitude, decimal ? "###.#####" : "#####.###");
-  writeText(file, " ", true);
+  // The group's six items reach the file in one write.
+  std::string group;
+  if (fields.ns == "S") group += '-';
+  group += formatMasked(state.latitude, decimal ? "##.#####" : "####.###");
+  group += ' ';
+  if (fields.ew == "W") group += '-';
+  group += formatMasked(state.longitude, decimal ? "###.#####" : "#####.###");
+  group += ' ';
+  writeText(*recorder.dataFile, group, true);
 }
 
 }  // namespace fixlog
