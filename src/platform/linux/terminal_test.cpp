@@ -147,19 +147,22 @@ TEST(TerminalKeys, ABreakOrAStopEndsASilentKeyWaitAtOnce) {
       int fds[2];
       ASSERT_EQ(pipe(fds), 0);
       Interrupts interrupts;
-      TerminalKeys keys(interrupts, fds[0], true);
-      auto waiter = std::async(std::launch::async, [&] {
-        try {
-          timed ? keys.waitKeyFor(600'000'000) : keys.waitKey();
-        } catch (const ProgramEnd& end) {
-          return end.kind;
-        }
-        return ProgramEnd::Kind::inputEnded;
-      });
-      EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
-      isStop ? interrupts.requestStop() : interrupts.requestBreak();
-      ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
-      EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
+      {
+        // The keyboard's reader thread ends with it, before its pipe is closed.
+        TerminalKeys keys(interrupts, fds[0], true);
+        auto waiter = std::async(std::launch::async, [&] {
+          try {
+            timed ? keys.waitKeyFor(600'000'000) : keys.waitKey();
+          } catch (const ProgramEnd& end) {
+            return end.kind;
+          }
+          return ProgramEnd::Kind::inputEnded;
+        });
+        EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
+        isStop ? interrupts.requestStop() : interrupts.requestBreak();
+        ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
+      }
       close(fds[1]);
       close(fds[0]);
     }
