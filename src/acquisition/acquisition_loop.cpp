@@ -9,6 +9,7 @@
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -70,7 +71,7 @@ PassResult acquisitionPass(Recorder& recorder) {
   Console& console = recorder.io.console;
 
   const std::string clockText = recorder.io.clock.timeText();
-  console.locate(1, 72);
+  console.locate(kClock.row, kClock.column);
   console.print(clockText);
   if (rotationDue(recorder, clockText)) return PassResult::rotate;
 
@@ -113,18 +114,18 @@ void completeRecord(Recorder& recorder) {
 
   if (!state.tagPending) {
     showPlainTime(recorder);
-    console.locate(14, 27);
+    console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tagColumn == 0) {
-      console.setColor(0, 7);
-      console.locate(19, 1);
+      console.setColor(kTagField.foreground, kTagField.background);
+      console.locate(kTagField.row, kTagField.column);
       console.print(std::string(static_cast<size_t>(fieldLength - 1), ' '), PrintEnd::semicolon);
     }
     // Blanks written without the fitting rule, so from column 49 they clear the
     // tagging notice and run on into row 20.
-    console.setColor(7, 0);
-    console.locate(19, 49);
-    console.spaceOut(39);
+    console.setColor(kTaggingNoticeClearing.foreground, kTaggingNoticeClearing.background);
+    console.locate(kTaggingNoticeClearing.row, kTaggingNoticeClearing.column);
+    console.spaceOut(kTaggingNoticeClearing.width);
     if (state.skipNextTimeWrite) {
       state.skipNextTimeWrite = false;
     } else if (state.localTimeDigits.size() == 6) {
@@ -140,7 +141,7 @@ void completeRecord(Recorder& recorder) {
       line = state.localTimeDigits + " ";
     }
     line += state.tagMessage;
-    console.locate(14, 27);
+    console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tagMessage);
     writeText(file, line, false);
     recorder.log.write("tag", "\"" + state.tagMessage + "\" in " + state.dataFileName);
@@ -153,11 +154,11 @@ void completeRecord(Recorder& recorder) {
   if (state.dataErrorSeen) {
     recorder.io.tones.tone(800, 1);
     recorder.io.tones.tone(500, 1);
-    console.locate(16, 40);
-    console.setColor(30, 12);
+    console.locate(kDataErrorWarning.row, kDataErrorWarning.column);
+    console.setColor(kDataErrorWarning.foreground, kDataErrorWarning.background);
     console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
-    console.setColor(7, 0);
-    console.print("         ");
+    console.setColor(kDataErrorWarningEnd.foreground, kDataErrorWarningEnd.background);
+    console.print(blanksOver(kDataErrorWarningEnd));
   }
 }
 

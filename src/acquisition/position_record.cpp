@@ -7,6 +7,7 @@
 #include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "state/operation_error.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -91,8 +92,8 @@ void showPosition(Console& console, const PositionFields& f) {
   const std::string degree(1, kDegreeSign);
   const Coordinate lat = splitCoordinate(f.lat);
   const Coordinate lon = splitCoordinate(f.lon);
-  console.setColor(7, 0);
-  console.locate(10, 27);
+  console.setColor(kPositionField.foreground, kPositionField.background);
+  console.locate(kPositionField.row, kPositionField.column);
   for (const std::string& item :
        {shownEnd(lat.degrees, kShownDegrees), degree, lat.minutes.substr(0, kShownMinutes),
         std::string("'"), f.ns.substr(0, 1), std::string("   "),

@@ -4,6 +4,7 @@
 
 #include "platform/number_format.h"
 #include "state/operation_error.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -20,12 +21,12 @@ std::string padHour(std::string hour) {
 // display, whatever form it takes; later ones go into the "Local time: " field.
 void placeTimeField(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  recorder.io.console.setColor(7, 0);
+  recorder.io.console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
   if (!state.firstTimeRecordDone) {
     state.firstTimeRecordDone = true;
-    recorder.io.console.locate(1, 72);
+    recorder.io.console.locate(kClock.row, kClock.column);
   } else {
-    recorder.io.console.locate(12, 27);
+    recorder.io.console.locate(kLocalTimeField.row, kLocalTimeField.column);
   }
 }
 
@@ -48,8 +49,8 @@ void recordTime(Recorder& recorder, std::string_view body) {
 
   if (!state.firstTimeRecordDone) {
     state.localTimeDigits = state.hourText + ":" + state.minuteText + ":" + state.secondText;
-    recorder.io.console.setColor(7, 0);
-    recorder.io.console.locate(1, 58);
+    recorder.io.console.setColor(kDate.foreground, kDate.background);
+    recorder.io.console.locate(kDate.row, kDate.column);
     recorder.io.console.print(recorder.io.clock.dateText(), PrintEnd::semicolon);
   }
 }

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "state/screen_layout.h"
+
 namespace fixlog {
 
 namespace {
-
-constexpr int kHintRow = 17;
 
 bool sixDigits(std::string_view text) {
   if (text.size() != 6) return false;
@@ -32,11 +32,11 @@ void printHintRow(Console& console, std::string_view text) {
   Screen& screen = console.screen();
   const int row = screen.row(), column = screen.column();
   const int foreground = screen.foreground(), background = screen.background();
-  console.setColor(14, 0);
-  console.locate(kHintRow, 1);
+  console.setColor(kMissingTimeHintLine.foreground, kMissingTimeHintLine.background);
+  console.locate(kMissingTimeHintLine.row, kMissingTimeHintLine.column);
   console.print(text, PrintEnd::semicolon);
   console.setColor(foreground, background);
-  if (column <= 80) console.locate(row, column);
+  if (column <= Screen::kColumns) console.locate(row, column);
 }
 
 }  // namespace

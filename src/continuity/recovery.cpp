@@ -8,6 +8,7 @@
 #include "platform/keys.h"
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -20,7 +21,7 @@ std::string recoveryLine(int delaySeconds) {
   std::string line = delaySeconds == 0
                          ? " Attempting data recovery..."
                          : " Attempting data recovery in " + std::to_string(delaySeconds) + " s...";
-  line.resize(48, ' ');
+  line.resize(static_cast<size_t>(kRecoveryLine.width), ' ');
   return line;
 }
 
@@ -50,12 +51,12 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
 
   console.print("");
   console.bell();
-  console.locate(16, 1);
-  console.setColor(30, 0);
+  console.locate(kDeviceErrorNotice.row, kDeviceErrorNotice.column);
+  console.setColor(kDeviceErrorNotice.foreground, kDeviceErrorNotice.background);
   console.print("A device timeout or similar error has occurred.");
-  console.locate(23, 1);
+  console.locate(kRecoveryBlankLine.row, kRecoveryBlankLine.column);
   console.bell();
-  console.print(std::string(47, ' '));
+  console.print(blanksOver(kRecoveryBlankLine));
   const OperationError failure =
       recorder.lastFailure.value_or(OperationError(failure::kDeviceIoError));
   if (recorder.config.autoRecover != "Y") {
@@ -69,9 +70,9 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
   state.fileNumber = state.fileNumber + 1;
   state.dataErrorSeen = true;
   const int delay = recoveryDelaySeconds(state.recoveriesWithoutRecord);
-  console.locate(15, 40);
+  console.locate(kNextFileNumber.row, kNextFileNumber.column);
   console.bell();
-  console.setColor(30, 1);
+  console.setColor(kNextFileNumber.foreground, kNextFileNumber.background);
   console.printNumber(state.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
   nameNextFile(state);

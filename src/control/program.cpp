@@ -9,6 +9,7 @@
 #include "platform/number_format.h"
 #include "setup/recording_setup.h"
 #include "state/operation_error.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -83,14 +84,14 @@ void closeDataFileQuietly(Recorder& recorder) {
 
 void showStartBanner(Console& console) {
   for (int i = 0; i < 4; ++i) console.print("");
-  console.setColor(15, std::nullopt);
+  console.setColor(kBannerTitleColours.foreground, kBannerTitleColours.background);
   console.print("FIXLOG.EXE    Version 3.5    January 24/96");
-  console.setColor(14, std::nullopt);
+  console.setColor(kBannerMakerColours.foreground, kBannerMakerColours.background);
   console.print("Trackwright");
-  console.setColor(11, std::nullopt);
+  console.setColor(kBannerPurposeColours.foreground, kBannerPurposeColours.background);
   console.print("Field position logger for NMEA 0183 receivers");
   console.print("");
-  console.setColor(10, std::nullopt);
+  console.setColor(kBannerEndColours.foreground, kBannerEndColours.background);
 }
 
 void waitThreeSeconds(Recorder& recorder) {
@@ -143,8 +144,8 @@ ProgramPhase terminateProgram(Recorder& recorder) {
     recorder.io.serial.release();
   }
   closeDataFileQuietly(recorder);
-  recorder.io.console.locate(23, 1);
-  recorder.io.console.setColor(7, 0);
+  recorder.io.console.locate(kFinalCursor.row, kFinalCursor.column);
+  recorder.io.console.setColor(kFinalCursor.foreground, kFinalCursor.background);
   return ProgramPhase::ended;
 }
 

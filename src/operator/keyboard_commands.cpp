@@ -9,6 +9,7 @@
 #include "platform/data_output.h"
 #include "platform/keys.h"
 #include "setup/status_screen.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -25,7 +26,7 @@ bool is(const std::string& key, char code) {
 
 void reopenSerialPort(Recorder& recorder) {
   Console& console = recorder.io.console;
-  console.locate(16, 1);
+  console.locate(kClosingPortNotice.row, kClosingPortNotice.column);
   console.print("Closing COM Port Connection...                  ");
   recorder.io.serial.close();
   console.bell();
@@ -38,8 +39,8 @@ void reopenSerialPort(Recorder& recorder) {
 void pauseRecording(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
-  console.setColor(23, 0);
-  console.locate(19, 50);
+  console.setColor(kPausedNotice.foreground, kPausedNotice.background);
+  console.locate(kPausedNotice.row, kPausedNotice.column);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
   recorder.io.serial.close();
@@ -74,8 +75,8 @@ void pauseRecording(Recorder& recorder) {
   }
   recorder.log.write("resume");
   recorder.io.serial.open(recorder.config.serialOpenText());
-  console.locate(19, 50);
-  console.print(std::string(26, ' '));
+  console.locate(kPausedNoticeClearing.row, kPausedNoticeClearing.column);
+  console.print(blanksOver(kPausedNoticeClearing));
   writeText(*recorder.dataFile, "", false);
 }
 

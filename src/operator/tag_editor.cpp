@@ -2,12 +2,9 @@
 
 #include "platform/keys.h"
 #include "platform/number_format.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
-
-namespace {
-constexpr int kTagRow = 19;
-}
 
 void advanceTagColumn(RecorderState& state, const std::string& key) {
   if (!state.afterBackspace) state.tagColumn = state.tagColumn + 1;
@@ -20,18 +17,18 @@ void typeTagKey(Recorder& recorder, std::string key) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
   state.afterBackspace = false;
-  console.locate(kTagRow, static_cast<int>(state.tagColumn));
+  console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(state.tagColumn));
   if (key == keys::single(keys::kBackspace)) {
     state.tagColumn = state.tagColumn > 2 ? state.tagColumn - 1 : 1;
-    console.locate(kTagRow, static_cast<int>(state.tagColumn));
+    console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(state.tagColumn));
     key = " ";
     state.afterBackspace = true;
   }
   std::string& slot = state.tagSlots[static_cast<size_t>(state.tagColumn)];
   slot = key;
-  console.setColor(0, 7);
+  console.setColor(kTagField.foreground, kTagField.background);
   console.print(slot, PrintEnd::semicolon);
-  console.setColor(7, 0);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
 void enterTag(Recorder& recorder) {
@@ -46,10 +43,10 @@ void enterTag(Recorder& recorder) {
     state.tagCounter = state.tagCounter + 1;
     state.tagMessage = "Tag" + numberText(state.tagCounter);
   }
-  console.setColor(23, 0);
-  console.locate(kTagRow, 49);
+  console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
+  console.locate(kTaggingNotice.row, kTaggingNotice.column);
   console.print("-> Tagging record <-", PrintEnd::semicolon);
-  console.setColor(7, 0);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
   state.tagPending = true;
   state.tagColumn = 0;
   state.afterBackspace = false;

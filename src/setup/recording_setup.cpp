@@ -8,6 +8,7 @@
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -36,10 +37,10 @@ std::string plainNumber(float value) {
 
 void showDataFileName(Recorder& recorder) {
   Console& console = recorder.io.console;
-  console.setColor(0, 7);
-  console.locate(2, 27);
+  console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
+  console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
   console.print(recorder.state.dataFileName);
-  console.setColor(7, 0);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
 void runResumedForm(Recorder& recorder) {
@@ -61,41 +62,41 @@ void askStartUpQuestions(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
 
-  console.setColor(7, 0);
+  console.setColor(kFrequencyQuestion.foreground, kFrequencyQuestion.background);
   console.print("Enter sampling frequency: ", PrintEnd::semicolon);
-  console.setColor(0, 7);
-  console.print("   ", PrintEnd::semicolon);
-  console.setColor(7, 0);
+  console.setColor(kFrequencyAnswer.foreground, kFrequencyAnswer.background);
+  console.print(blanksOver(kFrequencyAnswer), PrintEnd::semicolon);
+  console.setColor(kSecondsUnit.foreground, kSecondsUnit.background);
   console.print(" seconds");
-  console.locate(1, 27);
-  console.setColor(0, 7);
+  console.locate(kFrequencyAnswer.row, kFrequencyAnswer.column);
+  console.setColor(kFrequencyAnswer.foreground, kFrequencyAnswer.background);
   // Standard mode shows five times the answer, which must fit as well.
   const bool standardMode = recorder.config.nmeaMode == "0";
   state.sampleInterval = console.askSingle(standardMode ? 5 : 1);
   if (state.sampleInterval == 0) {
     state.sampleInterval = 15;
-    console.setColor(0, 7);
-    console.locate(1, 26);
+    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
+    console.locate(kFrequencyShown.row, kFrequencyShown.column);
     console.printNumber(state.sampleInterval);
   }
   if (standardMode) {
-    console.setColor(0, 7);
-    console.locate(1, 26);
+    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
+    console.locate(kFrequencyShown.row, kFrequencyShown.column);
     console.printNumber(state.sampleInterval * 5);
   }
 
-  console.setColor(7, 0);
+  console.setColor(kFileNameQuestion.foreground, kFileNameQuestion.background);
   console.print("Enter file to store data: ", PrintEnd::semicolon);
-  console.setColor(0, 7);
-  console.print("        ", PrintEnd::semicolon);
-  console.locate(2, 27);
+  console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
+  console.print(blanksOver(kFileNameAnswer), PrintEnd::semicolon);
+  console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
   state.dataFileName = console.askText();
 
-  console.setColor(7, 0);
+  console.setColor(kDegreesQuestion.foreground, kDegreesQuestion.background);
   console.print("Output in decimal degrees (Y/N): ", PrintEnd::semicolon);
-  console.setColor(0, 7);
+  console.setColor(kDegreesAnswer.foreground, kDegreesAnswer.background);
   console.print("Y");
-  console.locate(3, 34);
+  console.locate(kDegreesAnswer.row, kDegreesAnswer.column);
   state.decimalDegrees = text::left(text::upper(console.askText()), 1);
   if (state.decimalDegrees != "N") state.decimalDegrees = "Y";
 
@@ -110,19 +111,19 @@ void askStartUpQuestions(Recorder& recorder) {
   openDataFile(recorder, state.dataFileName);
   showDataFileName(recorder);
 
-  console.locate(5, 1);
-  console.setColor(10, 0);
+  console.locate(kHeaderQuestion.row, kHeaderQuestion.column);
+  console.setColor(kHeaderQuestion.foreground, kHeaderQuestion.background);
   console.print("Enter header info below:");
-  console.setColor(0, 7);
-  console.print(std::string(79, ' '), PrintEnd::semicolon);
-  console.locate(6, 1);
+  console.setColor(kHeaderField.foreground, kHeaderField.background);
+  console.print(blanksOver(kHeaderField), PrintEnd::semicolon);
+  console.locate(kHeaderField.row, kHeaderField.column);
   std::string header = console.askText();
   recorder.log.write("answers", "sampling frequency " + plainNumber(typedInterval) +
                                     " (sample interval " + plainNumber(state.sampleInterval) +
                                     "), file " + state.dataFileName + ", decimal degrees " +
                                     state.decimalDegrees + ", header \"" + header + "\"");
   if (!header.empty()) writeText(*recorder.dataFile, header, false);
-  console.setColor(7, 0);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
 ProgramPhase runRecordingSetup(Recorder& recorder) {
