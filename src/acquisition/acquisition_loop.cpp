@@ -140,7 +140,7 @@ void completeRecord(Recorder& recorder) {
     } else {
       line = state.localTimeDigits + " ";
     }
-    line += state.tagMessage;
+    line += text::oneLine(state.tagMessage);
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tagMessage);
     writeText(file, line, false);

@@ -139,6 +139,27 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   EXPECT_EQ(h.cell(16, 41).background, 12);
 }
 
+// Ctrl+J, or an extended key whose scan code is 13, is part of the tag but must
+// not break the record's line in the data file.
+TEST_F(AcquisitionTest, ALineEndTypedIntoATagStaysOnTheRecordsLine) {
+  answer("1", "N");
+  const std::string position = gll("4823.517,N,12327.864,W");
+  h.serial.lines({position, zda("184502.00,21,12,1995,00,00")});
+  h.serial.then([this] {
+    h.keys.type("A\nB");
+    h.keys.press(std::string{'\0', '\r'});
+    h.keys.press("\r");
+  });
+  h.serial.lines({position, zda("184503.00,21,12,1995,00,00"), position,
+                  zda("184504.00,21,12,1995,00,00"), position, zda("184505.00,21,12,1995,00,00")});
+  std::string file = run();
+  EXPECT_NE(file.find("A B\x00 \r\n"), std::string::npos) << file;
+  for (size_t at = file.find_first_of("\r\n"); at != std::string::npos;
+       at = file.find_first_of("\r\n", at + 2)) {
+    ASSERT_EQ(file.compare(at, 2, "\r\n"), 0) << "a line split at byte " << at << ": " << file;
+  }
+}
+
 TEST_F(AcquisitionTest, PlainRecordAfterATaggedOneClearsTheTaggingNotice) {
   answer("1", "N");
   const std::string position = gll("4823.517,N,12327.864,W");
