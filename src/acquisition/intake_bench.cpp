@@ -3,9 +3,9 @@
 #include <string>
 
 #include "acquisition/sentence_intake.h"
-#include "platform/fake_serial_device.h"
 #include "platform/serial_channel.h"
-#include "platform/serial_test_support.h"
+#include "testing/fake_serial_device.h"
+#include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {

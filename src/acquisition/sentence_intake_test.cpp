@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_channel.h"
 #include "state/operation_error.h"
+#include "testing/fake_channel.h"
 
 namespace fixlog {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/recorder_harness.h"
 #include "state/operation_error.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {

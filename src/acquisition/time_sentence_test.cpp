@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
 #include "control/version.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "control/recorder_harness.h"
 #include "operator/keyboard_commands.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {

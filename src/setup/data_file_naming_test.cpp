@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_time.h"
+#include "testing/fake_time.h"
 
 namespace fixlog {
 namespace {
