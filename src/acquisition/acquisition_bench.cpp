@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "control/program.h"
-#include "control/recorder.h"
 #include "platform/linux/disk_files.h"
 #include "platform/linux/tone_sinks.h"
 #include "platform/serial_channel.h"
+#include "recorder/recorder.h"
 #include "testing/fake_keys.h"
 #include "testing/fake_serial_device.h"
 #include "testing/fake_time.h"

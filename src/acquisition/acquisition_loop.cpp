@@ -30,7 +30,7 @@ IntakeRules intakeRules(Recorder& recorder) {
 
 void enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  restartTimeSentenceWatch(state);
+  state.timeWatch.restart();
   readEntrySentence(recorder.io.serial, state, intakeRules(recorder));
   if (!state.serialReopened) {
     state.sentenceCount = kCountRestart;

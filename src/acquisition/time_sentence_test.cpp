@@ -85,7 +85,7 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   secondOf({kPosition, zdaAt("184531"), kPosition, zdaAt("184532")});
   h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(h.recorder.state.missingTimeHintShown);
+  EXPECT_FALSE(h.recorder.state.timeWatch.hintShown);
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_EQ(
       std::count(events.begin(), events.end(),

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "control/event_texts.h"
-#include "control/program.h"
 #include "platform/keys.h"
 #include "platform/number_format.h"
+#include "recorder/event_texts.h"
 #include "setup/data_file_naming.h"
 
 namespace fixlog {

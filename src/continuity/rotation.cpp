@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "control/program.h"
 #include "setup/data_file_naming.h"
 
 namespace fixlog {

@@ -5,8 +5,9 @@
 #include "config/config_reader.h"
 #include "continuity/recovery.h"
 #include "continuity/rotation.h"
-#include "control/event_texts.h"
 #include "platform/number_format.h"
+#include "recorder/event_texts.h"
+#include "setup/data_file_naming.h"
 #include "setup/recording_setup.h"
 #include "state/operation_error.h"
 #include "state/text_ops.h"
@@ -71,15 +72,6 @@ void endProgram(Recorder& recorder) {
 }
 
 }  // namespace
-
-void closeDataFileQuietly(Recorder& recorder) {
-  if (!recorder.dataFile) return;
-  try {
-    recorder.dataFile->close();
-  } catch (const OperationError&) {
-  }
-  recorder.dataFile.reset();
-}
 
 void showStartBanner(Console& console) {
   for (int i = 0; i < 4; ++i) console.print("");

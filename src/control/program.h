@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 
@@ -16,9 +16,5 @@ ProgramPhase runStartPhase(Recorder& recorder);
 void showStartBanner(Console& console);
 void waitThreeSeconds(Recorder& recorder);
 ProgramPhase terminateProgram(Recorder& recorder);
-
-// Closes the data file, swallowing a failure of its final flush: used where
-// the program must go on regardless (recovery, the end of the program).
-void closeDataFileQuietly(Recorder& recorder);
 
 }  // namespace fixlog

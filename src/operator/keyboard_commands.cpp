@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "acquisition/time_sentence.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/keys.h"
@@ -93,7 +92,7 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   advanceTagColumn(state, key);
   if (is(key, keys::kCtrlP)) {
     pauseRecording(recorder);
-    restartTimeSentenceWatch(state);
+    state.timeWatch.restart();
     key.clear();
   }
   if (is(key, keys::kCtrlZ)) {

@@ -1,6 +1,7 @@
 #include "setup/data_file_naming.h"
 
 #include "platform/number_format.h"
+#include "state/operation_error.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -53,6 +54,15 @@ void openDataFile(Recorder& recorder, const std::string& name) {
   recorder.dataFile.reset();
   recorder.dataFile = recorder.io.files.create(name);
   recorder.log.write("file", "opened " + name);
+}
+
+void closeDataFileQuietly(Recorder& recorder) {
+  if (!recorder.dataFile) return;
+  try {
+    recorder.dataFile->close();
+  } catch (const OperationError&) {
+  }
+  recorder.dataFile.reset();
 }
 
 }  // namespace fixlog

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 
@@ -18,5 +18,8 @@ std::string extensionText(float fileNumber);
 void nameNextFile(RecorderState& state);
 // Creates (or empties) the named file as the data file.
 void openDataFile(Recorder& recorder, const std::string& name);
+// Closes the data file, swallowing a failure of its final flush: used where
+// the program must go on regardless (recovery, the end of the program).
+void closeDataFileQuietly(Recorder& recorder);
 
 }  // namespace fixlog

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "control/program.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"

@@ -21,6 +21,19 @@ enum class ProgramPhase {
 // recording set-up, device-error recovery from then on.
 enum class ErrorPhase { startPhase, recordingPhase };
 
+// Watch for a receiver that sends no ZDA: when the watch began or last saw
+// one (monotonic microseconds), and whether the hint is on the screen. Kept by
+// the time sentence's watch; the pause restarts it.
+struct TimeSentenceWatch {
+  bool started = false;
+  int64_t sinceMicros = 0;
+  bool hintShown = false;
+
+  // The watch starts afresh where the receiver's stream was interrupted (loop
+  // entry, the end of a pause), so a pause is not taken for a missing ZDA.
+  void restart() { started = false; }
+};
+
 // Everything that lives across phases. Numbers are single precision, as the
 // recorder keeps them; all start at zero or empty.
 struct RecorderState {
@@ -41,11 +54,7 @@ struct RecorderState {
   std::string sentenceBody;
   float entryKind = 0;
 
-  // Watch for a receiver that sends no ZDA: when the watch began or last saw
-  // one (monotonic microseconds), and whether the hint is on the screen.
-  bool timeWatchStarted = false;
-  int64_t timeWatchSinceMicros = 0;
-  bool missingTimeHintShown = false;
+  TimeSentenceWatch timeWatch;
 
   // Acquisition loop
   float sentenceCount = 0;

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 #include "state/operation_error.h"
 #include "testing/fake_files.h"
 #include "testing/fake_keys.h"

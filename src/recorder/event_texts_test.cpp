@@ -1,10 +1,10 @@
-#include "control/event_texts.h"
+#include "recorder/event_texts.h"
 
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/version.h"
 #include "platform/keys.h"
+#include "state/version.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

@@ -1,8 +1,8 @@
-#include "control/event_texts.h"
+#include "recorder/event_texts.h"
 
 #include "config/config_reader.h"
-#include "control/version.h"
 #include "platform/number_format.h"
+#include "state/version.h"
 
 namespace fixlog {
 
