@@ -1,5 +1,6 @@
 #include "acquisition/acquisition_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "acquisition/position_record.h"
@@ -63,29 +64,28 @@ bool sampled(const RecorderState& state) {
          state.awaitingFirstRecord || state.warmupCount >= 1;
 }
 
-enum class PassResult { next, restart, rotate, terminate };
-
-PassResult acquisitionPass(Recorder& recorder) {
+// How one pass ends: on to the next pass, or out of the loop with an outcome.
+std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
 
   const std::string clockText = recorder.io.clock.timeText();
   console.locate(1, 72);
   console.print(clockText);
-  if (rotationDue(recorder, clockText)) return PassResult::rotate;
+  if (rotationDue(recorder, clockText)) return PhaseOutcome::rotationDue;
 
   switch (pollKeyboard(recorder)) {
     case KeyPollOutcome::restartLoop:
-      return PassResult::restart;
+      return PhaseOutcome::restart;
     case KeyPollOutcome::terminate:
-      return PassResult::terminate;
+      return PhaseOutcome::terminate;
     case KeyPollOutcome::continueLoop:
       break;
   }
 
   SentenceKind kind = readRecognisedSentence(recorder.io.serial, state, intakeRules(recorder));
   state.sentenceCount = state.sentenceCount + 1;
-  if (!sampled(state)) return PassResult::next;
+  if (!sampled(state)) return std::nullopt;
 
   if (state.warmupCount >= 1) {
     state.warmupCount = state.warmupCount + 1;
@@ -100,7 +100,7 @@ PassResult acquisitionPass(Recorder& recorder) {
     clearMissingTimeHint(recorder);
     completeRecord(recorder);
   }
-  return PassResult::next;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -161,16 +161,10 @@ void completeRecord(Recorder& recorder) {
   }
 }
 
-ProgramPhase runAcquisition(Recorder& recorder) {
+PhaseOutcome runAcquisition(Recorder& recorder) {
+  enterAcquisition(recorder);
   for (;;) {
-    enterAcquisition(recorder);
-    for (;;) {
-      PassResult result = acquisitionPass(recorder);
-      if (result == PassResult::next) continue;
-      if (result == PassResult::rotate) return ProgramPhase::rotation;
-      if (result == PassResult::terminate) return ProgramPhase::terminating;
-      break;  // restart: back to the entry step
-    }
+    if (std::optional<PhaseOutcome> left = acquisitionPass(recorder)) return *left;
   }
 }
 

@@ -43,7 +43,7 @@ int recoveryDelaySeconds(int earlier) {
   return std::min(kMaxDelaySeconds, 1 << std::min(earlier - 1, 5));
 }
 
-ProgramPhase recoverFromDeviceError(Recorder& recorder) {
+PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
 
@@ -62,7 +62,7 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
                                            "; automatic recovery is off: the program ends");
     recorder.endReason = "device error, automatic recovery off";
     recorder.endExplanation = failureExplanation(recorder, failure);
-    return ProgramPhase::terminating;
+    return PhaseOutcome::terminate;
   }
 
   state.fileNumber = state.fileNumber + 1;
@@ -82,10 +82,10 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");
     if (!waitBeforeRetry(recorder, delay)) {
       recorder.endReason = "Ctrl+Z during the wait before a recovery";
-      return ProgramPhase::terminating;
+      return PhaseOutcome::terminate;
     }
   }
-  return ProgramPhase::recordingSetup;
+  return PhaseOutcome::done;
 }
 
 }  // namespace fixlog

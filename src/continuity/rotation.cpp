@@ -6,7 +6,7 @@
 
 namespace fixlog {
 
-ProgramPhase rotateDataFile(Recorder& recorder) {
+PhaseOutcome rotateDataFile(Recorder& recorder) {
   RecorderState& state = recorder.state;
   state.fileNumber = state.fileNumber + 1;
   recorder.io.tones.tone(500, 1);
@@ -18,7 +18,7 @@ ProgramPhase rotateDataFile(Recorder& recorder) {
   recorder.dataFile->close();
   recorder.dataFile.reset();
   state.skipNextTimeWrite = true;
-  return ProgramPhase::recordingSetup;
+  return PhaseOutcome::done;
 }
 
 }  // namespace fixlog

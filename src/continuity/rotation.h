@@ -5,6 +5,6 @@
 namespace fixlog {
 
 // Closes the data file with three tones and continues in the next numbered one.
-ProgramPhase rotateDataFile(Recorder& recorder);
+PhaseOutcome rotateDataFile(Recorder& recorder);
 
 }  // namespace fixlog

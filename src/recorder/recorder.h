@@ -14,6 +14,7 @@
 #include "platform/time_source.h"
 #include "platform/tones.h"
 #include "state/operation_error.h"
+#include "state/program_phase.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {

@@ -124,15 +124,16 @@ void askStartUpQuestions(Recorder& recorder) {
   console.setColor(7, 0);
 }
 
-ProgramPhase runRecordingSetup(Recorder& recorder) {
-  recorder.state.errorPhase = ErrorPhase::recordingPhase;
-  if (recorder.state.fileNumber == 0) {
-    askStartUpQuestions(recorder);
-  } else {
-    runResumedForm(recorder);
-  }
+PhaseOutcome runRecordingSetup(Recorder& recorder) {
+  askStartUpQuestions(recorder);
   drawStatusScreen(recorder);
-  return ProgramPhase::acquisition;
+  return PhaseOutcome::done;
+}
+
+PhaseOutcome runResumedSetup(Recorder& recorder) {
+  runResumedForm(recorder);
+  drawStatusScreen(recorder);
+  return PhaseOutcome::done;
 }
 
 }  // namespace fixlog

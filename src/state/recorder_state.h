@@ -6,21 +6,6 @@
 
 namespace fixlog {
 
-enum class ProgramPhase {
-  startUp,
-  recordingSetup,
-  acquisition,
-  rotation,
-  recovery,
-  terminating,
-  badConfiguration,
-  ended,
-};
-
-// Which handler takes an OperationError: the bad-configuration report before
-// recording set-up, device-error recovery from then on.
-enum class ErrorPhase { startPhase, recordingPhase };
-
 // Watch for a receiver that sends no ZDA: when the watch began or last saw
 // one (monotonic microseconds), and whether the hint is on the screen. Kept by
 // the time sentence's watch; the pause restarts it.
@@ -37,10 +22,6 @@ struct TimeSentenceWatch {
 // Everything that lives across phases. Numbers are single precision, as the
 // recorder keeps them; all start at zero or empty.
 struct RecorderState {
-  // Program control
-  ProgramPhase phase = ProgramPhase::startUp;
-  ErrorPhase errorPhase = ErrorPhase::startPhase;
-
   // Start-up answers
   float sampleInterval = 0;
   std::string decimalDegrees;
