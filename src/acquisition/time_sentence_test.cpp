@@ -69,7 +69,7 @@ TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
   h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), kGroup);
-  EXPECT_FALSE(h.recorder.state.terminateRequested);
+  EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
 }
 
 TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByTheNextTimeRecord) {

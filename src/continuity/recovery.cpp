@@ -65,19 +65,19 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
     return PhaseOutcome::terminate;
   }
 
-  state.fileNumber = state.fileNumber + 1;
-  state.dataErrorSeen = true;
-  const int delay = recoveryDelaySeconds(state.recoveriesWithoutRecord);
+  state.naming.fileNumber = state.naming.fileNumber + 1;
+  state.continuity.dataErrorSeen = true;
+  const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
   console.locate(15, 40);
   console.bell();
   console.setColor(30, 1);
-  console.printNumber(state.fileNumber, PrintEnd::semicolon);
+  console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
-  nameNextFile(state);
-  recorder.log.write("device-error",
-                     failureDetails(recorder, failure) + "; next file " + state.dataFileName);
+  nameNextFile(state.naming);
+  recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
+                                         state.naming.dataFileName);
   closeDataFileQuietly(recorder);
-  state.recoveriesWithoutRecord = state.recoveriesWithoutRecord + 1;
+  state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");
     if (!waitBeforeRetry(recorder, delay)) {

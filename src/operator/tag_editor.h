@@ -7,7 +7,7 @@
 namespace fixlog {
 
 // The tag field on row 19, edited one key per keyboard poll.
-void advanceTagColumn(RecorderState& state, const std::string& key);
+void advanceTagColumn(TagEditorState& tag, const std::string& key);
 void typeTagKey(Recorder& recorder, std::string key);
 void enterTag(Recorder& recorder);
 

@@ -166,8 +166,8 @@ TEST(EventLogOfARun, ExplanationsNameTheDeviceAndTheSentence) {
             "speed 14400 is not supported");
   EXPECT_EQ(failureExplanation(h.recorder, OperationError("Disk full", "write SURVEY.000", "")),
             "write SURVEY.000: Disk full");
-  h.recorder.state.lastSentenceId = "$GPZDA,";
-  h.recorder.state.sentenceBody = ",,,,,";
+  h.recorder.state.intake.lastSentenceId = "$GPZDA,";
+  h.recorder.state.intake.sentenceBody = ",,,,,";
   EXPECT_EQ(failureExplanation(h.recorder, OperationError("Illegal function call")),
             "Illegal function call after the sentence \"$GPZDA,,,,,,\"");
 }

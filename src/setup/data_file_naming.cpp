@@ -41,13 +41,13 @@ std::string extensionText(float fileNumber) {
   return threeDigits(fileNumber);
 }
 
-void nameNextFile(RecorderState& state) {
+void nameNextFile(FileNaming& naming) {
   // The extension is everything after the last dot, so numbers past 999 keep
   // the base name intact.
-  std::string& name = state.dataFileName;
+  std::string& name = naming.dataFileName;
   size_t dot = name.rfind('.');
   std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  name = base + "." + extensionText(state.fileNumber);
+  name = base + "." + extensionText(naming.fileNumber);
 }
 
 void openDataFile(Recorder& recorder, const std::string& name) {

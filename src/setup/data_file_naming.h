@@ -15,7 +15,7 @@ std::string makeAutomaticName(Clock& clock);
 // The number's digits, padded to three with leading zeros (1000 and up as they are).
 std::string extensionText(float fileNumber);
 // Gives `dataFileName` the extension of the current `fileNumber`.
-void nameNextFile(RecorderState& state);
+void nameNextFile(FileNaming& naming);
 // Creates (or empties) the named file as the data file.
 void openDataFile(Recorder& recorder, const std::string& name);
 // Closes the data file, swallowing a failure of its final flush: used where

@@ -11,6 +11,6 @@ PhaseOutcome runRecordingSetup(Recorder& recorder);
 PhaseOutcome runResumedSetup(Recorder& recorder);
 
 void askStartUpQuestions(Recorder& recorder);
-void adjustSampleInterval(RecorderState& state, const RecorderConfig& config);
+void adjustSampleInterval(StartUpAnswers& answers, const RecorderConfig& config);
 
 }  // namespace fixlog

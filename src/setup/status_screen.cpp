@@ -31,7 +31,7 @@ void drawStatusScreen(Recorder& recorder) {
   console.print("Input tag message, ENTER to record:");
   console.setColor(0, 7);
   console.locate(19, 1);
-  int fieldWidth = std::max(0, static_cast<int>(recorder.state.tagFieldLength) - 1);
+  int fieldWidth = std::max(0, static_cast<int>(recorder.state.tag.fieldLength) - 1);
   console.print(std::string(static_cast<size_t>(fieldWidth), ' '), PrintEnd::semicolon);
 
   console.setColor(12, 0);
