@@ -100,8 +100,8 @@ struct TagEditorState {
   float counter = 0;
   float column = 0;
   bool afterBackspace = false;
-  // Also read and cleared by the loop's record completion (acquisition), which
-  // writes a pending tag into the data file.
+  // Also read by the loop's record completion (acquisition), which writes a
+  // pending tag into the data file and clears pending.
   std::string message;
   bool pending = false;
 };
