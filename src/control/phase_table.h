@@ -17,7 +17,8 @@ struct PhaseTransition {
 // takes its outcome (an OperationError or a ProgramEnd it throws counts as
 // one) and goes where this table says; a pair the table lacks stops the
 // program as a fault of its own. An OperationError goes to the
-// bad-configuration report until recording set-up begins and to device-error
+// bad-configuration report until recording set-up begins (a report that fails
+// itself ends the program rather than start again) and to device-error
 // recovery from then on, recovery itself included. Every phase ends on a
 // ProgramEnd: the runner then shows "*Break*" for a break and closes the files.
 //
@@ -31,7 +32,7 @@ inline constexpr std::array kPhaseTable = {
     PhaseTransition{ProgramPhase::startUp,          PhaseOutcome::operationError,   ProgramPhase::badConfiguration},
     PhaseTransition{ProgramPhase::startUp,          PhaseOutcome::programEnd,       ProgramPhase::ended},
     PhaseTransition{ProgramPhase::badConfiguration, PhaseOutcome::done,             ProgramPhase::ended},
-    PhaseTransition{ProgramPhase::badConfiguration, PhaseOutcome::operationError,   ProgramPhase::badConfiguration},
+    PhaseTransition{ProgramPhase::badConfiguration, PhaseOutcome::operationError,   ProgramPhase::ended},
     PhaseTransition{ProgramPhase::badConfiguration, PhaseOutcome::programEnd,       ProgramPhase::ended},
     PhaseTransition{ProgramPhase::recordingSetup,   PhaseOutcome::done,             ProgramPhase::acquisition},
     PhaseTransition{ProgramPhase::recordingSetup,   PhaseOutcome::operationError,   ProgramPhase::recovery},

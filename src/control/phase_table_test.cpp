@@ -25,7 +25,7 @@ const std::map<std::pair<P, O>, P> kExpected = {
     {{P::startUp, O::operationError}, P::badConfiguration},
     {{P::startUp, O::programEnd}, P::ended},
     {{P::badConfiguration, O::done}, P::ended},
-    {{P::badConfiguration, O::operationError}, P::badConfiguration},
+    {{P::badConfiguration, O::operationError}, P::ended},
     {{P::badConfiguration, O::programEnd}, P::ended},
     {{P::recordingSetup, O::done}, P::acquisition},
     {{P::recordingSetup, O::operationError}, P::recovery},
