@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(AcquisitionTest, RecordToneOnlyForTimeRecordsWhenSoundIsOn) {
 
 TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   h.recorder.config.soundOn = "N";
-  h.recorder.state.dataErrorSeen = true;
+  h.recorder.state.continuity.dataErrorSeen = true;
   answer("1", "N");
   h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
                   zda("184503.00,21,12,1995,00,00")});
@@ -256,7 +256,7 @@ TEST_F(AcquisitionTest, EachPassHandsItsItemsToTheFileInOneWrite) {
 
 TEST_F(AcquisitionTest, TaggedFirstRecordAfterRotationWritesTheTagAndLineEndInOneWrite) {
   answer("1", "N");
-  h.recorder.state.skipNextTimeWrite = true;  // as rotation leaves it
+  h.recorder.state.sampling.skipNextTimeWrite = true;  // as rotation leaves it
   h.serial.then([this] { h.keys.press("\r"); });
   h.serial.lines({kPosition, kPosition, zdaAt("184503")});
   run();
@@ -276,7 +276,7 @@ TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile)
   h.serial.lines({kPosition, kPosition, kPosition, zdaAt("184505")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup.substr(0, 10));
-  EXPECT_TRUE(h.recorder.state.dataErrorSeen);
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
 }
 
@@ -287,7 +287,7 @@ TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
   h.serial.lines({zdaAt("184504"), kPosition, kPosition, kPosition, zdaAt("184505")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104504\r\n");
-  EXPECT_TRUE(h.recorder.state.dataErrorSeen);
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
 }
 

@@ -112,24 +112,24 @@ void recordPosition(Recorder& recorder, std::string_view body) {
 
   showPosition(recorder.io.console, fields);
 
-  const bool decimal = state.decimalDegrees == "Y";
+  const bool decimal = state.answers.decimalDegrees == "Y";
   if (decimal) {
-    state.latitude = decimalDegrees(fields.lat);
-    state.longitude = decimalDegrees(fields.lon);
+    state.position.latitude = decimalDegrees(fields.lat);
+    state.position.longitude = decimalDegrees(fields.lon);
   } else {
     // Degrees and minutes stay in double precision so every received digit of
     // dddmm.mmm survives, longitudes of 164 degrees and more included.
-    state.latitude = fieldNumber(fields.lat);
-    state.longitude = fieldNumber(fields.lon);
+    state.position.latitude = fieldNumber(fields.lat);
+    state.position.longitude = fieldNumber(fields.lon);
   }
 
   // The group's six items reach the file in one write.
   std::string group;
   if (fields.ns == "S") group += '-';
-  group += formatMasked(state.latitude, decimal ? "##.#####" : "####.###");
+  group += formatMasked(state.position.latitude, decimal ? "##.#####" : "####.###");
   group += ' ';
   if (fields.ew == "W") group += '-';
-  group += formatMasked(state.longitude, decimal ? "###.#####" : "#####.###");
+  group += formatMasked(state.position.longitude, decimal ? "###.#####" : "#####.###");
   group += ' ';
   writeText(*recorder.dataFile, group, true);
 }

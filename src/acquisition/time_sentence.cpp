@@ -41,10 +41,6 @@ void printHintRow(Console& console, std::string_view text) {
 
 }  // namespace
 
-std::string_view timeSentenceId(TimeSentence sentence) {
-  return sentence == TimeSentence::rmc ? kRmcId : kZdaId;
-}
-
 std::string zdaBodyFromRmc(std::string_view rmcBody) {
   // RMC: time, status, latitude, N/S, longitude, E/W, speed, course, date, ...
   std::string body(field(rmcBody, 0));
@@ -74,27 +70,23 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
   if (recorder.timeSentence != TimeSentence::zda) return;
   RecorderState& state = recorder.state;
   const int64_t now = recorder.io.time.monotonicMicros();
-  if (kind == SentenceKind::time || !state.timeWatchStarted) {
-    state.timeWatchStarted = true;
-    state.timeWatchSinceMicros = now;
+  if (kind == SentenceKind::time || !state.timeWatch.started) {
+    state.timeWatch.started = true;
+    state.timeWatch.sinceMicros = now;
     return;
   }
-  if (state.missingTimeHintShown || now - state.timeWatchSinceMicros < kMissingTimeHintMicros) {
+  if (state.timeWatch.hintShown || now - state.timeWatch.sinceMicros < kMissingTimeHintMicros) {
     return;
   }
-  state.missingTimeHintShown = true;
+  state.timeWatch.hintShown = true;
   printHintRow(recorder.io.console, kMissingTimeHint);
   recorder.log.write("hint", kMissingTimeHint);
 }
 
-void restartTimeSentenceWatch(RecorderState& state) {
-  state.timeWatchStarted = false;
-}
-
 void clearMissingTimeHint(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  if (!state.missingTimeHintShown) return;
-  state.missingTimeHintShown = false;
+  if (!state.timeWatch.hintShown) return;
+  state.timeWatch.hintShown = false;
   printHintRow(recorder.io.console, std::string(kMissingTimeHint.size(), ' '));
 }
 

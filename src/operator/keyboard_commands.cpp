@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "acquisition/time_sentence.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/keys.h"
@@ -33,7 +32,7 @@ void reopenSerialPort(Recorder& recorder) {
   recorder.io.serial.open(recorder.config.serialOpenText());
   recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
   showSerialSettings(recorder);
-  recorder.state.serialReopened = true;
+  recorder.state.keys.serialReopened = true;
 }
 
 void pauseRecording(Recorder& recorder) {
@@ -50,18 +49,18 @@ void pauseRecording(Recorder& recorder) {
   TimeSource& time = recorder.io.time;
   std::string key = console.pollKey();
   for (;;) {
-    state.pausePollCount = state.pausePollCount + 1;
-    if (state.pausePollCount == kRemindEvery) {
+    state.keys.pausePollCount = state.keys.pausePollCount + 1;
+    if (state.keys.pausePollCount == kRemindEvery) {
       if (recorder.config.soundOn == "Y") {
         recorder.io.tones.tone(700, 1);
         recorder.io.tones.tone(1200, 2);
         recorder.io.tones.tone(700, 2);
       }
-      state.pausePollCount = 0;
+      state.keys.pausePollCount = 0;
     }
     if (is(key, keys::kCtrlP)) break;
     recorder.io.interrupts.checkpoint();
-    const auto pollsToReminder = static_cast<int64_t>(kRemindEvery - state.pausePollCount);
+    const auto pollsToReminder = static_cast<int64_t>(kRemindEvery - state.keys.pausePollCount);
     const int64_t start = time.monotonicMicros();
     key = console.waitKeyFor(pollsToReminder * kPausePollMicros);
     // The poll that reads the key (or reminds) is the next one counted; the
@@ -71,7 +70,7 @@ void pauseRecording(Recorder& recorder) {
         key.empty() ? pollsToReminder
                     : std::clamp<int64_t>((waited + kPausePollMicros - 1) / kPausePollMicros, 1,
                                           pollsToReminder);
-    state.pausePollCount = state.pausePollCount + static_cast<float>(polls - 1);
+    state.keys.pausePollCount = state.keys.pausePollCount + static_cast<float>(polls - 1);
   }
   recorder.log.write("resume");
   recorder.io.serial.open(recorder.config.serialOpenText());
@@ -82,26 +81,26 @@ void pauseRecording(Recorder& recorder) {
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  if (state.terminateRequested) return KeyPollOutcome::terminate;
-  if (state.tagPending) return KeyPollOutcome::continueLoop;
-  state.tagMessage.clear();
+  if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
+  if (state.tag.pending) return KeyPollOutcome::continueLoop;
+  state.tag.message.clear();
   std::string key = recorder.io.console.pollKey();
   if (is(key, keys::kCtrlX)) {
     reopenSerialPort(recorder);
     return KeyPollOutcome::restartLoop;
   }
   if (key.empty()) return KeyPollOutcome::continueLoop;
-  advanceTagColumn(state, key);
+  advanceTagColumn(state.tag, key);
   if (is(key, keys::kCtrlP)) {
     pauseRecording(recorder);
-    restartTimeSentenceWatch(state);
+    state.timeWatch.restart();
     key.clear();
   }
   if (is(key, keys::kCtrlZ)) {
-    if (state.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
+    if (state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
       return KeyPollOutcome::terminate;
     }
-    state.terminateRequested = true;
+    state.keys.terminateRequested = true;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
   if (is(key, keys::kEnter)) {

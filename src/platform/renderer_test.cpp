@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/cp437.h"
-#include "platform/test_terminal.h"
+#include "testing/test_terminal.h"
 
 namespace fixlog {
 namespace {

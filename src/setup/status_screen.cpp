@@ -38,7 +38,7 @@ void drawStatusScreen(Recorder& recorder) {
   console.print("Input tag message, ENTER to record:");
   console.setColor(kTagField.foreground, kTagField.background);
   console.locate(kTagField.row, kTagField.column);
-  int fieldWidth = std::max(0, static_cast<int>(recorder.state.tagFieldLength) - 1);
+  int fieldWidth = std::max(0, static_cast<int>(recorder.state.tag.fieldLength) - 1);
   console.print(std::string(static_cast<size_t>(fieldWidth), ' '), PrintEnd::semicolon);
 
   console.setColor(kKeyHelpIndent.foreground, kKeyHelpIndent.background);

@@ -14,7 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/linux/eventually.h"
-#include "platform/test_terminal.h"
+#include "testing/test_terminal.h"
 
 namespace fixlog {
 namespace {
