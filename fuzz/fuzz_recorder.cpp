@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
+#include "testing/recorder_harness.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ target=${1:-all}
 seconds=${2:-60}
 dir=build-fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DFIXLOG_FUZZ=ON -DFIXLOG_BENCHMARKS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DFIXLOG_FUZZ=ON -DFIXLOG_BENCHMARKS=OFF >&2
 targets=()
 if [ "$target" = all ]; then
   for source in fuzz/fuzz_*.cpp; do
@@ -22,7 +22,7 @@ else
   [ -f "fuzz/fuzz_$target.cpp" ] || { echo "no fuzz target $target" >&2; exit 2; }
   targets=("$target")
 fi
-cmake --build "$dir" -j "${FUZZ_JOBS:-6}" --target "${targets[@]/#/fuzz_}" >/dev/null
+cmake --build "$dir" -j "${FUZZ_JOBS:-6}" --target "${targets[@]/#/fuzz_}" >&2
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

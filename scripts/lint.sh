@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The source gates: every C++ file formatted as .clang-format says, every shell
-# script clean under shellcheck. Prints what is wrong and exits 1.
+# script clean under shellcheck, every include in the folders' order. Prints
+# what is wrong and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,5 +12,6 @@ if ((${#sources[@]})); then
 fi
 mapfile -t scripts < <({ git ls-files '*.sh'; echo .ci/run; } | sort -u)
 shellcheck "${scripts[@]}" || status=1
+bash scripts/check_includes.sh || status=1
 if ((status)); then echo "lint: failed" >&2; else echo "lint: clean"; fi
 exit "$status"

@@ -1,24 +1,34 @@
 #!/usr/bin/env bash
 # Measures FIXLOG's speed and resource figures: the benchmarks, then the whole
-# program recording from the simulated receiver at 4800 baud for a minute in a
-# real 80x25 terminal (tmux), under /usr/bin/time -v.
-# Usage: scripts/measure.sh [--seconds N] [--no-benchmarks] [--sim-options "OPTIONS"]
-# (--sim-options adds fixlog-sim options, e.g. "--baud 0" to send whole lines at once.)
+# program in a real 80x25 terminal (tmux, under /usr/bin/time -v) side by side
+# with gpsd + gpspipe -w, both fed the same stream on pseudo-terminals of their
+# own by scripts/pty_feeder.py: bursts of one fix (8 sentences, about 480
+# bytes, in one write) 100 times a second, then one fix a second paced byte by
+# byte like a 4800-baud UART; and FIXLOG's wake-ups while the receiver is
+# silent and while paused. gpsd is only a peer to compare with: without it
+# the comparison is left out.
+# Usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--paced-fixes N]
+#                           [--quiet-seconds N] [--program PATH]
+# (--program measures another build of fixlog, an older one say, the same way.)
 # Results are printed and kept in build/measure/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-seconds=60
 benchmarks=1
-sim_options=()
+burst_fixes=3000
+paced_fixes=40
+quiet=20
+program=""
+usage="usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--paced-fixes N] [--quiet-seconds N] [--program PATH]"
 while (($#)); do
   case $1 in
-    --seconds) seconds=$2; shift 2 ;;
     --no-benchmarks) benchmarks=0; shift ;;
-    --sim-options) read -ra sim_options <<<"$2"; shift 2 ;;
-    *) echo "usage: scripts/measure.sh [--seconds N] [--no-benchmarks] [--sim-options \"OPTIONS\"]" >&2
-       exit 2 ;;
+    --burst-fixes) burst_fixes=$2; shift 2 ;;
+    --paced-fixes) paced_fixes=$2; shift 2 ;;
+    --quiet-seconds) quiet=$2; shift 2 ;;
+    --program) program=$(realpath "$2"); shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 
@@ -34,6 +44,7 @@ fi
 dir=$(bash scripts/build.sh | tail -n 1)
 out="$root/$dir/measure"
 mkdir -p "$out"
+[ -n "$program" ] || program="$root/$dir/fixlog"
 
 if ((benchmarks)); then
   echo "== Benchmarks (data file in ${FIXLOG_BENCH_DIR:-${TMPDIR:-/tmp}})"
@@ -41,16 +52,26 @@ if ((benchmarks)); then
     --benchmark_out="$out/bench.json" --benchmark_out_format=json | tee "$out/bench.txt"
 fi
 
-echo "== The program recording for ${seconds} s"
+echo "== FIXLOG and gpsd + gpspipe on the same stream"
+peer=1
+if ! command -v gpsd >/dev/null || ! command -v gpspipe >/dev/null; then
+  echo "gpsd or gpspipe not installed (Debian: gpsd, gpsd-clients): FIXLOG alone"
+  peer=0
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/fixlog-measure.XXXXXX")
 sock="fixlog-measure-$$"
-sim=""
+feeder="" gpsd_pid="" gpspipe_pid=""
+stop_process() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+  fi
+}
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
-  if [ -n "$sim" ]; then
-    kill "$sim" 2>/dev/null || true
-    wait "$sim" 2>/dev/null || true
-  fi
+  stop_process "$gpspipe_pid"
+  stop_process "$gpsd_pid"
+  stop_process "$feeder"
   # tmux's pipe-pane reader may still be finishing; try once more after it.
   rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
 }
@@ -73,20 +94,70 @@ wait_screen() {
 records() {
   if [ -f "$work/SURVEY.000" ]; then grep -c $'\r$' "$work/SURVEY.000" || true; else echo 0; fi
 }
-# CPU seconds used so far by a process or thread (user + system).
-cpu_seconds() {
-  awk -v tck="$(getconf CLK_TCK)" '{ sub(/.*\) /, ""); printf "%.2f\n", ($12 + $13) / tck }' "$1"
+# Fixes gpspipe has logged so far.
+peer_fixes() {
+  if ((peer)); then grep -c '"class":"TPV"' "$work/gpspipe.out" || true; else echo 0; fi
 }
+# CPU seconds used so far by processes (user + system, all their threads).
+cpu_seconds() {
+  local total=0 pid
+  for pid in "$@"; do
+    total=$(awk -v t="$total" -v tck="$(getconf CLK_TCK)" \
+      '{ sub(/.*\) /, ""); printf "%.2f\n", t + ($12 + $13) / tck }' "/proc/$pid/stat")
+  done
+  echo "$total"
+}
+# Voluntary context switches of all the threads of a process: its wake-ups.
+wakeups() {
+  cat "/proc/$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
+}
+# Starts the feeder's next phase and waits until it has been sent.
+run_phase() {
+  local done_before
+  done_before=$(grep -c '^done' "$work/feeder.log" || true)
+  kill -USR1 "$feeder"
+  local deadline=$((SECONDS + $2))
+  until (($(grep -c '^done' "$work/feeder.log" || true) > done_before)); do
+    ((SECONDS < deadline)) || die "the feeder did not finish $1"
+    sleep 0.05
+  done
+}
+# Until both programs have taken what was sent (nothing new for a second).
+settle() {
+  local before="" now
+  for _ in $(seq 30); do
+    now="$(records) $(peer_fixes)"
+    [ "$now" = "$before" ] && return
+    before=$now
+    sleep 1
+  done
+}
+calc() { echo "$1" | bc -l; }
 
 printf '%s\r\n' "FIXLOG 3.5" "reserved" "" "reserved" "COM1" "serial port" "\",CS0,DS0\"" \
-  "extra options" "4800" "speed" "0" "interval mode" "30" "rotation minutes" "Y" \
-  "auto recover" "Y" "sound" "0" "nmea mode" "-8" "hour offset" >"$work/FIXLOG.CFG"
+  "extra options" "4800" "speed" "0" "interval mode" "0" "rotation minutes" "Y" \
+  "auto recover" "N" "sound" "0" "nmea mode" "-8" "hour offset" >"$work/FIXLOG.CFG"
 printf 'COM1 = %s\nCLOCK = program\nSOUND = off\n' "$work/gps" >"$work/FIXLOG.DEV"
 
-"$root/$dir/fixlog-sim" --baud 4800 --rate 1 "${sim_options[@]}" "$work/gps" >"$work/sim.log" 2>&1 &
-sim=$!
-for _ in $(seq 50); do [ -e "$work/gps" ] && break; sleep 0.1; done
-[ -e "$work/gps" ] || die "fixlog-sim did not start"
+# The last fixes let ^Z end the run: it acts after the next sentence.
+schedule="burst:1:3,burst:100:${burst_fixes},paced:1:${paced_fixes}:4800,burst:1:5"
+python3 "$root/scripts/pty_feeder.py" "$schedule" "$work/gps" "$work/peer" >"$work/feeder.log" 2>&1 &
+feeder=$!
+for _ in $(seq 50); do [ -e "$work/peer" ] && break; sleep 0.1; done
+[ -e "$work/peer" ] || die "the feeder did not start"
+
+if ((peer)); then
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  # In the foreground under this script, read-only, on a port of its own.
+  gpsd -N -n -b -S "$port" -F "$work/gpsd.sock" "$(readlink "$work/peer")" >"$work/gpsd.log" 2>&1 &
+  gpsd_pid=$!
+  for _ in $(seq 50); do
+    gpspipe -w -n 1 "127.0.0.1:$port" >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  gpspipe -w "127.0.0.1:$port" >"$work/gpspipe.out" 2>"$work/gpspipe.err" &
+  gpspipe_pid=$!
+fi
 
 tmux -L "$sock" -f /dev/null new-session -d -s m -x 80 -y 25 -c "$work" \
   "env -i PATH=/usr/bin:/bin HOME=$work TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
@@ -94,7 +165,7 @@ tmux -L "$sock" set-option -g status off >/dev/null
 wait_screen '\$' 5
 # Everything the pane receives from now on: the program's terminal output.
 tmux -L "$sock" pipe-pane -t m -O "cat >> '$work/terminal.out'"
-tmux -L "$sock" send-keys -t m "/usr/bin/time -v -o time.txt '$root/$dir/fixlog'; echo \$? > status" Enter
+tmux -L "$sock" send-keys -t m "/usr/bin/time -v -o time.txt '$program'; echo \$? > status" Enter
 
 wait_screen 'Enter sampling frequency' 15
 tmux -L "$sock" send-keys -t m 1 Enter
@@ -104,31 +175,104 @@ wait_screen 'decimal degrees' 5
 tmux -L "$sock" send-keys -t m N Enter
 wait_screen 'Enter header info' 5
 tmux -L "$sock" send-keys -t m Enter
+wait_screen 'to terminate program' 5
 
 shell=$(tmux -L "$sock" display-message -p -t m '#{pane_pid}')
 timer=$(pgrep -P "$shell" -x time) || die "/usr/bin/time not running"
 pid=$(pgrep -P "$timer" -x fixlog) || die "fixlog not running"
-deadline=$((SECONDS + 15))
-until (($(records) >= 1)); do
-  ((SECONDS < deadline)) || die "no record within 15 s"
-  sleep 0.1
-done
+peers=()
+((peer)) && peers=("$gpsd_pid" "$gpspipe_pid")
 
-# The steady state: from the first completed record on, for the set time.
-cpu0=$(cpu_seconds "/proc/$pid/stat")
-main0=$(cpu_seconds "/proc/$pid/task/$pid/stat")
-bytes0=$(stat -c %s "$work/terminal.out")
-records0=$(records)
-start=$(date +%s.%N)
-sleep "$seconds"
-cpu1=$(cpu_seconds "/proc/$pid/stat")
-main1=$(cpu_seconds "/proc/$pid/task/$pid/stat")
-bytes1=$(stat -c %s "$work/terminal.out")
-records1=$(records)
-elapsed=$(echo "$(date +%s.%N) - $start" | bc)
+run_phase "the first fixes" 30
+settle
+(($(records) >= 1)) || die "no record from the first fixes"
+
+# The receiver silent.
+w0=$(wakeups "$pid")
+sleep "$quiet"
+w1=$(wakeups "$pid")
+silent_wakeups=$(calc "($w1 - $w0) / $quiet")
+
+# (a) Bursts, 100 fixes a second.
+r0=$(records) p0=$(peer_fixes) c0=$(cpu_seconds "$pid") g0=0
+((peer)) && g0=$(cpu_seconds "${peers[@]}")
+b0=$(stat -c %s "$work/terminal.out")
+run_phase "the bursts" $((burst_fixes / 50 + 60))
+settle
+r1=$(records) p1=$(peer_fixes) c1=$(cpu_seconds "$pid") g1=0
+((peer)) && g1=$(cpu_seconds "${peers[@]}")
+b1=$(stat -c %s "$work/terminal.out")
+burst_records=$((r1 - r0)) burst_peer=$((p1 - p0))
+burst_cpu=$(calc "($c1 - $c0) * 1000 / $((burst_fixes > 0 ? burst_fixes : 1))")
+burst_peer_cpu=$(calc "($g1 - $g0) * 1000 / $((burst_fixes > 0 ? burst_fixes : 1))")
+burst_bytes=$(calc "($b1 - $b0) / $((burst_records > 0 ? burst_records : 1))")
+
+# (b) One fix a second at 4800 baud; the screen is captured at each record
+# to count the cells that changed.
+r0=$(records) p0=$(peer_fixes) c0=$(cpu_seconds "$pid") g0=0
+((peer)) && g0=$(cpu_seconds "${peers[@]}")
+b0=$(stat -c %s "$work/terminal.out")
+kill -USR1 "$feeder"
+mkdir -p "$work/screens"
+last=$(records) deadline=$((SECONDS + paced_fixes * 2 + 60))
+until (($(grep -c '^done' "$work/feeder.log" || true) >= 3)); do
+  ((SECONDS < deadline)) || die "the feeder did not finish the paced fixes"
+  now=$(records)
+  if ((now != last)); then
+    sleep 0.05  # the frame goes out a moment after the record
+    tmux -L "$sock" capture-pane -p -e -t m >"$work/screens/$now"
+    last=$now
+  fi
+  sleep 0.02
+done
+settle
+r1=$(records) p1=$(peer_fixes) c1=$(cpu_seconds "$pid") g1=0
+((peer)) && g1=$(cpu_seconds "${peers[@]}")
+b1=$(stat -c %s "$work/terminal.out")
+paced_records=$((r1 - r0)) paced_peer=$((p1 - p0))
+((paced_records > 0)) || die "no record at one fix a second"
+paced_cpu=$(calc "($c1 - $c0) * 1000 / $paced_fixes")
+paced_peer_cpu=$(calc "($g1 - $g0) * 1000 / $paced_fixes")
+paced_bytes=$(calc "($b1 - $b0) / $paced_records")
+# Cells whose glyph or colours differ between the screens of two records.
+changed_cells=$(python3 - "$work/screens" <<'PY'
+import os, re, sys
+folder = sys.argv[1]
+def cells(path):
+    grid, pen = [], ""
+    for line in open(path, encoding="utf-8", errors="replace").read().split("\n")[:25]:
+        row = []
+        for part in re.split(r"(\x1b\[[0-9;]*m)", line):
+            if part.startswith("\x1b["):
+                pen = pen + part if part != "\x1b[0m" else ""
+            else:
+                row += [(ch, pen) for ch in part]
+        grid.append(row + [(" ", pen)] * (80 - len(row)))
+    return grid
+names = sorted(os.listdir(folder), key=int)
+counts = []
+for a, b in zip(names, names[1:]):
+    if int(b) != int(a) + 1:
+        continue
+    x, y = cells(os.path.join(folder, a)), cells(os.path.join(folder, b))
+    counts.append(sum(1 for r in range(min(len(x), len(y)))
+                      for c in range(80) if x[r][c][0] != y[r][c][0]))
+print("%.1f" % (sum(counts) / len(counts)) if counts else "0")
+PY
+)
+
+# Paused.
+tmux -L "$sock" send-keys -t m C-p
+sleep 2
+w0=$(wakeups "$pid")
+sleep "$quiet"
+w1=$(wakeups "$pid")
+paused_wakeups=$(calc "($w1 - $w0) / $quiet")
+tmux -L "$sock" send-keys -t m C-p
 rss_now=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status")
 
 tmux -L "$sock" send-keys -t m C-z
+kill -USR1 "$feeder"
 deadline=$((SECONDS + 15))
 until [ -s "$work/status" ]; do
   ((SECONDS < deadline)) || die "fixlog did not end after ^Z"
@@ -136,33 +280,24 @@ until [ -s "$work/status" ]; do
 done
 status=$(cat "$work/status")
 [ "$status" = 0 ] || die "fixlog ended with status $status"
-
 field() { sed -n "s/^[[:space:]]*$1: //p" "$work/time.txt"; }
-user=$(field 'User time (seconds)')
-sys=$(field 'System time (seconds)')
 rss=$(field 'Maximum resident set size (kbytes)')
-wall=$(field 'Elapsed (wall clock) time (h:mm:ss or m:ss)')
-total_records=$(records)
-total_bytes=$(stat -c %s "$work/terminal.out")
-minute_records=$((records1 - records0))
-minute_bytes=$((bytes1 - bytes0))
-((minute_records > 0)) || die "no record during the measured time"
+[ -e "$work/SURVEY.001" ] && echo "measure: warning: FIXLOG started SURVEY.001 (a device error)" >&2
 
 {
-  echo "Recording at 4800 baud, one fix a second, sampling every second, CLOCK = program, SOUND = off"
-  ((${#sim_options[@]})) && echo "fixlog-sim options added: ${sim_options[*]}"
-  printf 'steady state: %.1f s, %d records, CPU %.2f s (%.3f %% of one core)\n' "$elapsed" \
-    "$minute_records" "$(echo "$cpu1 - $cpu0" | bc)" \
-    "$(echo "($cpu1 - $cpu0) * 100 / $elapsed" | bc -l)"
-  printf '  of which the main thread %.2f s, the other threads (serial arrival, terminal) %.2f s\n' \
-    "$(echo "$main1 - $main0" | bc)" \
-    "$(awk -v d="$(echo "($cpu1 - $cpu0) - ($main1 - $main0)" | bc)" 'BEGIN { print d < 0 ? 0 : d }')"
-  printf 'terminal output in the steady state: %d bytes, %.1f bytes per record\n' \
-    "$minute_bytes" "$(echo "$minute_bytes / $minute_records" | bc -l)"
-  echo "whole run (start, questions, recording, end): wall $wall, user $user s, sys $sys s"
-  echo "CPU of the whole run: $(echo "$user + $sys" | bc) s"
+  echo "FIXLOG $program (interval 1 s, a record every fix, CLOCK = program, SOUND = off, sound option N)"
+  ((peer)) && echo "beside gpsd $(gpsd -V 2>&1 | awk '{ print $2 }') -N -n -b and gpspipe -w to a file"
+  printf '%-48s %10s %16s\n' "CPU seconds per 1000 fixes" "FIXLOG" "gpsd + gpspipe"
+  printf '%-48s %10.3f %16s\n' "(a) 100 fixes/s, each a 480-byte burst" "$burst_cpu" \
+    "$( ((peer)) && printf '%.3f' "$burst_peer_cpu" || echo -)"
+  printf '%-48s %10.3f %16s\n' "(b) 1 fix/s paced at 4800 baud" "$paced_cpu" \
+    "$( ((peer)) && printf '%.3f' "$paced_peer_cpu" || echo -)"
+  echo "fixes sent: $burst_fixes in bursts, $paced_fixes paced; records written: $burst_records and" \
+    "$paced_records; fixes gpspipe logged: $burst_peer and $paced_peer"
+  printf 'wake-ups a second, all threads (voluntary context switches): silent %.2f, paused %.2f\n' \
+    "$silent_wakeups" "$paused_wakeups"
   echo "peak resident memory: $rss KiB (VmHWM before the end: $rss_now KiB)"
-  printf 'terminal output of the whole run: %d bytes for %d records\n' "$total_bytes" \
-    "$total_records"
+  printf 'bytes to the terminal per record: %.1f at 1 fix/s (%.1f in bursts); cells changed per record: %s\n' \
+    "$paced_bytes" "$burst_bytes" "$changed_cells"
 } | tee "$out/program.txt"
 cp "$work/time.txt" "$out/time.txt"

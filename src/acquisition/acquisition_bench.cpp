@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "control/program.h"
-#include "control/recorder.h"
-#include "platform/fake_keys.h"
-#include "platform/fake_serial_device.h"
-#include "platform/fake_time.h"
 #include "platform/linux/disk_files.h"
 #include "platform/linux/tone_sinks.h"
 #include "platform/serial_channel.h"
+#include "recorder/recorder.h"
+#include "testing/fake_keys.h"
+#include "testing/fake_serial_device.h"
+#include "testing/fake_time.h"
 
 // Whole acquisition passes: the recorder's own phases from recording set-up
 // on, reading a receiver's stream through the real serial channel and writing

@@ -1,5 +1,6 @@
 #include "acquisition/acquisition_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "acquisition/position_record.h"
@@ -9,6 +10,7 @@
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -30,77 +32,78 @@ IntakeRules intakeRules(Recorder& recorder) {
 
 void enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  restartTimeSentenceWatch(state);
-  readEntrySentence(recorder.io.serial, state, intakeRules(recorder));
-  if (!state.serialReopened) {
-    state.sentenceCount = kCountRestart;
+  state.timeWatch.restart();
+  readEntrySentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  if (!state.keys.serialReopened) {
+    state.sampling.sentenceCount = kCountRestart;
     float minute = clockMinute(recorder.io.clock.timeText());
-    state.rotationMinute = minute + recorder.config.rotationMinutes;
-    if (state.rotationMinute > 59) state.rotationMinute = state.rotationMinute - 60;
+    state.sampling.rotationMinute = minute + recorder.config.rotationMinutes;
+    if (state.sampling.rotationMinute > 59)
+      state.sampling.rotationMinute = state.sampling.rotationMinute - 60;
     // A target on the entry minute itself (60 minutes) waits until the clock has
     // shown another minute, so it rotates once an hour instead of at once.
-    state.rotationArmed = state.rotationMinute != minute;
-    state.awaitingFirstRecord = true;
+    state.sampling.rotationArmed = state.sampling.rotationMinute != minute;
+    state.sampling.awaitingFirstRecord = true;
   } else {
-    state.serialReopened = false;
+    state.keys.serialReopened = false;
   }
-  state.warmupCount = 1;
+  state.sampling.warmupCount = 1;
 }
 
 bool rotationDue(Recorder& recorder, const std::string& clockText) {
   RecorderState& state = recorder.state;
   if (recorder.config.rotationMinutes == 0) return false;  // 0 means never
   float minute = clockMinute(clockText);
-  if (minute != state.rotationMinute) {
-    state.rotationArmed = true;
+  if (minute != state.sampling.rotationMinute) {
+    state.sampling.rotationArmed = true;
     return false;
   }
-  return state.rotationArmed;
+  return state.sampling.rotationArmed;
 }
 
-bool sampled(const RecorderState& state) {
-  return state.sentenceCount == state.sampleInterval || !state.firstTimeRecordDone ||
-         state.awaitingFirstRecord || state.warmupCount >= 1;
+bool sampled(const SamplingState& sampling, float sampleInterval) {
+  return sampling.sentenceCount == sampleInterval || !sampling.firstTimeRecordDone ||
+         sampling.awaitingFirstRecord || sampling.warmupCount >= 1;
 }
 
-enum class PassResult { next, restart, rotate, terminate };
-
-PassResult acquisitionPass(Recorder& recorder) {
+// How one pass ends: on to the next pass, or out of the loop with an outcome.
+std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
 
   const std::string clockText = recorder.io.clock.timeText();
-  console.locate(1, 72);
+  console.locate(kClock.row, kClock.column);
   console.print(clockText);
-  if (rotationDue(recorder, clockText)) return PassResult::rotate;
+  if (rotationDue(recorder, clockText)) return PhaseOutcome::rotationDue;
 
   switch (pollKeyboard(recorder)) {
     case KeyPollOutcome::restartLoop:
-      return PassResult::restart;
+      return PhaseOutcome::restart;
     case KeyPollOutcome::terminate:
-      return PassResult::terminate;
+      return PhaseOutcome::terminate;
     case KeyPollOutcome::continueLoop:
       break;
   }
 
-  SentenceKind kind = readRecognisedSentence(recorder.io.serial, state, intakeRules(recorder));
-  state.sentenceCount = state.sentenceCount + 1;
-  if (!sampled(state)) return PassResult::next;
+  SentenceKind kind =
+      readRecognisedSentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
+  if (!sampled(state.sampling, state.answers.sampleInterval)) return std::nullopt;
 
-  if (state.warmupCount >= 1) {
-    state.warmupCount = state.warmupCount + 1;
-    if (state.warmupCount == 3) state.warmupCount = 0;
+  if (state.sampling.warmupCount >= 1) {
+    state.sampling.warmupCount = state.sampling.warmupCount + 1;
+    if (state.sampling.warmupCount == 3) state.sampling.warmupCount = 0;
   }
   if (kind == SentenceKind::position) {
-    recordPosition(recorder, state.sentenceBody);
-    state.sentenceCount = state.sampleInterval - 1;
+    recordPosition(recorder, state.intake.sentenceBody);
+    state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
-    state.sentenceCount = kCountRestart;
-    recordTime(recorder, timeRecordBody(recorder, state.sentenceBody));
+    state.sampling.sentenceCount = kCountRestart;
+    recordTime(recorder, timeRecordBody(recorder, state.intake.sentenceBody));
     clearMissingTimeHint(recorder);
     completeRecord(recorder);
   }
-  return PassResult::next;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -109,66 +112,62 @@ void completeRecord(Recorder& recorder) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
   OutputFile& file = *recorder.dataFile;
-  const int fieldLength = static_cast<int>(state.tagFieldLength);
+  const int fieldLength = static_cast<int>(state.tag.fieldLength);
 
-  if (!state.tagPending) {
+  if (!state.tag.pending) {
     showPlainTime(recorder);
-    console.locate(14, 27);
+    console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
-    if (state.tagColumn == 0) {
-      console.setColor(0, 7);
-      console.locate(19, 1);
+    if (state.tag.column == 0) {
+      console.setColor(kTagField.foreground, kTagField.background);
+      console.locate(kTagField.row, kTagField.column);
       console.print(std::string(static_cast<size_t>(fieldLength - 1), ' '), PrintEnd::semicolon);
     }
     // Blanks written without the fitting rule, so from column 49 they clear the
     // tagging notice and run on into row 20.
-    console.setColor(7, 0);
-    console.locate(19, 49);
-    console.spaceOut(39);
-    if (state.skipNextTimeWrite) {
-      state.skipNextTimeWrite = false;
-    } else if (state.localTimeDigits.size() == 6) {
-      writeText(file, state.localTimeDigits, false);
+    console.setColor(kTaggingNoticeClearing.foreground, kTaggingNoticeClearing.background);
+    console.locate(kTaggingNoticeClearing.row, kTaggingNoticeClearing.column);
+    console.spaceOut(kTaggingNoticeClearing.width);
+    if (state.sampling.skipNextTimeWrite) {
+      state.sampling.skipNextTimeWrite = false;
+    } else if (state.time.localTimeDigits.size() == 6) {
+      writeText(file, state.time.localTimeDigits, false);
     }
   } else {
     showTaggedTime(recorder);
-    if (state.skipNextTimeWrite) {
-      state.skipNextTimeWrite = false;
+    // The time field, the tag and the line end go to the file in one write.
+    std::string line;
+    if (state.sampling.skipNextTimeWrite) {
+      state.sampling.skipNextTimeWrite = false;
     } else {
-      writeText(file, state.localTimeDigits, true);
-      writeText(file, " ", true);
+      line = state.time.localTimeDigits + " ";
     }
-    console.locate(14, 27);
-    console.print(state.tagMessage);
-    writeText(file, state.tagMessage, false);
-    recorder.log.write("tag", "\"" + state.tagMessage + "\" in " + state.dataFileName);
-    state.tagPending = false;
+    line += text::oneLine(state.tag.message);
+    console.locate(kTagMessageField.row, kTagMessageField.column);
+    console.print(state.tag.message);
+    writeText(file, line, false);
+    recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
+    state.tag.pending = false;
   }
-  state.awaitingFirstRecord = false;
-  state.recoveriesWithoutRecord = 0;
+  state.sampling.awaitingFirstRecord = false;
+  state.continuity.recoveriesWithoutRecord = 0;
 
   if (recorder.config.soundOn == "Y") recorder.io.tones.tone(500, 1);
-  if (state.dataErrorSeen) {
+  if (state.continuity.dataErrorSeen) {
     recorder.io.tones.tone(800, 1);
     recorder.io.tones.tone(500, 1);
-    console.locate(16, 40);
-    console.setColor(30, 12);
+    console.locate(kDataErrorWarning.row, kDataErrorWarning.column);
+    console.setColor(kDataErrorWarning.foreground, kDataErrorWarning.background);
     console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
-    console.setColor(7, 0);
-    console.print("         ");
+    console.setColor(kDataErrorWarningEnd.foreground, kDataErrorWarningEnd.background);
+    console.print(blanksOver(kDataErrorWarningEnd));
   }
 }
 
-ProgramPhase runAcquisition(Recorder& recorder) {
+PhaseOutcome runAcquisition(Recorder& recorder) {
+  enterAcquisition(recorder);
   for (;;) {
-    enterAcquisition(recorder);
-    for (;;) {
-      PassResult result = acquisitionPass(recorder);
-      if (result == PassResult::next) continue;
-      if (result == PassResult::rotate) return ProgramPhase::rotation;
-      if (result == PassResult::terminate) return ProgramPhase::terminating;
-      break;  // restart: back to the entry step
-    }
+    if (std::optional<PhaseOutcome> left = acquisitionPass(recorder)) return *left;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(AcquisitionTest, RecordToneOnlyForTimeRecordsWhenSoundIsOn) {
 
 TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   h.recorder.config.soundOn = "N";
-  h.recorder.state.dataErrorSeen = true;
+  h.recorder.state.continuity.dataErrorSeen = true;
   answer("1", "N");
   h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
                   zda("184503.00,21,12,1995,00,00")});
@@ -137,6 +137,27 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");
   EXPECT_EQ(h.cell(16, 41).foreground, 30);
   EXPECT_EQ(h.cell(16, 41).background, 12);
+}
+
+// Ctrl+J, or an extended key whose scan code is 13, is part of the tag but must
+// not break the record's line in the data file.
+TEST_F(AcquisitionTest, ALineEndTypedIntoATagStaysOnTheRecordsLine) {
+  answer("1", "N");
+  const std::string position = gll("4823.517,N,12327.864,W");
+  h.serial.lines({position, zda("184502.00,21,12,1995,00,00")});
+  h.serial.then([this] {
+    h.keys.type("A\nB");
+    h.keys.press(std::string{'\0', '\r'});
+    h.keys.press("\r");
+  });
+  h.serial.lines({position, zda("184503.00,21,12,1995,00,00"), position,
+                  zda("184504.00,21,12,1995,00,00"), position, zda("184505.00,21,12,1995,00,00")});
+  std::string file = run();
+  EXPECT_NE(file.find("A B\x00 \r\n"), std::string::npos) << file;
+  for (size_t at = file.find_first_of("\r\n"); at != std::string::npos;
+       at = file.find_first_of("\r\n", at + 2)) {
+    ASSERT_EQ(file.compare(at, 2, "\r\n"), 0) << "a line split at byte " << at << ": " << file;
+  }
 }
 
 TEST_F(AcquisitionTest, PlainRecordAfterATaggedOneClearsTheTaggingNotice) {
@@ -166,6 +187,108 @@ TEST_F(AcquisitionTest, ClockDisplayedOnRowOneOncePerRecognisedSentence) {
   run();
   // The pass that got its sentence shows the clock of its own start.
   EXPECT_EQ(h.row(1).substr(71), "10:00:00");
+}
+
+// What the data file had been handed when a pass ended.
+struct AfterPass {
+  std::vector<std::string> newWrites;  // the writes this pass made, in order
+  std::string onDisk;
+  std::vector<size_t> syncPoints;
+};
+
+TEST_F(AcquisitionTest, EachPassHandsItsItemsToTheFileInOneWrite) {
+  answer("1", "N", "Harbour survey");
+  std::vector<AfterPass> passes;
+  size_t seen = 0;
+  // Runs when the next sentence is read, so after the pass before it.
+  auto endOfPass = [&] {
+    h.serial.then([&] {
+      auto record = h.files.lastOpened("SURVEY.000");
+      ASSERT_NE(record, nullptr);
+      passes.push_back({{record->writes.begin() + static_cast<long>(seen), record->writes.end()},
+                        h.files.contents("SURVEY.000"),
+                        record->syncPoints});
+      seen = record->writes.size();
+    });
+  };
+  const std::string south = gll("3352.104,S,12327.864,W");
+  endOfPass();           // set-up: the header line
+  h.serial.line(south);  // the entry line: only its kind is used
+  for (const std::string& line :
+       {south, zda("184503.00,21,12,1995,00,00"), south, zda("184504.00,21,12,1995,00,00")}) {
+    h.serial.line(line);
+    endOfPass();
+  }
+  h.serial.then([this] { h.keys.press("\r"); });  // tags the next record
+  for (const std::string& line : {south, zda("184505.00,21,12,1995,00,00")}) {
+    h.serial.line(line);
+    endOfPass();
+  }
+  h.serial.lines({"$GPGSV,3,1", south, zda("184506.00,21,12,1995,00,00")});
+  endOfPass();
+  run();
+
+  const std::string header = "Harbour survey\r\n";
+  const std::string group = "-3352.104 -12327.864 ";
+  const std::string first = header + group;  // the first time record writes no time
+  const std::string second = first + group + "104504\r\n";
+  const std::string tagged = second + group + "104505 Tag 1\r\n";
+  const std::vector<AfterPass> expected = {
+      {{header}, header, {16}},
+      {{group}, first, {16}},
+      {{}, first, {16}},
+      {{group}, first + group, {16}},
+      {{"104504\r\n"}, second, {16, second.size()}},
+      {{group}, second + group, {16, second.size()}},
+      {{"104505 Tag 1\r\n"}, tagged, {16, second.size(), tagged.size()}},
+      // A dropped sentence is no pass of its own; the next two are.
+      {{group, "104506\r\n"},
+       tagged + group + "104506\r\n",
+       {16, second.size(), tagged.size(), tagged.size() + group.size() + 8}},
+  };
+  ASSERT_EQ(passes.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(passes[i].newWrites, expected[i].newWrites) << "pass " << i;
+    EXPECT_EQ(passes[i].onDisk, expected[i].onDisk) << "pass " << i;
+    EXPECT_EQ(passes[i].syncPoints, expected[i].syncPoints) << "pass " << i;
+  }
+}
+
+TEST_F(AcquisitionTest, TaggedFirstRecordAfterRotationWritesTheTagAndLineEndInOneWrite) {
+  answer("1", "N");
+  h.recorder.state.sampling.skipNextTimeWrite = true;  // as rotation leaves it
+  h.serial.then([this] { h.keys.press("\r"); });
+  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  run();
+  auto record = h.files.lastOpened("SURVEY.000");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->writes, (std::vector<std::string>{kGroup, "Tag 1\r\n"}));
+  EXPECT_EQ(record->syncPoints, (std::vector<size_t>{kGroup.size() + 7}));
+}
+
+TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile) {
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  // Room for half of the next group.
+  h.serial.then([this] { h.files.failWritesAfter(10); });
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.files.failWritesAfter(std::nullopt); });
+  h.serial.lines({kPosition, kPosition, kPosition, zdaAt("184505")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup.substr(0, 10));
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
+}
+
+TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition});
+  h.serial.then([this] { h.files.failNextSync(failure::kDiskFull); });
+  h.serial.lines({zdaAt("184504"), kPosition, kPosition, kPosition, zdaAt("184505")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104504\r\n");
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
 }
 
 }  // namespace

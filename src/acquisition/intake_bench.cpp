@@ -3,9 +3,9 @@
 #include <string>
 
 #include "acquisition/sentence_intake.h"
-#include "platform/fake_serial_device.h"
 #include "platform/serial_channel.h"
-#include "platform/serial_test_support.h"
+#include "testing/fake_serial_device.h"
+#include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {
@@ -49,9 +49,9 @@ BENCHMARK(BM_ReadAndClassifyEachSentence);
 // One recognised sentence per call, the six others in between skipped.
 void BM_ReadRecognisedSentence(benchmark::State& state) {
   Line line;
-  RecorderState recorder;
+  IntakeState intake;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(readRecognisedSentence(line.channel, recorder));
+    benchmark::DoNotOptimize(readRecognisedSentence(line.channel, intake));
   }
   state.SetItemsProcessed(state.iterations() * kSentencesPerEpoch / 2);
   state.counters["recognised/s"] =

@@ -7,6 +7,7 @@
 #include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "state/operation_error.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -91,8 +92,8 @@ void showPosition(Console& console, const PositionFields& f) {
   const std::string degree(1, kDegreeSign);
   const Coordinate lat = splitCoordinate(f.lat);
   const Coordinate lon = splitCoordinate(f.lon);
-  console.setColor(7, 0);
-  console.locate(10, 27);
+  console.setColor(kPositionField.foreground, kPositionField.background);
+  console.locate(kPositionField.row, kPositionField.column);
   for (const std::string& item :
        {shownEnd(lat.degrees, kShownDegrees), degree, lat.minutes.substr(0, kShownMinutes),
         std::string("'"), f.ns.substr(0, 1), std::string("   "),
@@ -111,24 +112,26 @@ void recordPosition(Recorder& recorder, std::string_view body) {
 
   showPosition(recorder.io.console, fields);
 
-  const bool decimal = state.decimalDegrees == "Y";
+  const bool decimal = state.answers.decimalDegrees == "Y";
   if (decimal) {
-    state.latitude = decimalDegrees(fields.lat);
-    state.longitude = decimalDegrees(fields.lon);
+    state.position.latitude = decimalDegrees(fields.lat);
+    state.position.longitude = decimalDegrees(fields.lon);
   } else {
     // Degrees and minutes stay in double precision so every received digit of
     // dddmm.mmm survives, longitudes of 164 degrees and more included.
-    state.latitude = fieldNumber(fields.lat);
-    state.longitude = fieldNumber(fields.lon);
+    state.position.latitude = fieldNumber(fields.lat);
+    state.position.longitude = fieldNumber(fields.lon);
   }
 
-  OutputFile& file = *recorder.dataFile;
-  if (fields.ns == "S") writeText(file, "-", true);
-  writeMasked(file, state.latitude, decimal ? "##.#####" : "####.###");
-  writeText(file, " ", true);
-  if (fields.ew == "W") writeText(file, "-", true);
-  writeMasked(file, state.longitude, decimal ? "###.#####" : "#####.###");
-  writeText(file, " ", true);
+  // The group's six items reach the file in one write.
+  std::string group;
+  if (fields.ns == "S") group += '-';
+  group += formatMasked(state.position.latitude, decimal ? "##.#####" : "####.###");
+  group += ' ';
+  if (fields.ew == "W") group += '-';
+  group += formatMasked(state.position.longitude, decimal ? "###.#####" : "#####.###");
+  group += ' ';
+  writeText(*recorder.dataFile, group, true);
 }
 
 }  // namespace fixlog

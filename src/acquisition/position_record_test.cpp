@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/recorder_harness.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // The position group a GLL body writes, in both output forms.
 std::string groupFor(const std::string& body, bool decimal) {
   RecorderHarness h;
-  h.recorder.state.decimalDegrees = decimal ? "Y" : "N";
+  h.recorder.state.answers.decimalDegrees = decimal ? "Y" : "N";
   h.recorder.dataFile = h.files.create("T.000");
   recordPosition(h.recorder, body);
   return h.files.contents("T.000");
@@ -81,7 +81,7 @@ TEST(PositionRecord, FieldsOfOtherFormsGiveTheRightPlace) {
 
 std::string shownFor(const std::string& body) {
   RecorderHarness h;
-  h.recorder.state.decimalDegrees = "N";
+  h.recorder.state.answers.decimalDegrees = "N";
   h.recorder.dataFile = h.files.create("T.000");
   recordPosition(h.recorder, body);
   return h.row(10).substr(26);
@@ -106,7 +106,7 @@ TEST(PositionRecord, ScreenShowsTheMinutesAsReceived) {
 
 TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {
   RecorderHarness h;
-  h.recorder.state.decimalDegrees = "Y";
+  h.recorder.state.answers.decimalDegrees = "Y";
   h.recorder.dataFile = h.files.create("T.000");
   recordPosition(h.recorder, "3352.104,S,15112.733,E,");
   EXPECT_EQ(h.row(10).substr(26, 26),
@@ -122,7 +122,7 @@ TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {
 // no line end, clear or cursor move reaches the rest of the screen.
 TEST(PositionRecord, ControlBytesFromTheReceiverShowAsGlyphs) {
   RecorderHarness h;
-  h.recorder.state.decimalDegrees = "N";
+  h.recorder.state.answers.decimalDegrees = "N";
   h.recorder.dataFile = h.files.create("T.000");
   for (int r = 1; r <= 15; ++r) {
     h.console.locate(r, 1);

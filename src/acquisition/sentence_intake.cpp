@@ -25,33 +25,23 @@ SentenceKind classifySentence(std::string_view line, std::string_view timeId) {
   return SentenceKind::other;
 }
 
-SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state,
+SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules) {
   for (;;) {
     std::string line = readSentence(channel);
     SentenceKind kind = classifySentence(line, rules.timeId);
     if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) continue;
-    state.sentenceBody = line.substr(kIdLength);
-    state.lastSentenceId = line.substr(0, kIdLength);
+    intake.sentenceBody = line.substr(kIdLength);
+    intake.lastSentenceId = line.substr(0, kIdLength);
     return kind;
   }
 }
 
-void readEntrySentence(Channel& channel, RecorderState& state, const IntakeRules& rules) {
+void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules) {
   SentenceKind kind = classifySentence(readSentence(channel), rules.timeId);
   if (rules.onLine) rules.onLine(kind);
-  switch (kind) {
-    case SentenceKind::position:
-      state.entryKind = 0;
-      break;
-    case SentenceKind::time:
-      state.entryKind = 1;
-      break;
-    case SentenceKind::other:
-      break;
-  }
-  state.lastSentenceId.clear();
+  intake.lastSentenceId.clear();
 }
 
 }  // namespace fixlog

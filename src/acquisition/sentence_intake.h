@@ -30,11 +30,11 @@ struct IntakeRules {
 
 // Reads until a position or time sentence arrives, dropping every other line;
 // sets sentenceBody and lastSentenceId.
-SentenceKind readRecognisedSentence(Channel& channel, RecorderState& state,
+SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 
-// Reads one line on entry to the acquisition loop; only its kind is kept, in
-// entryKind (0 position, 1 time, unchanged otherwise). lastSentenceId empties.
-void readEntrySentence(Channel& channel, RecorderState& state, const IntakeRules& rules = {});
+// Reads one line on entry to the acquisition loop; only the rules' listener
+// hears of it (with its kind). lastSentenceId empties.
+void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules = {});
 
 }  // namespace fixlog

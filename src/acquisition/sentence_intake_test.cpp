@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_channel.h"
+#include <vector>
+
 #include "state/operation_error.h"
+#include "testing/fake_channel.h"
 
 namespace fixlog {
 namespace {
@@ -70,17 +72,17 @@ TEST(SentenceIntake, RecognisedSentencesSkipEverythingElse) {
                        "$GNGLL,4823.517,N,12327.864,W,184503.00,A,A*6B",
                        "\n$IIZDA,184503.00,21,12,1995,00,00*7E", "\n$GPZDA,"});
   RecorderState state;
-  EXPECT_EQ(readRecognisedSentence(channel, state), SentenceKind::position);
-  EXPECT_EQ(state.lastSentenceId, "$GPGLL,");
-  EXPECT_EQ(state.sentenceBody, "4823.517,N,12327.864,W,184503.00,A,A*6B");
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake), SentenceKind::position);
+  EXPECT_EQ(state.intake.lastSentenceId, "$GPGLL,");
+  EXPECT_EQ(state.intake.sentenceBody, "4823.517,N,12327.864,W,184503.00,A,A*6B");
   EXPECT_EQ(channel.reads, 4);
 
-  EXPECT_EQ(readRecognisedSentence(channel, state), SentenceKind::time);
-  EXPECT_EQ(state.lastSentenceId, "$GPZDA,");
-  EXPECT_EQ(state.sentenceBody, "184503.00,21,12,1995,00,00*7E");
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake), SentenceKind::time);
+  EXPECT_EQ(state.intake.lastSentenceId, "$GPZDA,");
+  EXPECT_EQ(state.intake.sentenceBody, "184503.00,21,12,1995,00,00*7E");
 
-  EXPECT_EQ(readRecognisedSentence(channel, state), SentenceKind::time);
-  EXPECT_EQ(state.sentenceBody, "");
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake), SentenceKind::time);
+  EXPECT_EQ(state.intake.sentenceBody, "");
 }
 
 TEST(SentenceIntake, ShortLinesAreDroppedInAPass) {
@@ -88,9 +90,9 @@ TEST(SentenceIntake, ShortLinesAreDroppedInAPass) {
   // noise too.
   FakeChannel channel({"4F", "\n$A", "", "\n", "F", "$GPGLL,1"});
   RecorderState state;
-  EXPECT_EQ(readRecognisedSentence(channel, state), SentenceKind::position);
-  EXPECT_EQ(state.lastSentenceId, "$GPGLL,");
-  EXPECT_EQ(state.sentenceBody, "1");
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake), SentenceKind::position);
+  EXPECT_EQ(state.intake.lastSentenceId, "$GPGLL,");
+  EXPECT_EQ(state.intake.sentenceBody, "1");
   EXPECT_EQ(channel.reads, 6);
 }
 
@@ -99,32 +101,39 @@ TEST(SentenceIntake, ChannelFailuresPassThrough) {
   channel.failRead(2, failure::kBufferOverflow);
   RecorderState state;
   try {
-    readRecognisedSentence(channel, state);
+    readRecognisedSentence(channel, state.intake);
     ADD_FAILURE() << "no failure";
   } catch (const OperationError& e) {
     EXPECT_EQ(e.message(), "Communication-buffer overflow");
   }
 }
 
-TEST(SentenceIntake, TheEntryLineKeepsOnlyItsKind) {
+// The entry line is classified for the time sentence's watch and not kept.
+TEST(SentenceIntake, TheEntryLineIsOnlyClassified) {
   struct Step {
     const char* line;
-    float entryKind;
+    SentenceKind kind;
   };
   const Step steps[] = {
-      {"$GPZDA,184503.00", 1},    {"$GPGSA,A,3", 1},  // other kinds leave it alone
-      {"\n$GNGLL,4823.517,N", 0}, {"garbage", 0},    {"\n$IIZDA,", 1},
+      {"$GPZDA,184503.00", SentenceKind::time},
+      {"$GPGSA,A,3", SentenceKind::other},
+      {"\n$GNGLL,4823.517,N", SentenceKind::position},
+      {"garbage", SentenceKind::other},
+      {"\n$IIZDA,", SentenceKind::time},
   };
   FakeChannel channel;
   for (const Step& s : steps) channel.feed(s.line);
   RecorderState state;
+  std::vector<SentenceKind> heard;
+  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }};
   for (const Step& s : steps) {
-    state.lastSentenceId = "$GPGLL,";
-    state.sentenceBody = "kept";
-    readEntrySentence(channel, state);
-    EXPECT_EQ(state.entryKind, s.entryKind) << s.line;
-    EXPECT_EQ(state.lastSentenceId, "");
-    EXPECT_EQ(state.sentenceBody, "kept");  // the entry line is never recorded
+    state.intake.lastSentenceId = "$GPGLL,";
+    state.intake.sentenceBody = "kept";
+    heard.clear();
+    readEntrySentence(channel, state.intake, rules);
+    EXPECT_EQ(heard, std::vector<SentenceKind>{s.kind}) << s.line;
+    EXPECT_EQ(state.intake.lastSentenceId, "");
+    EXPECT_EQ(state.intake.sentenceBody, "kept");  // the entry line is never recorded
   }
   EXPECT_EQ(channel.reads, 5);
 }
@@ -133,11 +142,12 @@ TEST(SentenceIntake, AShortEntryLineIsDroppedLikeAnyOther) {
   for (const char* line : {"\n", "", "4F", "\nF"}) {
     FakeChannel channel({line});
     RecorderState state;
-    state.entryKind = 1;
-    state.lastSentenceId = "$GPZDA,";
-    readEntrySentence(channel, state);
-    EXPECT_EQ(state.entryKind, 1) << line;
-    EXPECT_EQ(state.lastSentenceId, "") << line;
+    state.intake.lastSentenceId = "$GPZDA,";
+    std::vector<SentenceKind> heard;
+    readEntrySentence(channel, state.intake,
+                      {"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }});
+    EXPECT_EQ(heard, std::vector<SentenceKind>{SentenceKind::other}) << line;
+    EXPECT_EQ(state.intake.lastSentenceId, "") << line;
   }
 }
 

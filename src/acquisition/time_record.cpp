@@ -4,6 +4,7 @@
 
 #include "platform/number_format.h"
 #include "state/operation_error.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -20,12 +21,12 @@ std::string padHour(std::string hour) {
 // display, whatever form it takes; later ones go into the "Local time: " field.
 void placeTimeField(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  recorder.io.console.setColor(7, 0);
-  if (!state.firstTimeRecordDone) {
-    state.firstTimeRecordDone = true;
-    recorder.io.console.locate(1, 72);
+  recorder.io.console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
+  if (!state.sampling.firstTimeRecordDone) {
+    state.sampling.firstTimeRecordDone = true;
+    recorder.io.console.locate(kClock.row, kClock.column);
   } else {
-    recorder.io.console.locate(12, 27);
+    recorder.io.console.locate(kLocalTimeField.row, kLocalTimeField.column);
   }
 }
 
@@ -43,26 +44,27 @@ void recordTime(Recorder& recorder, std::string_view body) {
   if (hour < 0) hour = hour + 24;
   std::string hourText = text::right(padHour(numberText(hour)), 2);
 
-  state.localTimeDigits = hourText + text::mid(timeText, 3, 2) + text::mid(timeText, 5, 2);
+  state.time.localTimeDigits = hourText + text::mid(timeText, 3, 2) + text::mid(timeText, 5, 2);
   setClockFromDigits(recorder);
 
-  if (!state.firstTimeRecordDone) {
-    state.localTimeDigits = state.hourText + ":" + state.minuteText + ":" + state.secondText;
-    recorder.io.console.setColor(7, 0);
-    recorder.io.console.locate(1, 58);
+  if (!state.sampling.firstTimeRecordDone) {
+    state.time.localTimeDigits =
+        state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText;
+    recorder.io.console.setColor(kDate.foreground, kDate.background);
+    recorder.io.console.locate(kDate.row, kDate.column);
     recorder.io.console.print(recorder.io.clock.dateText(), PrintEnd::semicolon);
   }
 }
 
 void setClockFromDigits(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  const std::string& digits = state.localTimeDigits;
-  state.hourText = padHour(text::mid(digits, 1, 2));
-  state.minuteText = text::mid(digits, 3, 2);
-  state.secondText = text::mid(digits, 5, 2);
-  state.localTimeDigits = state.hourText + state.minuteText + state.secondText;
-  recorder.io.clock.setTime(text::left(state.hourText, 2) + ":" + state.minuteText + ":" +
-                            state.secondText);
+  const std::string& digits = state.time.localTimeDigits;
+  state.time.hourText = padHour(text::mid(digits, 1, 2));
+  state.time.minuteText = text::mid(digits, 3, 2);
+  state.time.secondText = text::mid(digits, 5, 2);
+  state.time.localTimeDigits = state.time.hourText + state.time.minuteText + state.time.secondText;
+  recorder.io.clock.setTime(text::left(state.time.hourText, 2) + ":" + state.time.minuteText + ":" +
+                            state.time.secondText);
 }
 
 void showPlainTime(Recorder& recorder) {
@@ -73,8 +75,9 @@ void showPlainTime(Recorder& recorder) {
 void showTaggedTime(Recorder& recorder) {
   placeTimeField(recorder);
   const RecorderState& state = recorder.state;
-  recorder.io.console.printGlyphs(state.hourText + ":" + state.minuteText + ":" + state.secondText,
-                                  PrintEnd::comma);
+  recorder.io.console.printGlyphs(
+      state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText,
+      PrintEnd::comma);
 }
 
 }  // namespace fixlog

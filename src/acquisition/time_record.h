@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 

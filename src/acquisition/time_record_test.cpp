@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/recorder_harness.h"
 #include "state/operation_error.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -27,10 +27,10 @@ TEST(TimeRecord, LocalHourCorrections) {
   };
   for (const Case& c : cases) {
     RecorderHarness h;
-    h.recorder.state.firstTimeRecordDone = true;
+    h.recorder.state.sampling.firstTimeRecordDone = true;
     h.recorder.config.hourOffset = c.offset;
     recordTime(h.recorder, c.body);
-    EXPECT_EQ(h.recorder.state.localTimeDigits, c.digits) << c.body << " " << c.offset;
+    EXPECT_EQ(h.recorder.state.time.localTimeDigits, c.digits) << c.body << " " << c.offset;
     EXPECT_EQ(h.clock.timeText(), c.clock) << c.body << " " << c.offset;
   }
 }
@@ -54,16 +54,16 @@ TEST(TimeRecord, RefusedTimesLeaveTheClockAlone) {
 TEST(TimeRecord, FirstRecordShowsTheDateAndKeepsTheColonForm) {
   RecorderHarness h;
   recordTime(h.recorder, "184503.00,21,12,1995,00,00");
-  EXPECT_EQ(h.recorder.state.localTimeDigits, "10:45:03");
+  EXPECT_EQ(h.recorder.state.time.localTimeDigits, "10:45:03");
   EXPECT_EQ(h.row(1).substr(57, 10), "12-21-1995");
   showPlainTime(h.recorder);
-  EXPECT_TRUE(h.recorder.state.firstTimeRecordDone);
+  EXPECT_TRUE(h.recorder.state.sampling.firstTimeRecordDone);
   EXPECT_EQ(h.row(1).substr(71, 8), "10:45:03");
   // From the second record on the time goes into the "Local time: " field.
   recordTime(h.recorder, "184510.00");
   showTaggedTime(h.recorder);
   EXPECT_EQ(h.row(12).substr(26, 8), "10:45:10");
-  EXPECT_EQ(h.recorder.state.localTimeDigits, "104510");
+  EXPECT_EQ(h.recorder.state.time.localTimeDigits, "104510");
 }
 
 TEST(TimeRecord, SettingTheClockPastMidnightKeepsTheDate) {
@@ -79,10 +79,10 @@ TEST(TimeRecord, TheTimeFieldShowsControlBytesAsGlyphs) {
   RecorderHarness h;
   h.console.locate(1, 1);
   h.console.print("top", PrintEnd::semicolon);
-  h.recorder.state.firstTimeRecordDone = true;  // the field on row 12
-  h.recorder.state.hourText = "1\x0c";
-  h.recorder.state.minuteText = "\n5";
-  h.recorder.state.secondText = "0\x0b";
+  h.recorder.state.sampling.firstTimeRecordDone = true;  // the field on row 12
+  h.recorder.state.time.hourText = "1\x0c";
+  h.recorder.state.time.minuteText = "\n5";
+  h.recorder.state.time.secondText = "0\x0b";
   showTaggedTime(h.recorder);
   EXPECT_EQ(h.row(12).substr(26, 8), "1\x0c:\n5:0\x0b");
   EXPECT_EQ(h.row(1), "top");

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "state/screen_layout.h"
+
 namespace fixlog {
 
 namespace {
-
-constexpr int kHintRow = 17;
 
 bool sixDigits(std::string_view text) {
   if (text.size() != 6) return false;
@@ -32,18 +32,14 @@ void printHintRow(Console& console, std::string_view text) {
   Screen& screen = console.screen();
   const int row = screen.row(), column = screen.column();
   const int foreground = screen.foreground(), background = screen.background();
-  console.setColor(14, 0);
-  console.locate(kHintRow, 1);
+  console.setColor(kMissingTimeHintLine.foreground, kMissingTimeHintLine.background);
+  console.locate(kMissingTimeHintLine.row, kMissingTimeHintLine.column);
   console.print(text, PrintEnd::semicolon);
   console.setColor(foreground, background);
-  if (column <= 80) console.locate(row, column);
+  if (column <= Screen::kColumns) console.locate(row, column);
 }
 
 }  // namespace
-
-std::string_view timeSentenceId(TimeSentence sentence) {
-  return sentence == TimeSentence::rmc ? kRmcId : kZdaId;
-}
 
 std::string zdaBodyFromRmc(std::string_view rmcBody) {
   // RMC: time, status, latitude, N/S, longitude, E/W, speed, course, date, ...
@@ -74,27 +70,23 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
   if (recorder.timeSentence != TimeSentence::zda) return;
   RecorderState& state = recorder.state;
   const int64_t now = recorder.io.time.monotonicMicros();
-  if (kind == SentenceKind::time || !state.timeWatchStarted) {
-    state.timeWatchStarted = true;
-    state.timeWatchSinceMicros = now;
+  if (kind == SentenceKind::time || !state.timeWatch.started) {
+    state.timeWatch.started = true;
+    state.timeWatch.sinceMicros = now;
     return;
   }
-  if (state.missingTimeHintShown || now - state.timeWatchSinceMicros < kMissingTimeHintMicros) {
+  if (state.timeWatch.hintShown || now - state.timeWatch.sinceMicros < kMissingTimeHintMicros) {
     return;
   }
-  state.missingTimeHintShown = true;
+  state.timeWatch.hintShown = true;
   printHintRow(recorder.io.console, kMissingTimeHint);
   recorder.log.write("hint", kMissingTimeHint);
 }
 
-void restartTimeSentenceWatch(RecorderState& state) {
-  state.timeWatchStarted = false;
-}
-
 void clearMissingTimeHint(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  if (!state.missingTimeHintShown) return;
-  state.missingTimeHintShown = false;
+  if (!state.timeWatch.hintShown) return;
+  state.timeWatch.hintShown = false;
   printHintRow(recorder.io.console, std::string(kMissingTimeHint.size(), ' '));
 }
 

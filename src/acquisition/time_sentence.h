@@ -4,15 +4,9 @@
 #include <string_view>
 
 #include "acquisition/sentence_intake.h"
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
-
-inline constexpr std::string_view kZdaId = "$GPZDA,";
-inline constexpr std::string_view kRmcId = "$GPRMC,";
-
-// The first seven characters that mark the time sentence, talker rewritten.
-std::string_view timeSentenceId(TimeSentence sentence);
 
 // An RMC body rewritten as the ZDA body of the same instant: «hhmmss.ss,dd,mm,yyyy,,».
 // The date's ddmmyy gives 19yy for years 80 to 99, 20yy otherwise; a date
@@ -29,9 +23,6 @@ inline constexpr std::string_view kMissingTimeHint =
 // Hears of every line intake reads. While ZDA is the time sentence and lines
 // keep arriving without one for 30 seconds, shows the hint on row 17.
 void watchTimeSentence(Recorder& recorder, SentenceKind kind);
-// The watch starts afresh where the receiver's stream was interrupted (loop
-// entry, the end of a pause), so a pause is not taken for a missing ZDA.
-void restartTimeSentenceWatch(RecorderState& state);
 // A time record clears the hint.
 void clearMissingTimeHint(Recorder& recorder);
 

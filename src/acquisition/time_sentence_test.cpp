@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
   h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), kGroup);
-  EXPECT_FALSE(h.recorder.state.terminateRequested);
+  EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
 }
 
 TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByTheNextTimeRecord) {
@@ -85,7 +85,7 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   secondOf({kPosition, zdaAt("184531"), kPosition, zdaAt("184532")});
   h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(h.recorder.state.missingTimeHintShown);
+  EXPECT_FALSE(h.recorder.state.timeWatch.hintShown);
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_EQ(
       std::count(events.begin(), events.end(),

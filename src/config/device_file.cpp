@@ -15,17 +15,20 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-// A line of the file quoted in a message for the terminal: at most
-// kMaxQuotedBytes of it, with every byte that is not printable ASCII (and the
-// backslash) written as \xNN, so no line can move the cursor, clear the
-// screen or fill it.
+// Text of the file shown in a message for the terminal, a line or what a check
+// found wrong in it, is escaped and cut, so no line can move the cursor, clear
+// the screen or fill it: a quoted line keeps at most kMaxQuotedBytes bytes.
 constexpr size_t kMaxQuotedBytes = 80;
 
-std::string quoted(std::string_view s) {
+// Every byte that is not printable ASCII (and the backslash) as \xNN; stops
+// once the text would pass `limit` characters, marking the cut with "...".
+std::string printable(std::string_view s, size_t limit = kMaxQuotedBytes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text = "\"";
-  for (unsigned char c : s.substr(0, kMaxQuotedBytes)) {
-    if (c >= 32 && c < 127 && c != '\\') {
+  std::string text;
+  for (unsigned char c : s) {
+    const size_t width = c >= 32 && c < 127 && c != '\\' ? 1 : 4;
+    if (text.size() + width > limit) return text + "...";
+    if (width == 1) {
       text += static_cast<char>(c);
     } else {
       text += "\\x";
@@ -33,7 +36,11 @@ std::string quoted(std::string_view s) {
       text += kHex[c & 15];
     }
   }
-  text += "\"";
+  return text;
+}
+
+std::string quoted(std::string_view s) {
+  std::string text = "\"" + printable(s.substr(0, kMaxQuotedBytes), 4 * kMaxQuotedBytes) + "\"";
   if (s.size() > kMaxQuotedBytes) text += "...";
   return text;
 }
@@ -93,7 +100,7 @@ DeviceSettings parseDeviceFile(std::string_view text) {
         parseNetworkSource(value);
       } catch (const std::invalid_argument& e) {
         throw DeviceFileError(lineNumber,
-                              "bad " + name + " URL " + quoted(value) + ": " + e.what());
+                              "bad " + name + " URL " + quoted(value) + ": " + printable(e.what()));
       }
       (name == "COM1" ? settings.com1 : settings.com2) = std::string(value);
     } else if (name == "CLOCK") {

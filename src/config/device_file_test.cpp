@@ -127,6 +127,19 @@ TEST(DeviceFile, ALongLineIsCutInItsMessage) {
   }
 }
 
+// What the URL check found wrong quotes the file's bytes too: escaped, never raw.
+TEST(DeviceFile, ABadUrlSchemeIsEscapedInItsMessage) {
+  try {
+    parseDeviceFile("COM1 = \x1b[2J" + std::string(200, 'x') + "://host:1\n");
+    ADD_FAILURE() << "accepted";
+  } catch (const DeviceFileError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+    EXPECT_NE(message.find("unknown scheme \"\\x1b[2J"), std::string::npos) << message;
+    EXPECT_LT(message.size(), 300u) << message;
+  }
+}
+
 TEST(DeviceFile, NetworkPortsAreCheckedAndKeptAsWritten) {
   DeviceSettings settings =
       parseDeviceFile("COM1 = tcp://192.168.4.1:10110\nCOM2 = gpsd://localhost\n");

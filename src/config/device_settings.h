@@ -1,13 +1,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "platform/tone_sink.h"
 
 namespace fixlog {
 
 enum class ClockMode { program, system };
-enum class SoundMode { automatic, speaker, audio, off };
 // The sentence that carries the time: ZDA, or RMC for receivers that send no ZDA.
 enum class TimeSentence { zda, rmc };
+
+inline constexpr std::string_view kZdaId = "$GPZDA,";
+inline constexpr std::string_view kRmcId = "$GPRMC,";
+
+// The first seven characters that mark the time sentence, talker rewritten.
+constexpr std::string_view timeSentenceId(TimeSentence sentence) {
+  return sentence == TimeSentence::rmc ? kRmcId : kZdaId;
+}
 
 // FIXLOG.DEV: how the PC's devices map onto this machine.
 struct DeviceSettings {

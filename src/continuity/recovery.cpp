@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "control/event_texts.h"
-#include "control/program.h"
 #include "platform/keys.h"
 #include "platform/number_format.h"
+#include "recorder/event_texts.h"
 #include "setup/data_file_naming.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -20,7 +20,7 @@ std::string recoveryLine(int delaySeconds) {
   std::string line = delaySeconds == 0
                          ? " Attempting data recovery..."
                          : " Attempting data recovery in " + std::to_string(delaySeconds) + " s...";
-  line.resize(48, ' ');
+  line.resize(static_cast<size_t>(kRecoveryLine.width), ' ');
   return line;
 }
 
@@ -44,18 +44,18 @@ int recoveryDelaySeconds(int earlier) {
   return std::min(kMaxDelaySeconds, 1 << std::min(earlier - 1, 5));
 }
 
-ProgramPhase recoverFromDeviceError(Recorder& recorder) {
+PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
 
   console.print("");
   console.bell();
-  console.locate(16, 1);
-  console.setColor(30, 0);
+  console.locate(kDeviceErrorNotice.row, kDeviceErrorNotice.column);
+  console.setColor(kDeviceErrorNotice.foreground, kDeviceErrorNotice.background);
   console.print("A device timeout or similar error has occurred.");
-  console.locate(23, 1);
+  console.locate(kRecoveryBlankLine.row, kRecoveryBlankLine.column);
   console.bell();
-  console.print(std::string(47, ' '));
+  console.print(blanksOver(kRecoveryBlankLine));
   const OperationError failure =
       recorder.lastFailure.value_or(OperationError(failure::kDeviceIoError));
   if (recorder.config.autoRecover != "Y") {
@@ -63,30 +63,30 @@ ProgramPhase recoverFromDeviceError(Recorder& recorder) {
                                            "; automatic recovery is off: the program ends");
     recorder.endReason = "device error, automatic recovery off";
     recorder.endExplanation = failureExplanation(recorder, failure);
-    return ProgramPhase::terminating;
+    return PhaseOutcome::terminate;
   }
 
-  state.fileNumber = state.fileNumber + 1;
-  state.dataErrorSeen = true;
-  const int delay = recoveryDelaySeconds(state.recoveriesWithoutRecord);
-  console.locate(15, 40);
+  state.naming.fileNumber = state.naming.fileNumber + 1;
+  state.continuity.dataErrorSeen = true;
+  const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
+  console.locate(kNextFileNumber.row, kNextFileNumber.column);
   console.bell();
-  console.setColor(30, 1);
-  console.printNumber(state.fileNumber, PrintEnd::semicolon);
+  console.setColor(kNextFileNumber.foreground, kNextFileNumber.background);
+  console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
-  nameNextFile(state);
-  recorder.log.write("device-error",
-                     failureDetails(recorder, failure) + "; next file " + state.dataFileName);
+  nameNextFile(state.naming);
+  recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
+                                         state.naming.dataFileName);
   closeDataFileQuietly(recorder);
-  state.recoveriesWithoutRecord = state.recoveriesWithoutRecord + 1;
+  state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");
     if (!waitBeforeRetry(recorder, delay)) {
       recorder.endReason = "Ctrl+Z during the wait before a recovery";
-      return ProgramPhase::terminating;
+      return PhaseOutcome::terminate;
     }
   }
-  return ProgramPhase::recordingSetup;
+  return PhaseOutcome::done;
 }
 
 }  // namespace fixlog

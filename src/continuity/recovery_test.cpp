@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -24,8 +24,8 @@ TEST_F(RecoveryTest, ErrorWhileRecordingContinuesInTheNextFileWithAWarning) {
   // The half-written line stays at the end of the old file.
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104502\r\n" + kGroup);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "104503\r\n" + kGroup + "104504\r\n");
-  EXPECT_EQ(h.recorder.state.fileNumber, 1);
-  EXPECT_TRUE(h.recorder.state.dataErrorSeen);
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
   EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
   EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");
   // The redrawn screen covers the recovery line and the file number.
@@ -81,7 +81,7 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
     if (opensSeen == 4) h.keys.press(keys::single(keys::kCtrlZ));
   });
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(h.recorder.state.fileNumber, 4);
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 4);
   EXPECT_TRUE(h.files.exists("SURVEY.003"));
   EXPECT_FALSE(h.files.exists("SURVEY.004"));  // ^Z during the wait ended it
   ASSERT_EQ(attempts.size(), 3u);

@@ -2,24 +2,23 @@
 
 #include <string>
 
-#include "control/program.h"
 #include "setup/data_file_naming.h"
 
 namespace fixlog {
 
-ProgramPhase rotateDataFile(Recorder& recorder) {
+PhaseOutcome rotateDataFile(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  state.fileNumber = state.fileNumber + 1;
+  state.naming.fileNumber = state.naming.fileNumber + 1;
   recorder.io.tones.tone(500, 1);
   recorder.io.tones.tone(675, 1);
   recorder.io.tones.tone(800, 1);
-  const std::string closing = state.dataFileName;
-  nameNextFile(state);
-  recorder.log.write("rotation", closing + " closed, next " + state.dataFileName);
+  const std::string closing = state.naming.dataFileName;
+  nameNextFile(state.naming);
+  recorder.log.write("rotation", closing + " closed, next " + state.naming.dataFileName);
   recorder.dataFile->close();
   recorder.dataFile.reset();
-  state.skipNextTimeWrite = true;
-  return ProgramPhase::recordingSetup;
+  state.sampling.skipNextTimeWrite = true;
+  return PhaseOutcome::done;
 }
 
 }  // namespace fixlog

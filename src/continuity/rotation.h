@@ -1,10 +1,10 @@
 #pragma once
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 
 // Closes the data file with three tones and continues in the next numbered one.
-ProgramPhase rotateDataFile(Recorder& recorder);
+PhaseOutcome rotateDataFile(Recorder& recorder);
 
 }  // namespace fixlog

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTo
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "100150\r\n");
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
   EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
-  EXPECT_FALSE(h.recorder.state.dataErrorSeen);
+  EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
 }
 
 TEST_F(RotationTest, ZeroMinutesNeverRotates) {
@@ -87,7 +87,7 @@ TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
   h.serial.then([this] { h.time.advance(60'000'000); });
   h.serial.lines({kPosition, kPosition, kPosition, zdaAt("180130")});
   run();
-  EXPECT_TRUE(h.recorder.state.terminateRequested);
+  EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_EQ(h.files.contents("SURVEY.001"), "");
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "control/version.h"
+#include "state/version.h"
 
 namespace fixlog {
 namespace {

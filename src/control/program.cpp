@@ -1,14 +1,21 @@
 #include "control/program.h"
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+
 #include "acquisition/acquisition_loop.h"
 #include "config/bad_config_report.h"
 #include "config/config_reader.h"
 #include "continuity/recovery.h"
 #include "continuity/rotation.h"
-#include "control/event_texts.h"
+#include "control/phase_table.h"
 #include "platform/number_format.h"
+#include "recorder/event_texts.h"
+#include "setup/data_file_naming.h"
 #include "setup/recording_setup.h"
 #include "state/operation_error.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -18,7 +25,7 @@ namespace {
 constexpr const char* kConfigFileName = "FIXLOG.CFG";
 
 // The bad-configuration report, then the ordinary end.
-ProgramPhase reportAndEnd(Recorder& recorder) {
+PhaseOutcome reportAndEnd(Recorder& recorder) {
   reportBadConfig(recorder.io.console);
   const OperationError failure =
       recorder.lastFailure.value_or(OperationError(failure::kInputPastEnd));
@@ -30,15 +37,17 @@ ProgramPhase reportAndEnd(Recorder& recorder) {
   recorder.endExplanation = badConfigReason(failure, bytes ? &*bytes : nullptr);
   recorder.endReason = "bad configuration: " + recorder.endExplanation;
   recorder.log.write("start", startDetails(recorder, false));
-  return ProgramPhase::ended;
+  return PhaseOutcome::done;
 }
 
-ProgramPhase runPhase(Recorder& recorder, ProgramPhase phase) {
+PhaseOutcome runPhase(Recorder& recorder, ProgramPhase phase) {
   switch (phase) {
     case ProgramPhase::startUp:
       return runStartPhase(recorder);
     case ProgramPhase::recordingSetup:
       return runRecordingSetup(recorder);
+    case ProgramPhase::resumedSetup:
+      return runResumedSetup(recorder);
     case ProgramPhase::acquisition:
       return runAcquisition(recorder);
     case ProgramPhase::rotation:
@@ -52,7 +61,27 @@ ProgramPhase runPhase(Recorder& recorder, ProgramPhase phase) {
     case ProgramPhase::ended:
       break;
   }
-  return ProgramPhase::ended;
+  throw std::logic_error("the phase machine ran past its end");
+}
+
+// The outcome of a phase, counting what it throws of the program's own.
+PhaseOutcome runCaught(Recorder& recorder, ProgramPhase phase, std::optional<ProgramEnd>& end) {
+  try {
+    return runPhase(recorder, phase);
+  } catch (const OperationError& failure) {
+    recorder.lastFailure = failure;
+    return PhaseOutcome::operationError;
+  } catch (const ProgramEnd& caught) {
+    end = caught;
+    return PhaseOutcome::programEnd;
+  }
+}
+
+ProgramPhase lookUpNext(ProgramPhase phase, PhaseOutcome outcome) {
+  if (std::optional<ProgramPhase> next = nextPhase(phase, outcome)) return *next;
+  throw std::logic_error("the phase table has no transition from phase " +
+                         std::to_string(static_cast<int>(phase)) + " on outcome " +
+                         std::to_string(static_cast<int>(outcome)));
 }
 
 // Closes every open file; the screen keeps its contents.
@@ -72,25 +101,16 @@ void endProgram(Recorder& recorder) {
 
 }  // namespace
 
-void closeDataFileQuietly(Recorder& recorder) {
-  if (!recorder.dataFile) return;
-  try {
-    recorder.dataFile->close();
-  } catch (const OperationError&) {
-  }
-  recorder.dataFile.reset();
-}
-
 void showStartBanner(Console& console) {
   for (int i = 0; i < 4; ++i) console.print("");
-  console.setColor(15, std::nullopt);
+  console.setColor(kBannerTitleColours.foreground, kBannerTitleColours.background);
   console.print("FIXLOG.EXE    Version 3.5    January 24/96");
-  console.setColor(14, std::nullopt);
+  console.setColor(kBannerMakerColours.foreground, kBannerMakerColours.background);
   console.print("Trackwright");
-  console.setColor(11, std::nullopt);
+  console.setColor(kBannerPurposeColours.foreground, kBannerPurposeColours.background);
   console.print("Field position logger for NMEA 0183 receivers");
   console.print("");
-  console.setColor(10, std::nullopt);
+  console.setColor(kBannerEndColours.foreground, kBannerEndColours.background);
 }
 
 void waitThreeSeconds(Recorder& recorder) {
@@ -112,8 +132,7 @@ void waitThreeSeconds(Recorder& recorder) {
   }
 }
 
-ProgramPhase runStartPhase(Recorder& recorder) {
-  recorder.state.errorPhase = ErrorPhase::startPhase;
+PhaseOutcome runStartPhase(Recorder& recorder) {
   ConfigReader reader(recorder.io.files.openForReading(kConfigFileName));
   readReservedItems(reader);
   showStartBanner(recorder.io.console);
@@ -131,10 +150,10 @@ ProgramPhase runStartPhase(Recorder& recorder) {
     recorder.io.clock.enableSystemSync(offset);
   }
   recorder.io.console.clearScreen();
-  return ProgramPhase::recordingSetup;
+  return PhaseOutcome::done;
 }
 
-ProgramPhase terminateProgram(Recorder& recorder) {
+PhaseOutcome terminateProgram(Recorder& recorder) {
   try {
     recorder.io.serial.close();
   } catch (const OperationError&) {
@@ -143,9 +162,9 @@ ProgramPhase terminateProgram(Recorder& recorder) {
     recorder.io.serial.release();
   }
   closeDataFileQuietly(recorder);
-  recorder.io.console.locate(23, 1);
-  recorder.io.console.setColor(7, 0);
-  return ProgramPhase::ended;
+  recorder.io.console.locate(kFinalCursor.row, kFinalCursor.column);
+  recorder.io.console.setColor(kFinalCursor.foreground, kFinalCursor.background);
+  return PhaseOutcome::done;
 }
 
 int runProgram(Recorder& recorder) {
@@ -154,39 +173,34 @@ int runProgram(Recorder& recorder) {
 
 int runPhases(Recorder& recorder, ProgramPhase first) {
   ProgramPhase phase = first;
+  std::optional<ProgramEnd> end;
   try {
     while (phase != ProgramPhase::ended) {
-      try {
-        phase = runPhase(recorder, phase);
-      } catch (const OperationError& failure) {
-        recorder.lastFailure = failure;
-        phase = recorder.state.errorPhase == ErrorPhase::startPhase ? ProgramPhase::badConfiguration
-                                                                    : ProgramPhase::recovery;
-      }
-      recorder.state.phase = phase;
+      phase = lookUpNext(phase, runCaught(recorder, phase, end));
     }
-  } catch (const ProgramEnd& end) {
-    // A break, or keyboard input that ended while a question waited, shows
-    // "*Break*"; a stop (SIGTERM, SIGHUP) ends quietly.
-    if (end.kind != ProgramEnd::Kind::stop) recorder.io.console.breakNotice();
-    recorder.endReason = end.kind == ProgramEnd::Kind::stop ? "stop signal (SIGTERM or SIGHUP)"
-                         : end.kind == ProgramEnd::Kind::breakRequest ? "break (Ctrl+C or Ctrl+\\)"
-                                                                      : "keyboard input ended";
-    endProgram(recorder);
-    if (end.kind == ProgramEnd::Kind::breakRequest && recorder.interactiveConsole) {
-      try {
-        recorder.io.console.exitPrompt();
-      } catch (const ProgramEnd&) {
-      }
-    }
-    return 0;
   } catch (...) {
     // Not one of the program's own failures: every completed line is on disk
     // already, so the files are closed and the caller reports what happened.
     endProgram(recorder);
     throw;
   }
+  if (!end) {
+    endProgram(recorder);
+    return 0;
+  }
+  // A break, or keyboard input that ended while a question waited, shows
+  // "*Break*"; a stop (SIGTERM, SIGHUP) ends quietly.
+  if (end->kind != ProgramEnd::Kind::stop) recorder.io.console.breakNotice();
+  recorder.endReason = end->kind == ProgramEnd::Kind::stop ? "stop signal (SIGTERM or SIGHUP)"
+                       : end->kind == ProgramEnd::Kind::breakRequest ? "break (Ctrl+C or Ctrl+\\)"
+                                                                     : "keyboard input ended";
   endProgram(recorder);
+  if (end->kind == ProgramEnd::Kind::breakRequest && recorder.interactiveConsole) {
+    try {
+      recorder.io.console.exitPrompt();
+    } catch (const ProgramEnd&) {
+    }
+  }
   return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 
@@ -8,17 +8,14 @@ namespace fixlog {
 // Returns the exit status. An exception that is not the program's own ends
 // the machine with the files closed and is passed on to the caller.
 int runProgram(Recorder& recorder);
-// The phase machine from a given phase on (tests start at recording set-up).
+// The phase machine from a given phase on (tests start at recording set-up):
+// each phase runs, and the phase table says where its outcome leads.
 int runPhases(Recorder& recorder, ProgramPhase first);
 
 // The phases and steps the machine is made of.
-ProgramPhase runStartPhase(Recorder& recorder);
+PhaseOutcome runStartPhase(Recorder& recorder);
 void showStartBanner(Console& console);
 void waitThreeSeconds(Recorder& recorder);
-ProgramPhase terminateProgram(Recorder& recorder);
-
-// Closes the data file, swallowing a failure of its final flush: used where
-// the program must go on regardless (recovery, the end of the program).
-void closeDataFileQuietly(Recorder& recorder);
+PhaseOutcome terminateProgram(Recorder& recorder);
 
 }  // namespace fixlog

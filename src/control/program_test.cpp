@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/recorder_harness.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {

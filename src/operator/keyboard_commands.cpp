@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "acquisition/time_sentence.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/keys.h"
 #include "setup/status_screen.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -25,21 +25,21 @@ bool is(const std::string& key, char code) {
 
 void reopenSerialPort(Recorder& recorder) {
   Console& console = recorder.io.console;
-  console.locate(16, 1);
+  console.locate(kClosingPortNotice.row, kClosingPortNotice.column);
   console.print("Closing COM Port Connection...                  ");
   recorder.io.serial.close();
   console.bell();
   recorder.io.serial.open(recorder.config.serialOpenText());
   recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
   showSerialSettings(recorder);
-  recorder.state.serialReopened = true;
+  recorder.state.keys.serialReopened = true;
 }
 
 void pauseRecording(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
-  console.setColor(23, 0);
-  console.locate(19, 50);
+  console.setColor(kPausedNotice.foreground, kPausedNotice.background);
+  console.locate(kPausedNotice.row, kPausedNotice.column);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
   recorder.io.serial.close();
@@ -49,18 +49,18 @@ void pauseRecording(Recorder& recorder) {
   TimeSource& time = recorder.io.time;
   std::string key = console.pollKey();
   for (;;) {
-    state.pausePollCount = state.pausePollCount + 1;
-    if (state.pausePollCount == kRemindEvery) {
+    state.keys.pausePollCount = state.keys.pausePollCount + 1;
+    if (state.keys.pausePollCount == kRemindEvery) {
       if (recorder.config.soundOn == "Y") {
         recorder.io.tones.tone(700, 1);
         recorder.io.tones.tone(1200, 2);
         recorder.io.tones.tone(700, 2);
       }
-      state.pausePollCount = 0;
+      state.keys.pausePollCount = 0;
     }
     if (is(key, keys::kCtrlP)) break;
     recorder.io.interrupts.checkpoint();
-    const auto pollsToReminder = static_cast<int64_t>(kRemindEvery - state.pausePollCount);
+    const auto pollsToReminder = static_cast<int64_t>(kRemindEvery - state.keys.pausePollCount);
     const int64_t start = time.monotonicMicros();
     key = console.waitKeyFor(pollsToReminder * kPausePollMicros);
     // The poll that reads the key (or reminds) is the next one counted; the
@@ -70,37 +70,37 @@ void pauseRecording(Recorder& recorder) {
         key.empty() ? pollsToReminder
                     : std::clamp<int64_t>((waited + kPausePollMicros - 1) / kPausePollMicros, 1,
                                           pollsToReminder);
-    state.pausePollCount = state.pausePollCount + static_cast<float>(polls - 1);
+    state.keys.pausePollCount = state.keys.pausePollCount + static_cast<float>(polls - 1);
   }
   recorder.log.write("resume");
   recorder.io.serial.open(recorder.config.serialOpenText());
-  console.locate(19, 50);
-  console.print(std::string(26, ' '));
+  console.locate(kPausedNoticeClearing.row, kPausedNoticeClearing.column);
+  console.print(blanksOver(kPausedNoticeClearing));
   writeText(*recorder.dataFile, "", false);
 }
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  if (state.terminateRequested) return KeyPollOutcome::terminate;
-  if (state.tagPending) return KeyPollOutcome::continueLoop;
-  state.tagMessage.clear();
+  if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
+  if (state.tag.pending) return KeyPollOutcome::continueLoop;
+  state.tag.message.clear();
   std::string key = recorder.io.console.pollKey();
   if (is(key, keys::kCtrlX)) {
     reopenSerialPort(recorder);
     return KeyPollOutcome::restartLoop;
   }
   if (key.empty()) return KeyPollOutcome::continueLoop;
-  advanceTagColumn(state, key);
+  advanceTagColumn(state.tag, key);
   if (is(key, keys::kCtrlP)) {
     pauseRecording(recorder);
-    restartTimeSentenceWatch(state);
+    state.timeWatch.restart();
     key.clear();
   }
   if (is(key, keys::kCtrlZ)) {
-    if (state.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
+    if (state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
       return KeyPollOutcome::terminate;
     }
-    state.terminateRequested = true;
+    state.keys.terminateRequested = true;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
   if (is(key, keys::kEnter)) {

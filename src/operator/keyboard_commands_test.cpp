@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
 #include "platform/keys.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -54,8 +54,8 @@ TEST_F(KeyboardCommandsTest, CtrlZAtAnyOtherMomentShowsASpaceAndEndsAtTheNextPol
   EXPECT_EQ(run(), 0);
   // The poll after the second position deferred ^Z; one more sentence was read.
   EXPECT_EQ(file(), kGroup + kGroup);
-  EXPECT_TRUE(h.recorder.state.terminateRequested);
-  EXPECT_EQ(h.recorder.state.tagSlots[1], " ");
+  EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
+  EXPECT_EQ(h.recorder.state.tag.slots[1], " ");
 }
 
 TEST_F(KeyboardCommandsTest, CtrlZReadByTheFirstPollAfterEntryIsDeferred) {
@@ -64,7 +64,7 @@ TEST_F(KeyboardCommandsTest, CtrlZReadByTheFirstPollAfterEntryIsDeferred) {
   h.serial.lines({zda(1), kPosition, kPosition});
   run();
   EXPECT_EQ(file(), kGroup);
-  EXPECT_TRUE(h.recorder.state.terminateRequested);
+  EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
 }
 
 TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
@@ -96,16 +96,16 @@ TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
   EXPECT_EQ(file(), kGroup + "\r\n" + kGroup);
   EXPECT_EQ(h.serial.closes, 2);  // the pause and the end
   EXPECT_EQ(h.serial.opens.size(), 2u);
-  EXPECT_FALSE(h.recorder.state.terminateRequested);
+  EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
   // The pause took a column of the tag field: an empty slot.
-  EXPECT_EQ(h.recorder.state.tagColumn, 1);
-  EXPECT_EQ(h.recorder.state.tagSlots[1], "");
+  EXPECT_EQ(h.recorder.state.tag.column, 1);
+  EXPECT_EQ(h.recorder.state.tag.slots[1], "");
   EXPECT_EQ(h.console.screen().rowText(19).substr(49, 24), std::string(24, ' '));
 }
 
 TEST_F(KeyboardCommandsTest, PauseReminderEvery32000PollsCountingOnAcrossPauses) {
   answers();
-  h.recorder.state.pausePollCount = 31990;
+  h.recorder.state.keys.pausePollCount = 31990;
   h.serial.line(kPosition);
   // The 10th poll reminds, 18 ms in; its tones end 164.835 ms later; ^P,
   // 204 ms in, is read by the 11th poll after them.
@@ -116,13 +116,13 @@ TEST_F(KeyboardCommandsTest, PauseReminderEvery32000PollsCountingOnAcrossPauses)
   h.serial.line(kPosition);
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{700, 1200, 700}));
-  EXPECT_EQ(h.recorder.state.pausePollCount, 11);
+  EXPECT_EQ(h.recorder.state.keys.pausePollCount, 11);
 }
 
 TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
   answers();
   h.recorder.config.soundOn = "N";
-  h.recorder.state.pausePollCount = 31999;
+  h.recorder.state.keys.pausePollCount = 31999;
   h.serial.line(kPosition);
   h.serial.then([this] {
     h.keys.press(kCtrlP);
@@ -131,7 +131,7 @@ TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
   h.serial.line(kPosition);
   run();
   EXPECT_TRUE(h.sink.hertzPlayed().empty());
-  EXPECT_EQ(h.recorder.state.pausePollCount, 1);  // reset at 32000, then one more poll
+  EXPECT_EQ(h.recorder.state.keys.pausePollCount, 1);  // reset at 32000, then one more poll
 }
 
 // The pause does not wake every 2 ms: it waits for a key and counts the polls
@@ -151,7 +151,7 @@ TEST_F(KeyboardCommandsTest, PauseCountsItsPollsWithoutWakingForEach) {
   float carried = 0;
   h.serial.then([&] {
     secondPause = h.time.monotonicMicros();
-    carried = h.recorder.state.pausePollCount;
+    carried = h.recorder.state.keys.pausePollCount;
     h.keys.press(kCtrlP);
     h.keys.press("Q");  // lost: read by the pause's first poll
     h.keys.pressAt(h.time, secondPause + 40'000'000, kCtrlP);
@@ -185,7 +185,7 @@ TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCoun
   EXPECT_EQ(h.serial.opens.size(), 2u);
   EXPECT_EQ(h.row(16), "COM1: 4800,N,8,1,ASC");
   EXPECT_EQ(h.cell(16, 1).foreground, 11);
-  EXPECT_FALSE(h.recorder.state.serialReopened);
+  EXPECT_FALSE(h.recorder.state.keys.serialReopened);
 }
 
 TEST_F(KeyboardCommandsTest, ExtendedKeyContainingAControlCodeIsNotACommand) {
@@ -194,7 +194,7 @@ TEST_F(KeyboardCommandsTest, ExtendedKeyContainingAControlCodeIsNotACommand) {
   h.serial.lines({kPosition, kPosition});
   run();
   EXPECT_EQ(h.serial.opens.size(), 1u);
-  EXPECT_EQ(h.recorder.state.tagSlots[1], std::string({'\0', keys::kCtrlP}));
+  EXPECT_EQ(h.recorder.state.tag.slots[1], std::string({'\0', keys::kCtrlP}));
 }
 
 }  // namespace

@@ -2,57 +2,54 @@
 
 #include "platform/keys.h"
 #include "platform/number_format.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
-namespace {
-constexpr int kTagRow = 19;
-}
-
-void advanceTagColumn(RecorderState& state, const std::string& key) {
-  if (!state.afterBackspace) state.tagColumn = state.tagColumn + 1;
-  if (state.tagColumn == state.tagFieldLength && key != keys::single(keys::kEnter)) {
-    state.tagColumn = state.tagFieldLength - 1;
+void advanceTagColumn(TagEditorState& tag, const std::string& key) {
+  if (!tag.afterBackspace) tag.column = tag.column + 1;
+  if (tag.column == tag.fieldLength && key != keys::single(keys::kEnter)) {
+    tag.column = tag.fieldLength - 1;
   }
 }
 
 void typeTagKey(Recorder& recorder, std::string key) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
-  state.afterBackspace = false;
-  console.locate(kTagRow, static_cast<int>(state.tagColumn));
+  state.tag.afterBackspace = false;
+  console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(state.tag.column));
   if (key == keys::single(keys::kBackspace)) {
-    state.tagColumn = state.tagColumn > 2 ? state.tagColumn - 1 : 1;
-    console.locate(kTagRow, static_cast<int>(state.tagColumn));
+    state.tag.column = state.tag.column > 2 ? state.tag.column - 1 : 1;
+    console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(state.tag.column));
     key = " ";
-    state.afterBackspace = true;
+    state.tag.afterBackspace = true;
   }
-  std::string& slot = state.tagSlots[static_cast<size_t>(state.tagColumn)];
+  std::string& slot = state.tag.slots[static_cast<size_t>(state.tag.column)];
   slot = key;
-  console.setColor(0, 7);
+  console.setColor(kTagField.foreground, kTagField.background);
   console.print(slot, PrintEnd::semicolon);
-  console.setColor(7, 0);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
 void enterTag(Recorder& recorder) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
-  state.tagMessage.clear();
+  state.tag.message.clear();
   for (size_t n = 1; n <= 40; ++n) {
-    state.tagMessage += state.tagSlots[n];
-    state.tagSlots[n].clear();
+    state.tag.message += state.tag.slots[n];
+    state.tag.slots[n].clear();
   }
-  if (state.tagMessage.empty()) {
-    state.tagCounter = state.tagCounter + 1;
-    state.tagMessage = "Tag" + numberText(state.tagCounter);
+  if (state.tag.message.empty()) {
+    state.tag.counter = state.tag.counter + 1;
+    state.tag.message = "Tag" + numberText(state.tag.counter);
   }
-  console.setColor(23, 0);
-  console.locate(kTagRow, 49);
+  console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
+  console.locate(kTaggingNotice.row, kTaggingNotice.column);
   console.print("-> Tagging record <-", PrintEnd::semicolon);
-  console.setColor(7, 0);
-  state.tagPending = true;
-  state.tagColumn = 0;
-  state.afterBackspace = false;
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
+  state.tag.pending = true;
+  state.tag.column = 0;
+  state.tag.afterBackspace = false;
 }
 
 }  // namespace fixlog

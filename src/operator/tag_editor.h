@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 
 // The tag field on row 19, edited one key per keyboard poll.
-void advanceTagColumn(RecorderState& state, const std::string& key);
+void advanceTagColumn(TagEditorState& tag, const std::string& key);
 void typeTagKey(Recorder& recorder, std::string key);
 void enterTag(Recorder& recorder);
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/fake_time.h"
 #include "state/operation_error.h"
+#include "testing/fake_time.h"
 
 namespace fixlog {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_keys.h"
-#include "platform/fake_time.h"
-#include "platform/fake_tones.h"
 #include "platform/keys.h"
 #include "platform/number_format.h"
 #include "state/operation_error.h"
+#include "testing/fake_keys.h"
+#include "testing/fake_time.h"
+#include "testing/fake_tones.h"
 
 namespace fixlog {
 namespace {

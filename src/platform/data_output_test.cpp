@@ -12,12 +12,16 @@ namespace {
 // Keeps what was written and how much of it had been made durable.
 class MemoryFile : public OutputFile {
  public:
-  void write(std::string_view bytes) override { content.append(bytes); }
+  void write(std::string_view bytes) override {
+    content.append(bytes);
+    ++writes;
+  }
   void sync() override { synced = content.size(); }
   void close() override {}
 
   std::string content;
   size_t synced = 0;
+  int writes = 0;
 };
 
 TEST(DataOutput, LineEndOnlyAtTheEndOfTheStatement) {
@@ -32,6 +36,8 @@ TEST(DataOutput, LineEndOnlyAtTheEndOfTheStatement) {
   writeText(file, "184503", false);
   EXPECT_EQ(file.content, "49.27417  %-123.50000  184503\r\n");
   EXPECT_EQ(file.synced, file.content.size());
+  // The last item and its line end go in one write.
+  EXPECT_EQ(file.writes, 5);
 }
 
 TEST(DataOutput, EmptyTextEndingTheStatementIsAnEmptyLine) {
@@ -40,6 +46,7 @@ TEST(DataOutput, EmptyTextEndingTheStatementIsAnEmptyLine) {
   writeText(file, "", true);
   EXPECT_EQ(file.content, "\r\n");
   EXPECT_EQ(file.synced, 2u);
+  EXPECT_EQ(file.writes, 1);  // nothing is handed over for an empty item
 }
 
 TEST(DataOutput, LongLinesAreNeverBroken) {

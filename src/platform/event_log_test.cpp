@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_log.h"
-#include "platform/fake_time.h"
+#include "testing/fake_log.h"
+#include "testing/fake_time.h"
 
 namespace fixlog {
 namespace {

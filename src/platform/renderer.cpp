@@ -83,6 +83,10 @@ void Renderer::moveTo(int row, int column, std::string& out) {
     } else {
       out += "\x1b[" + std::to_string(column) + "G";
     }
+  } else if (cursorColumn_ == column && cursorRow_ > 0) {
+    int down = row - cursorRow_;
+    out += "\x1b[" + (down == 1 || down == -1 ? "" : std::to_string(down > 0 ? down : -down)) +
+           (down > 0 ? "B" : "A");
   } else if (row == 1 && column == 1) {
     out += "\x1b[H";
   } else if (column == 1) {
@@ -92,6 +96,22 @@ void Renderer::moveTo(int row, int column, std::string& out) {
   }
   cursorRow_ = row;
   cursorColumn_ = column;
+}
+
+bool Renderer::fillGap(int row, int column, std::string& out) {
+  if (cursorRow_ != row || cursorColumn_ <= 0 || column <= cursorColumn_ || !sent_) return false;
+  const int gap = column - cursorColumn_;
+  const size_t moveCost = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+  std::string glyphs;
+  for (int c = cursorColumn_; c < column; ++c) {
+    const Cell& shown = drawn_->at(row, c);
+    if (!(attributesOf(shown) == *sent_)) return false;
+    putGlyph(shown.code, glyphs);
+    if (glyphs.size() >= moveCost) return false;
+  }
+  out += glyphs;
+  cursorColumn_ = column;
+  return true;
 }
 
 void Renderer::putCell(int row, int column, const Cell& cell, std::string& out) {
@@ -128,6 +148,14 @@ std::string Renderer::draw(const Frame& frame) {
   std::string out;
   bool hidden = false;
   if (!drawn_ || repaint_) {
+    if (!drawn_) {
+      drawn_ = frame;
+    } else {
+      for (int r = 1; r <= Screen::kRows; ++r) {
+        const ChangedColumns& columns = frame.changed[r - 1];
+        for (int c = columns.first; c <= columns.last; ++c) drawn_->at(r, c) = frame.at(r, c);
+      }
+    }
     // Reset the colours first so that the clear leaves whatever lies outside
     // the 80x25 area in the terminal's own colours.
     out += kHideCursor;
@@ -138,24 +166,42 @@ std::string Renderer::draw(const Frame& frame) {
     sent_.reset();
     cursorRow_ = cursorColumn_ = 1;
     for (int r = 1; r <= visibleRows(); ++r) {
-      for (int c = 1; c <= visibleColumns(); ++c) putCell(r, c, frame.at(r, c), out);
+      for (int c = 1; c <= visibleColumns(); ++c) putCell(r, c, drawn_->at(r, c), out);
     }
   } else {
-    for (int r = 1; r <= visibleRows(); ++r) {
-      for (int c = 1; c <= visibleColumns(); ++c) {
+    // Only the cells the frame says changed; of those, the ones that differ
+    // from what is shown (the clock prints the same hour every second).
+    const int rows = visibleRows();
+    const int columns = visibleColumns();
+    for (int r = 1; r <= Screen::kRows; ++r) {
+      const ChangedColumns& changed = frame.changed[r - 1];
+      for (int c = changed.first; c <= changed.last; ++c) {
         const Cell& cell = frame.at(r, c);
-        if (cell == drawn_->at(r, c)) continue;
-        if (!hidden) out += kHideCursor;
-        hidden = true;
+        Cell& shown = drawn_->at(r, c);
+        if (cell == shown) continue;
+        shown = cell;
+        if (r > rows || c > columns) continue;  // kept for a larger terminal
+        // A few unchanged cells are cheaper sent again than stepped over. The
+        // cursor stays visible: a handful of cells does not flicker.
+        fillGap(r, c, out);
         putCell(r, c, cell, out);
       }
     }
   }
-  showCursor(frame, out);
+  drawn_->row = frame.row;
+  drawn_->column = frame.column;
+  showCursor(*drawn_, out);
   if (hidden) out += kShowCursor;
-  drawn_ = frame;
   repaint_ = false;
   return out;
+}
+
+std::string Renderer::redraw() {
+  if (!drawn_) return "";
+  Frame same = *drawn_;
+  same.forgetChanges();
+  repaint_ = true;
+  return draw(same);
 }
 
 std::string Renderer::finish() {

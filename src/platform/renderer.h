@@ -9,25 +9,61 @@
 namespace fixlog {
 
 // One picture of the screen model: its cells and its cursor (1-based; the
-// column may be 81 after a character in column 80).
+// column may be 81 after a character in column 80), and which cells changed
+// since the picture before it. Only the changed cells are looked at when a
+// frame is drawn over an earlier one; a frame made from nothing has every
+// cell to draw.
 struct Frame {
   std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> cells{};
   int row = 1;
   int column = 1;
+  Screen::Changes changed = everything();
 
   Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
   const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
   bool operator==(const Frame&) const = default;
+
+  static Screen::Changes everything() {
+    Screen::Changes all;
+    for (ChangedColumns& row : all) row = {1, Screen::kColumns};
+    return all;
+  }
+  bool cellsChanged() const {
+    for (const ChangedColumns& row : changed) {
+      if (!row.empty()) return true;
+    }
+    return false;
+  }
+  void forgetChanges() { changed = Screen::Changes{}; }
 };
 
-// Copies what the screen model shows. Header-only so that code which never
-// touches a real Screen does not depend on its implementation.
+// Copies everything the screen model shows. Header-only so that code which
+// never touches a real Screen does not depend on its implementation.
 inline void copyScreen(const Screen& screen, Frame& frame) {
   for (int r = 1; r <= Screen::kRows; ++r) {
     for (int c = 1; c <= Screen::kColumns; ++c) frame.at(r, c) = screen.cell(r, c);
   }
   frame.row = screen.row();
   frame.column = screen.column();
+  frame.changed = Frame::everything();
+}
+
+// Adds to `frame` the cells the screen changed since it last gave them, and
+// its cursor; the screen then starts counting afresh.
+inline void takeScreenChanges(Screen& screen, Frame& frame) {
+  const Screen::Changes& changes = screen.changes();
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    const ChangedColumns& columns = changes[r - 1];
+    if (columns.empty()) continue;
+    // The frame's marks may now span cells between two changes: those are
+    // copied too, so every marked cell holds what the screen shows.
+    ChangedColumns& marked = frame.changed[r - 1];
+    marked.add(columns.first, columns.last);
+    for (int c = marked.first; c <= marked.last; ++c) frame.at(r, c) = screen.cell(r, c);
+  }
+  frame.row = screen.row();
+  frame.column = screen.column();
+  screen.takeChanges();
 }
 
 // Turns what the screen model does into terminal bytes (ECMA-48 sequences).
@@ -52,11 +88,14 @@ class Renderer {
   std::string bell() { return "\a"; }
 
   // The first frame clears the terminal and draws everything; later frames
-  // send the changed cells and put the terminal's cursor on the model's.
+  // send those of their changed cells that differ from what the terminal
+  // shows, and put the terminal's cursor on the model's.
   std::string draw(const Frame& frame);
   // Makes the next draw repaint everything (the terminal was resized or
   // its contents are in doubt).
   void redrawAll() { repaint_ = true; }
+  // Repaints what was last drawn; nothing before the first frame.
+  std::string redraw();
 
   // Leaves the terminal as a shell expects it: the cursor on the model's
   // cursor, colours reset, autowrap on and the cursor visible.
@@ -73,6 +112,9 @@ class Renderer {
   void setAttributes(const Attributes& wanted, std::string& out);
   void putGlyph(uint8_t code, std::string& out);
   void moveTo(int row, int column, std::string& out);
+  // Sends the shown cells from the cursor up to `column` of its row when that
+  // is shorter than a cursor move; false when it is not.
+  bool fillGap(int row, int column, std::string& out);
   void putCell(int row, int column, const Cell& cell, std::string& out);
   void showCursor(const Frame& frame, std::string& out);
   int visibleRows() const;
@@ -82,7 +124,8 @@ class Renderer {
   int terminalRows_ = 0;
   int terminalColumns_ = 0;
   std::optional<Attributes> sent_;  // what the terminal uses now, when known
-  std::optional<Frame> drawn_;      // what the terminal shows, once the renderer owns it
+  // What the terminal shows, once the renderer owns it (its changes unused).
+  std::optional<Frame> drawn_;
   bool repaint_ = false;
   // The terminal's cursor, 1-based, when known.
   int cursorRow_ = 0;

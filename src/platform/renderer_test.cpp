@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/cp437.h"
-#include "platform/test_terminal.h"
+#include "testing/test_terminal.h"
 
 namespace fixlog {
 namespace {
@@ -153,14 +153,24 @@ TEST(Renderer, LaterFramesSendOnlyTheChangedCells) {
   // Two neighbouring cells: one cursor position, no colour change.
   frame.at(5, 10).code = 'A';
   frame.at(5, 11).code = 'B';
-  EXPECT_EQ(renderer.draw(frame), "\x1b[?25l\x1b[5;10HAB\x1b[23H\x1b[?25h");
+  EXPECT_EQ(renderer.draw(frame), "\x1b[5;10HAB\x1b[23H");
 
   // A gap on the same row moves forward; only the changed colours are sent.
   frame.at(5, 10) = Cell{'C', 14, 0};
   frame.at(5, 14) = Cell{'D', 14, 0};
   frame.row = 5;
   frame.column = 15;
-  EXPECT_EQ(renderer.draw(frame), "\x1b[?25l\x1b[5;10H\x1b[93mC\x1b[3CD\x1b[?25h");
+  EXPECT_EQ(renderer.draw(frame), "\x1b[5;10H\x1b[93mC\x1b[3CD");
+
+  // A short gap in the colours in use is sent again rather than stepped over;
+  // a move within a column goes up or down.
+  frame.at(5, 10) = Cell{'E', 14, 0};
+  frame.at(5, 13) = Cell{'F', 14, 0};
+  frame.at(5, 14) = Cell{'G', 7, 0};
+  frame.at(5, 16) = Cell{'H', 7, 0};
+  frame.row = 9;
+  frame.column = 17;
+  EXPECT_EQ(renderer.draw(frame), "\x1b[10GE\x1b[2CF\x1b[37mG H\x1b[4B");
 
   // The cursor alone.
   frame.row = 1;
@@ -265,6 +275,92 @@ TEST(Renderer, WithoutUtf8GlyphsBecomeOneByteStandIns) {
   EXPECT_EQ(term.rowText(9).substr(0, 9), "+-+|o*<++");
   EXPECT_TRUE(term.faults().empty());
   EXPECT_EQ(term.bells(), 0);
+}
+
+TEST(Renderer, LooksOnlyAtTheCellsAFrameMarksAsChanged) {
+  Renderer renderer(true);
+  Frame frame = blankFrame();
+  frame.row = 23;
+  frame.column = 1;
+  renderer.draw(frame);
+
+  // A cell changed without its mark is not looked at; a marked cell that
+  // equals what is shown sends nothing.
+  frame.forgetChanges();
+  frame.at(3, 3).code = 'X';
+  frame.at(7, 20).code = 'Y';
+  frame.changed[6] = {10, 30};
+  frame.changed[11] = {1, 80};
+  EXPECT_EQ(renderer.draw(frame), "\x1b[7;20HY\x1b[23H");
+
+  // Marks only, nothing different: not even a cursor move.
+  frame.forgetChanges();
+  frame.changed[6] = {1, 80};
+  EXPECT_EQ(renderer.draw(frame), "");
+}
+
+TEST(Renderer, FramesTakenFromTheScreenSendWhatThePassChanged) {
+  Screen screen;
+  screen.clear();
+  Renderer renderer(true);
+  TestTerminal term;
+  Frame frame;
+  takeScreenChanges(screen, frame);
+  term.feed(renderer.draw(frame));
+
+  // One pass's worth of changes: the clock, a position, a cleared field.
+  screen.moveTo(1, 72);
+  screen.printItem("10:45:03");
+  screen.moveTo(10, 27);
+  screen.printItem(
+      "48\xf8"
+      "23.517'N");
+  screen.moveTo(14, 27);
+  screen.printItem(std::string(40, ' '));
+  frame.forgetChanges();
+  takeScreenChanges(screen, frame);
+  const std::string first = renderer.draw(frame);
+  term.feed(first);
+  ASSERT_TRUE(term.faults().empty());
+  EXPECT_EQ(term.rowText(1).substr(71, 8), "10:45:03");
+
+  // The next second: one digit differs, so one cell and the cursor go out.
+  screen.moveTo(1, 72);
+  screen.printItem("10:45:04");
+  screen.moveTo(14, 27);
+  screen.printItem(std::string(40, ' '));
+  frame.forgetChanges();
+  takeScreenChanges(screen, frame);
+  EXPECT_EQ(renderer.draw(frame), "\x1b[1;79H4\x1b[14;67H");
+}
+
+TEST(Renderer, ChangesGatheredIntoOneFrameHoldEveryMarkedCell) {
+  Screen screen;
+  screen.setColors(0, 7);
+  screen.clear();  // the whole screen black on white
+  Renderer renderer(true);
+  TestTerminal term;
+  Frame first;
+  takeScreenChanges(screen, first);
+  term.feed(renderer.draw(first));
+
+  // Two changes far apart on one row, taken one after the other into a
+  // frame made from nothing: the marks span the cells between them.
+  Frame frame;
+  frame.forgetChanges();
+  screen.moveTo(19, 1);
+  screen.printItem("BUOY 7");
+  takeScreenChanges(screen, frame);
+  screen.moveTo(19, 49);
+  screen.printItem("->");
+  takeScreenChanges(screen, frame);
+  EXPECT_EQ(frame.changed[18], (ChangedColumns{1, 50}));
+  term.feed(renderer.draw(frame));
+  for (int c = 7; c <= 48; ++c) {
+    ASSERT_EQ(term.at(19, c).background, 47) << c;
+    ASSERT_EQ(term.at(19, c).foreground, 30) << c;
+  }
+  EXPECT_EQ(term.rowText(19).substr(0, 6), "BUOY 7");
 }
 
 }  // namespace

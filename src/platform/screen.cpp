@@ -19,7 +19,9 @@ int floorMod(int value, int divisor) {
 
 }  // namespace
 
-Screen::Screen() = default;
+Screen::Screen() {
+  for (ChangedColumns& row : changed_) row = {1, kColumns};
+}
 
 const Cell& Screen::cell(int row, int column) const {
   return cells_[row - 1][column - 1];
@@ -101,10 +103,12 @@ void Screen::spaceOut(int n) {
 void Screen::putCell(int row, int column, uint8_t code) {
   cells_[row - 1][column - 1] =
       Cell{code, static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  markChanged(row, column, column);
 }
 
 void Screen::scrollWindow() {
   for (int r = 0; r + 1 < kWindowRows; ++r) cells_[r] = cells_[r + 1];
+  for (int r = 1; r < kWindowRows; ++r) markChanged(r, 1, kColumns);
   blankRows(kWindowRows, kWindowRows);
 }
 
@@ -165,6 +169,7 @@ void Screen::writeCell(uint8_t code) {
   if (column_ > kColumns) startNewLine();
   Cell& c = cells_[row_ - 1][column_ - 1];
   c = Cell{code, static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
+  markChanged(row_, column_, column_);
   if (streaming_ && observer_) observer_->streamCharacter(c);
   ++column_;
 }
@@ -181,7 +186,10 @@ void Screen::startNewLine() {
 
 void Screen::blankRows(int first, int last) {
   Cell blank{' ', static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_)};
-  for (int r = first; r <= last; ++r) cells_[r - 1].fill(blank);
+  for (int r = first; r <= last; ++r) {
+    cells_[r - 1].fill(blank);
+    markChanged(r, 1, kColumns);
+  }
 }
 
 void Screen::notifyChanged() {

@@ -18,6 +18,24 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The columns of one row that changed, first..last (1-based); empty when
+// first > last.
+struct ChangedColumns {
+  int first = 1;
+  int last = 0;
+  bool empty() const { return first > last; }
+  void add(int from, int to) {
+    if (empty()) {
+      first = from;
+      last = to;
+    } else {
+      if (from < first) first = from;
+      if (to > last) last = to;
+    }
+  }
+  bool operator==(const ChangedColumns&) const = default;
+};
+
 // Told about what the screen does, so a renderer can show it.
 class ScreenObserver {
  public:
@@ -26,7 +44,8 @@ class ScreenObserver {
   // each character and new line is reported as it is printed.
   virtual void streamCharacter(const Cell& cell) = 0;
   virtual void streamNewLine() = 0;
-  // Cells or the cursor changed (after the first clear).
+  // Cells or the cursor changed (after the first clear); the screen's
+  // changes() say which cells.
   virtual void changed() = 0;
   virtual void bell() = 0;
 };
@@ -78,6 +97,12 @@ class Screen {
   // Scrolls rows 1..24 up by one and blanks row 24 in the current colours.
   void scrollWindow();
 
+  // The cells changed since the last takeChanges(), row by row. Every cell
+  // counts as changed until the first call: none has been shown yet.
+  using Changes = std::array<ChangedColumns, kRows>;
+  const Changes& changes() const { return changed_; }
+  void takeChanges() { changed_ = Changes{}; }
+
   void setObserver(ScreenObserver* observer) { observer_ = observer; }
   // Runs before the bell reaches the observer, for code 7 in printed text and
   // for the bell itself; Console waits there for the tones to end.
@@ -93,7 +118,10 @@ class Screen {
   void blankRows(int first, int last);
   void notifyChanged();
 
+  void markChanged(int row, int first, int last) { changed_[row - 1].add(first, last); }
+
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  Changes changed_;
   int row_ = 1;
   int column_ = 1;
   int foreground_ = 7;

@@ -383,5 +383,39 @@ TEST(Screen, StreamsUntilTheFirstClearThenReportsOncePerOperation) {
   EXPECT_EQ(observer.streamed, "ab\nxy\nz");  // nothing streamed after the clear
 }
 
+TEST(Screen, KeepsTheChangedColumnsOfEachRowUntilTheyAreTaken) {
+  Screen screen;
+  // Nothing has been shown yet: everything counts as changed.
+  for (const ChangedColumns& row : screen.changes()) EXPECT_EQ(row, (ChangedColumns{1, 80}));
+  screen.clear();
+  screen.takeChanges();
+  for (const ChangedColumns& row : screen.changes()) EXPECT_TRUE(row.empty());
+
+  screen.moveTo(1, 72);
+  screen.setColors(14, 1);
+  EXPECT_TRUE(screen.changes()[0].empty());  // the cursor and colours are no cells
+  screen.printItem("10:00:00");
+  screen.moveTo(10, 27);
+  screen.printItem("48");
+  screen.moveTo(10, 40);
+  screen.printItem("W");
+  screen.putCell(19, 5, 'x');
+  screen.moveTo(5, 79);
+  screen.printItem("abc", false);  // runs on into row 6
+  Screen::Changes expected{};
+  expected[0] = {72, 79};
+  expected[9] = {27, 40};
+  expected[18] = {5, 5};
+  expected[4] = {79, 80};
+  expected[5] = {1, 1};
+  EXPECT_EQ(screen.changes(), expected);
+
+  screen.takeChanges();
+  screen.moveTo(24, 1);
+  screen.newLine();  // scrolls the window: rows 1-24, not row 25
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(screen.changes()[r - 1], (ChangedColumns{1, 80})) << r;
+  EXPECT_TRUE(screen.changes()[24].empty());
+}
+
 }  // namespace
 }  // namespace fixlog

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/fake_serial_device.h"
-#include "platform/serial_test_support.h"
 #include "state/operation_error.h"
+#include "testing/fake_serial_device.h"
+#include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_time.h"
-#include "platform/fake_tones.h"
 #include "platform/interrupts.h"
 #include "state/operation_error.h"
+#include "testing/fake_time.h"
+#include "testing/fake_tones.h"
 
 namespace fixlog {
 namespace {

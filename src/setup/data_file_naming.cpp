@@ -1,6 +1,7 @@
 #include "setup/data_file_naming.h"
 
 #include "platform/number_format.h"
+#include "state/operation_error.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -40,19 +41,28 @@ std::string extensionText(float fileNumber) {
   return threeDigits(fileNumber);
 }
 
-void nameNextFile(RecorderState& state) {
+void nameNextFile(FileNaming& naming) {
   // The extension is everything after the last dot, so numbers past 999 keep
   // the base name intact.
-  std::string& name = state.dataFileName;
+  std::string& name = naming.dataFileName;
   size_t dot = name.rfind('.');
   std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  name = base + "." + extensionText(state.fileNumber);
+  name = base + "." + extensionText(naming.fileNumber);
 }
 
 void openDataFile(Recorder& recorder, const std::string& name) {
   recorder.dataFile.reset();
   recorder.dataFile = recorder.io.files.create(name);
   recorder.log.write("file", "opened " + name);
+}
+
+void closeDataFileQuietly(Recorder& recorder) {
+  if (!recorder.dataFile) return;
+  try {
+    recorder.dataFile->close();
+  } catch (const OperationError&) {
+  }
+  recorder.dataFile.reset();
 }
 
 }  // namespace fixlog

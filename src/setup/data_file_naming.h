@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 
@@ -15,8 +15,11 @@ std::string makeAutomaticName(Clock& clock);
 // The number's digits, padded to three with leading zeros (1000 and up as they are).
 std::string extensionText(float fileNumber);
 // Gives `dataFileName` the extension of the current `fileNumber`.
-void nameNextFile(RecorderState& state);
+void nameNextFile(FileNaming& naming);
 // Creates (or empties) the named file as the data file.
 void openDataFile(Recorder& recorder, const std::string& name);
+// Closes the data file, swallowing a failure of its final flush: used where
+// the program must go on regardless (recovery, the end of the program).
+void closeDataFileQuietly(Recorder& recorder);
 
 }  // namespace fixlog

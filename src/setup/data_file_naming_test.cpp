@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_time.h"
+#include "testing/fake_time.h"
 
 namespace fixlog {
 namespace {
@@ -55,10 +55,10 @@ TEST(DataFileNaming, NextNameKeepsTheBase) {
       {"SURVEY.999", 1000, "SURVEY.1000"},  {"SURVEY.1000", 1001, "SURVEY.1001"},
   };
   for (const auto& c : cases) {
-    state.dataFileName = c.from;
-    state.fileNumber = c.number;
-    nameNextFile(state);
-    EXPECT_EQ(state.dataFileName, c.to);
+    state.naming.dataFileName = c.from;
+    state.naming.fileNumber = c.number;
+    nameNextFile(state.naming);
+    EXPECT_EQ(state.naming.dataFileName, c.to);
   }
 }
 

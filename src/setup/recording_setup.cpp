@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "control/program.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
+#include "state/screen_layout.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -18,13 +18,13 @@ constexpr int kTagFieldLength = 40;
 
 void prepareRecordingState(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  state.tagCounter = 0;
-  state.terminateRequested = false;
-  state.tagFieldLength = kTagFieldLength;
-  adjustSampleInterval(state, recorder.config);
-  if (!state.tagSlotsCreated) {
-    state.tagSlots.fill("");
-    state.tagSlotsCreated = true;
+  state.tag.counter = 0;
+  state.keys.terminateRequested = false;
+  state.tag.fieldLength = kTagFieldLength;
+  adjustSampleInterval(state.answers, recorder.config);
+  if (!state.tag.slotsCreated) {
+    state.tag.slots.fill("");
+    state.tag.slotsCreated = true;
   }
 }
 
@@ -36,104 +36,106 @@ std::string plainNumber(float value) {
 
 void showDataFileName(Recorder& recorder) {
   Console& console = recorder.io.console;
-  console.setColor(0, 7);
-  console.locate(2, 27);
-  console.print(recorder.state.dataFileName);
-  console.setColor(7, 0);
+  console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
+  console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
+  console.print(recorder.state.naming.dataFileName);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
 void runResumedForm(Recorder& recorder) {
   recorder.io.serial.close();
   closeDataFileQuietly(recorder);
-  openDataFile(recorder, recorder.state.dataFileName);
+  openDataFile(recorder, recorder.state.naming.dataFileName);
   showDataFileName(recorder);
 }
 
 }  // namespace
 
-void adjustSampleInterval(RecorderState& state, const RecorderConfig& config) {
-  if (config.intervalMode == 0) state.sampleInterval = state.sampleInterval * 2;
-  float half = state.sampleInterval / 2;
-  if (half == std::floor(half)) state.sampleInterval = state.sampleInterval - 1;
+void adjustSampleInterval(StartUpAnswers& answers, const RecorderConfig& config) {
+  if (config.intervalMode == 0) answers.sampleInterval = answers.sampleInterval * 2;
+  float half = answers.sampleInterval / 2;
+  if (half == std::floor(half)) answers.sampleInterval = answers.sampleInterval - 1;
 }
 
 void askStartUpQuestions(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
 
-  console.setColor(7, 0);
+  console.setColor(kFrequencyQuestion.foreground, kFrequencyQuestion.background);
   console.print("Enter sampling frequency: ", PrintEnd::semicolon);
-  console.setColor(0, 7);
-  console.print("   ", PrintEnd::semicolon);
-  console.setColor(7, 0);
+  console.setColor(kFrequencyAnswer.foreground, kFrequencyAnswer.background);
+  console.print(blanksOver(kFrequencyAnswer), PrintEnd::semicolon);
+  console.setColor(kSecondsUnit.foreground, kSecondsUnit.background);
   console.print(" seconds");
-  console.locate(1, 27);
-  console.setColor(0, 7);
+  console.locate(kFrequencyAnswer.row, kFrequencyAnswer.column);
+  console.setColor(kFrequencyAnswer.foreground, kFrequencyAnswer.background);
   // Standard mode shows five times the answer, which must fit as well.
   const bool standardMode = recorder.config.nmeaMode == "0";
-  state.sampleInterval = console.askSingle(standardMode ? 5 : 1);
-  if (state.sampleInterval == 0) {
-    state.sampleInterval = 15;
-    console.setColor(0, 7);
-    console.locate(1, 26);
-    console.printNumber(state.sampleInterval);
+  state.answers.sampleInterval = console.askSingle(standardMode ? 5 : 1);
+  if (state.answers.sampleInterval == 0) {
+    state.answers.sampleInterval = 15;
+    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
+    console.locate(kFrequencyShown.row, kFrequencyShown.column);
+    console.printNumber(state.answers.sampleInterval);
   }
   if (standardMode) {
-    console.setColor(0, 7);
-    console.locate(1, 26);
-    console.printNumber(state.sampleInterval * 5);
+    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
+    console.locate(kFrequencyShown.row, kFrequencyShown.column);
+    console.printNumber(state.answers.sampleInterval * 5);
   }
 
-  console.setColor(7, 0);
+  console.setColor(kFileNameQuestion.foreground, kFileNameQuestion.background);
   console.print("Enter file to store data: ", PrintEnd::semicolon);
-  console.setColor(0, 7);
-  console.print("        ", PrintEnd::semicolon);
-  console.locate(2, 27);
-  state.dataFileName = console.askText();
+  console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
+  console.print(blanksOver(kFileNameAnswer), PrintEnd::semicolon);
+  console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
+  state.naming.dataFileName = console.askText();
 
-  console.setColor(7, 0);
+  console.setColor(kDegreesQuestion.foreground, kDegreesQuestion.background);
   console.print("Output in decimal degrees (Y/N): ", PrintEnd::semicolon);
-  console.setColor(0, 7);
+  console.setColor(kDegreesAnswer.foreground, kDegreesAnswer.background);
   console.print("Y");
-  console.locate(3, 34);
-  state.decimalDegrees = text::left(text::upper(console.askText()), 1);
-  if (state.decimalDegrees != "N") state.decimalDegrees = "Y";
+  console.locate(kDegreesAnswer.row, kDegreesAnswer.column);
+  state.answers.decimalDegrees = text::left(text::upper(console.askText()), 1);
+  if (state.answers.decimalDegrees != "N") state.answers.decimalDegrees = "Y";
 
-  const float typedInterval = state.sampleInterval;
+  const float typedInterval = state.answers.sampleInterval;
   // Everything that only sets state is done before the data file is opened, so
   // a run resumed after an early failure finds it as after a complete first form.
   prepareRecordingState(recorder);
 
-  std::string name = text::upper(state.dataFileName);
+  std::string name = text::upper(state.naming.dataFileName);
   if (name.empty()) name = makeAutomaticName(recorder.io.clock);
-  state.dataFileName = text::left(name, 8) + "." + extensionText(state.fileNumber);
-  openDataFile(recorder, state.dataFileName);
+  state.naming.dataFileName = text::left(name, 8) + "." + extensionText(state.naming.fileNumber);
+  openDataFile(recorder, state.naming.dataFileName);
   showDataFileName(recorder);
 
-  console.locate(5, 1);
-  console.setColor(10, 0);
+  console.locate(kHeaderQuestion.row, kHeaderQuestion.column);
+  console.setColor(kHeaderQuestion.foreground, kHeaderQuestion.background);
   console.print("Enter header info below:");
-  console.setColor(0, 7);
-  console.print(std::string(79, ' '), PrintEnd::semicolon);
-  console.locate(6, 1);
+  console.setColor(kHeaderField.foreground, kHeaderField.background);
+  console.print(blanksOver(kHeaderField), PrintEnd::semicolon);
+  console.locate(kHeaderField.row, kHeaderField.column);
   std::string header = console.askText();
   recorder.log.write("answers", "sampling frequency " + plainNumber(typedInterval) +
-                                    " (sample interval " + plainNumber(state.sampleInterval) +
-                                    "), file " + state.dataFileName + ", decimal degrees " +
-                                    state.decimalDegrees + ", header \"" + header + "\"");
+                                    " (sample interval " +
+                                    plainNumber(state.answers.sampleInterval) + "), file " +
+                                    state.naming.dataFileName + ", decimal degrees " +
+                                    state.answers.decimalDegrees + ", header \"" + header + "\"");
   if (!header.empty()) writeText(*recorder.dataFile, header, false);
-  console.setColor(7, 0);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
-ProgramPhase runRecordingSetup(Recorder& recorder) {
-  recorder.state.errorPhase = ErrorPhase::recordingPhase;
-  if (recorder.state.fileNumber == 0) {
-    askStartUpQuestions(recorder);
-  } else {
-    runResumedForm(recorder);
-  }
+PhaseOutcome runRecordingSetup(Recorder& recorder) {
+  askStartUpQuestions(recorder);
   drawStatusScreen(recorder);
-  return ProgramPhase::acquisition;
+  return PhaseOutcome::done;
+}
+
+PhaseOutcome runResumedSetup(Recorder& recorder) {
+  runResumedForm(recorder);
+  drawStatusScreen(recorder);
+  return PhaseOutcome::done;
 }
 
 }  // namespace fixlog

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -19,10 +19,10 @@ TEST(AdjustSampleInterval, DoublesInModeZeroThenMakesEvenWholeNumbersOdd) {
   for (const Case& c : cases) {
     RecorderState state;
     RecorderConfig config;
-    state.sampleInterval = c.answer;
+    state.answers.sampleInterval = c.answer;
     config.intervalMode = c.mode;
-    adjustSampleInterval(state, config);
-    EXPECT_EQ(state.sampleInterval, c.result) << c.answer << " mode " << c.mode;
+    adjustSampleInterval(state.answers, config);
+    EXPECT_EQ(state.answers.sampleInterval, c.result) << c.answer << " mode " << c.mode;
   }
 }
 
@@ -50,8 +50,8 @@ TEST_F(FirstFormTest, QuestionsAnswersAndFieldsInTheirPlaces) {
   EXPECT_EQ(h.cell(5, 1).foreground, 10);
   EXPECT_EQ(h.cell(6, 79).background, 7);
   EXPECT_EQ(h.cell(6, 80).background, 0);
-  EXPECT_EQ(h.recorder.state.decimalDegrees, "N");
-  EXPECT_EQ(h.recorder.state.sampleInterval, 7);
+  EXPECT_EQ(h.recorder.state.answers.decimalDegrees, "N");
+  EXPECT_EQ(h.recorder.state.answers.sampleInterval, 7);
   EXPECT_TRUE(h.files.exists("SURVEY.000"));
   EXPECT_EQ(h.files.contents("SURVEY.000"), "");  // no header line
 }
@@ -59,7 +59,7 @@ TEST_F(FirstFormTest, QuestionsAnswersAndFieldsInTheirPlaces) {
 TEST_F(FirstFormTest, EmptyIntervalShowsFifteenOrTimesFiveInStandardMode) {
   setUp("\rx\r\r\r");
   EXPECT_EQ(h.row(1).substr(25, 4), " 75 ");
-  EXPECT_EQ(h.recorder.state.sampleInterval, 29);
+  EXPECT_EQ(h.recorder.state.answers.sampleInterval, 29);
   RecorderHarness custom;
   custom.recorder.config.nmeaMode = "00";
   custom.keys.type("\rx\r\r\r");
@@ -89,11 +89,11 @@ TEST(FirstForm, IntervalBeyondSinglePrecisionIsRefusedAsOverflow) {
       if (std::string(c.nmeaMode) != "0") {  // else the next prompts overwrite them
         EXPECT_EQ(h.row(2).substr(0, 8), "Overflow");
       }
-      EXPECT_EQ(h.recorder.state.sampleInterval, 7);  // 4 doubled, made odd
+      EXPECT_EQ(h.recorder.state.answers.sampleInterval, 7);  // 4 doubled, made odd
     } else {
-      EXPECT_FLOAT_EQ(h.recorder.state.sampleInterval, 2E38f);
+      EXPECT_FLOAT_EQ(h.recorder.state.answers.sampleInterval, 2E38f);
     }
-    EXPECT_EQ(h.recorder.state.dataFileName, "SURVEY.000");
+    EXPECT_EQ(h.recorder.state.naming.dataFileName, "SURVEY.000");
     EXPECT_FALSE(h.files.exists("SURVEY.001"));  // no recovery
   }
 }
@@ -105,7 +105,7 @@ TEST_F(FirstFormTest, DecimalDegreesAnswers) {
     RecorderHarness run;
     run.keys.type(std::string("1\rsurvey\r") + typed + "\r\r");
     runPhases(run.recorder, ProgramPhase::recordingSetup);
-    EXPECT_EQ(run.recorder.state.decimalDegrees, stored) << '"' << typed << '"';
+    EXPECT_EQ(run.recorder.state.answers.decimalDegrees, stored) << '"' << typed << '"';
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(FirstFormTest, FileNameAnswers) {
     RecorderHarness run;
     run.keys.type(std::string("1\r") + typed + "\rY\r\r");
     runPhases(run.recorder, ProgramPhase::recordingSetup);
-    EXPECT_EQ(run.recorder.state.dataFileName, name) << '"' << typed << '"';
+    EXPECT_EQ(run.recorder.state.naming.dataFileName, name) << '"' << typed << '"';
     EXPECT_TRUE(run.files.exists(name));
   }
 }
@@ -141,7 +141,7 @@ TEST(ResumedForm, OpensTheNextFileWithoutHeaderAndKeepsRowsOneToSix) {
   EXPECT_EQ(h.row(1).substr(0, 26), "Enter sampling frequency: ");
   EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
   EXPECT_EQ(h.row(6), "header");
-  EXPECT_EQ(h.recorder.state.sampleInterval, 1);  // adjusted once only
+  EXPECT_EQ(h.recorder.state.answers.sampleInterval, 1);  // adjusted once only
 }
 
 TEST(ResumedForm, EarlyFailureStillLeavesTheTagFieldAndIntervalReady) {
@@ -150,9 +150,9 @@ TEST(ResumedForm, EarlyFailureStillLeavesTheTagFieldAndIntervalReady) {
   h.keys.type("5\rsurvey\rY\r");
   runPhases(h.recorder, ProgramPhase::recordingSetup);
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
-  EXPECT_EQ(h.recorder.state.tagFieldLength, 40);
-  EXPECT_TRUE(h.recorder.state.tagSlotsCreated);
-  EXPECT_EQ(h.recorder.state.sampleInterval, 9);
+  EXPECT_EQ(h.recorder.state.tag.fieldLength, 40);
+  EXPECT_TRUE(h.recorder.state.tag.slotsCreated);
+  EXPECT_EQ(h.recorder.state.answers.sampleInterval, 9);
   EXPECT_EQ(h.row(19).size(), 0u);  // the field is drawn (blanks, black on white)
   EXPECT_EQ(h.cell(19, 39).background, 7);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "state/screen_layout.h"
+
 namespace fixlog {
 
 namespace {
@@ -12,12 +14,17 @@ constexpr char kTopRight = static_cast<char>(187);
 constexpr char kVertical = static_cast<char>(186);
 constexpr char kBottomLeft = static_cast<char>(200);
 constexpr char kBottomRight = static_cast<char>(188);
+
+// The horizontal line between a box row's corners.
+std::string boxLine(const ScreenPlace& edge) {
+  return std::string(static_cast<size_t>(edge.width - 2), kHorizontal);
+}
 }  // namespace
 
 void showSerialSettings(Recorder& recorder) {
   Console& console = recorder.io.console;
-  console.locate(16, 1);
-  console.setColor(11, std::nullopt);
+  console.locate(kSerialSettingsLine.row, kSerialSettingsLine.column);
+  console.setColor(kSerialSettingsLine.foreground, kSerialSettingsLine.background);
   console.print(recorder.config.serialOpenText(), PrintEnd::semicolon);
   console.print(std::string(24, ' '));
 }
@@ -26,47 +33,47 @@ void drawStatusScreen(Recorder& recorder) {
   Console& console = recorder.io.console;
   const RecorderConfig& config = recorder.config;
 
-  console.setColor(10, 0);
-  console.locate(18, 1);
+  console.setColor(kTagPrompt.foreground, kTagPrompt.background);
+  console.locate(kTagPrompt.row, kTagPrompt.column);
   console.print("Input tag message, ENTER to record:");
-  console.setColor(0, 7);
-  console.locate(19, 1);
-  int fieldWidth = std::max(0, static_cast<int>(recorder.state.tagFieldLength) - 1);
+  console.setColor(kTagField.foreground, kTagField.background);
+  console.locate(kTagField.row, kTagField.column);
+  int fieldWidth = std::max(0, static_cast<int>(recorder.state.tag.fieldLength) - 1);
   console.print(std::string(static_cast<size_t>(fieldWidth), ' '), PrintEnd::semicolon);
 
-  console.setColor(12, 0);
-  console.locate(21, 1);
-  console.tabTo(10);
+  console.setColor(kKeyHelpIndent.foreground, kKeyHelpIndent.background);
+  console.locate(kKeyHelpIndent.row, kKeyHelpIndent.column);
+  console.tabTo(kPauseReopenKeys.column);
   console.print("^P  to pause/restore program      ^X  to re-initialize COM port");
-  console.tabTo(28);
+  console.tabTo(kTerminateKey.column);
   console.print("^Z  to terminate program");
-  console.setColor(11, std::nullopt);
+  console.setColor(kProgramNameLine.foreground, kProgramNameLine.background);
   console.print("FIXLOG.EXE   ", PrintEnd::semicolon);
   console.print("   Version 3.5       Tidewrack");
 
-  console.setColor(11, 0);
-  console.locate(8, 1);
+  console.setColor(kFileDataLine.foreground, kFileDataLine.background);
+  console.locate(kFileDataLine.row, kFileDataLine.column);
   console.print("FILE DATA:   ", PrintEnd::semicolon);
   console.print(config.nmeaMode == "0" ? "(NMEA 0183 Standard)" : "(NMEA 0183 Custom)");
 
-  console.setColor(14, std::nullopt);
-  console.locate(9, 1);
-  console.print(std::string(1, kTopLeft) + std::string(66, kHorizontal) + kTopRight);
-  for (int row = 10; row <= 14; ++row) {
-    console.locate(row, 1);
+  console.setColor(kBoxTop.foreground, kBoxTop.background);
+  console.locate(kBoxTop.row, kBoxTop.column);
+  console.print(std::string(1, kTopLeft) + boxLine(kBoxTop) + kTopRight);
+  for (int row = kBoxTop.row + 1; row < kBoxBottom.row; ++row) {
+    console.locate(row, kBoxTop.column);
     console.print(std::string(1, kVertical));
-    console.locate(row, 68);
+    console.locate(row, lastColumn(kBoxTop));
     console.print(std::string(1, kVertical));
   }
-  console.locate(15, 1);
-  console.print(std::string(1, kBottomLeft) + std::string(66, kHorizontal) + kBottomRight);
+  console.locate(kBoxBottom.row, kBoxBottom.column);
+  console.print(std::string(1, kBottomLeft) + boxLine(kBoxBottom) + kBottomRight);
 
-  console.setColor(13, 0);
-  console.locate(10, 3);
+  console.setColor(kPositionLabel.foreground, kPositionLabel.background);
+  console.locate(kPositionLabel.row, kPositionLabel.column);
   console.print("Position: ");
-  console.locate(12, 3);
+  console.locate(kLocalTimeLabel.row, kLocalTimeLabel.column);
   console.print("Local time: ");
-  console.locate(14, 3);
+  console.locate(kTagMessageLabel.row, kTagMessageLabel.column);
   console.print("Tag message: ");
 
   recorder.io.serial.open(config.serialOpenText());

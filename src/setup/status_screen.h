@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 
 namespace fixlog {
 

@@ -6,88 +6,126 @@
 
 namespace fixlog {
 
-enum class ProgramPhase {
-  startUp,
-  recordingSetup,
-  acquisition,
-  rotation,
-  recovery,
-  terminating,
-  badConfiguration,
-  ended,
-};
+// Everything that lives across phases, in one record a module: each is written
+// by the module named above it, and read by whom it is handed. Where a second
+// folder writes a field, the field says so and why. Numbers are single
+// precision where the recorder compares them as such; all start at zero or empty.
 
-// Which handler takes an OperationError: the bad-configuration report before
-// recording set-up, device-error recovery from then on.
-enum class ErrorPhase { startPhase, recordingPhase };
-
-// Everything that lives across phases. Numbers are single precision, as the
-// recorder keeps them; all start at zero or empty.
-struct RecorderState {
-  // Program control
-  ProgramPhase phase = ProgramPhase::startUp;
-  ErrorPhase errorPhase = ErrorPhase::startPhase;
-
-  // Start-up answers
+// The start-up answers. Written by set-up's first form; read by the loop
+// (sampleInterval) and the position record (decimalDegrees).
+struct StartUpAnswers {
   float sampleInterval = 0;
   std::string decimalDegrees;
+};
 
-  // Data file naming
+// Data file naming (setup/data_file_naming). Set-up names the first file;
+// rotation and recovery, which end a file, raise fileNumber and name the next
+// through nameNextFile, so the number and the name always agree.
+struct FileNaming {
   float fileNumber = 0;
   std::string dataFileName;
+};
 
-  // Sentence intake
+// Sentence intake (acquisition/sentence_intake): the last recognised sentence.
+// Read by the loop, the keys (^Z ends at once after a time sentence) and the
+// event log's failure details.
+struct IntakeState {
   std::string lastSentenceId;
   std::string sentenceBody;
-  float entryKind = 0;
+};
 
-  // Watch for a receiver that sends no ZDA: when the watch began or last saw
-  // one (monotonic microseconds), and whether the hint is on the screen.
-  bool timeWatchStarted = false;
-  int64_t timeWatchSinceMicros = 0;
-  bool missingTimeHintShown = false;
+// Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the
+// watch began or last saw one (monotonic microseconds), and whether the hint
+// is on the screen. The pause (operator) restarts it.
+struct TimeSentenceWatch {
+  bool started = false;
+  int64_t sinceMicros = 0;
+  bool hintShown = false;
 
-  // Acquisition loop
+  // The watch starts afresh where the receiver's stream was interrupted (loop
+  // entry, the end of a pause), so a pause is not taken for a missing ZDA.
+  void restart() { started = false; }
+};
+
+// Sampling (acquisition/acquisition_loop; firstTimeRecordDone by the time
+// record in the same folder).
+struct SamplingState {
   float sentenceCount = 0;
   float rotationMinute = 0;
   bool awaitingFirstRecord = false;
   float warmupCount = 0;
   bool firstTimeRecordDone = false;
+  // Also set by rotation (continuity): the record in progress when the file
+  // changed writes no time field into the next file.
   bool skipNextTimeWrite = false;
   // Set once the rotation target has been away from the entry minute, so a
   // target equal to the entry minute waits a full hour instead of firing at once.
   bool rotationArmed = false;
+};
 
-  // Position record. Held in double precision so degrees-and-minutes output
-  // reproduces every received digit; the decimal form stores single values.
+// The position record (acquisition/position_record). Held in double precision
+// so degrees-and-minutes output reproduces every received digit; the decimal
+// form stores single values.
+struct PositionState {
   double latitude = 0;
   double longitude = 0;
+};
 
-  // Time record
+// The time record (acquisition/time_record): the last record's local time.
+struct TimeState {
   std::string localTimeDigits;
   std::string hourText;
   std::string minuteText;
   std::string secondText;
+};
 
-  // Keyboard commands
+// Keyboard commands (operator/keyboard_commands).
+struct KeyState {
+  // Also cleared by set-up (setup): a ^Z waiting for the next time sentence
+  // does not outlive the recording run it was typed in.
   bool terminateRequested = false;
   float pausePollCount = 0;
+  // Also cleared by the loop's entry step (acquisition), which reads it: after
+  // ^X the loop keeps its counters and rotation target once.
   bool serialReopened = false;
+};
 
-  // Tag editor
-  float tagFieldLength = 0;
-  bool tagSlotsCreated = false;
-  std::array<std::string, 41> tagSlots;
-  float tagColumn = 0;
+// The tag editor (operator/tag_editor).
+struct TagEditorState {
+  // Also written by set-up (setup), which lays out the field on the screen:
+  // its length and the slots are prepared there, the counter reset each run.
+  float fieldLength = 0;
+  bool slotsCreated = false;
+  std::array<std::string, 41> slots;
+  float counter = 0;
+  float column = 0;
   bool afterBackspace = false;
-  std::string tagMessage;
-  bool tagPending = false;
-  float tagCounter = 0;
+  // Also read by the loop's record completion (acquisition), which writes a
+  // pending tag into the data file and clears pending.
+  std::string message;
+  bool pending = false;
+};
 
-  // Device-error recovery
+// Device-error recovery (continuity/recovery).
+struct ContinuityState {
   bool dataErrorSeen = false;
-  // Recoveries since the last completed record; bounds a fault that recurs at once.
+  // Recoveries since the last completed record; bounds a fault that recurs at
+  // once. Also reset by the loop's record completion (acquisition): a record
+  // on disk shows the fault has passed.
   int recoveriesWithoutRecord = 0;
+};
+
+struct RecorderState {
+  StartUpAnswers answers;
+  FileNaming naming;
+  IntakeState intake;
+  TimeSentenceWatch timeWatch;
+  SamplingState sampling;
+  PositionState position;
+  TimeState time;
+  KeyState keys;
+  TagEditorState tag;
+  ContinuityState continuity;
 };
 
 }  // namespace fixlog

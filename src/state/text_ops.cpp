@@ -40,6 +40,14 @@ std::string fromCode(long code) {
   return std::string(1, static_cast<char>(code));
 }
 
+std::string oneLine(std::string_view s) {
+  std::string line(s);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return line;
+}
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) {

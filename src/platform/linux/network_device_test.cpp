@@ -15,8 +15,8 @@
 #include "acquisition/sentence_intake.h"
 #include "platform/linux/linux_ports.h"
 #include "platform/serial_channel.h"
-#include "platform/serial_test_support.h"
 #include "state/operation_error.h"
+#include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {
@@ -182,8 +182,8 @@ TEST(NetworkDevice, GpsdIsAskedForItsNmeaWatch) {
   gpsd.send("{\"class\":\"VERSION\",\"release\":\"3.22\"}\r\n$GPGLL,4823.517,N,12327.864,W\r\n");
   // The JSON line is one more line that is no sentence of the recorder's.
   RecorderState state;
-  EXPECT_EQ(readRecognisedSentence(net.channel, state), SentenceKind::position);
-  EXPECT_EQ(state.sentenceBody, "4823.517,N,12327.864,W");
+  EXPECT_EQ(readRecognisedSentence(net.channel, state.intake), SentenceKind::position);
+  EXPECT_EQ(state.intake.sentenceBody, "4823.517,N,12327.864,W");
   net.channel.close();
 }
 

@@ -9,6 +9,18 @@
 
 namespace fixlog {
 
+namespace {
+
+// A read this short means the bytes trickle in (a UART paced at its baud
+// rate hands over a byte or two at a time): the thread then lets the next
+// ones gather with the system for a moment instead of waking, and waking the
+// reader, for every byte. A sentence at 4800 baud takes 100 ms; this adds at
+// most kGatherMs to when its last byte is read.
+constexpr ssize_t kShortRead = 64;
+constexpr int kGatherMs = 20;
+
+}  // namespace
+
 bool RoomAwareArrival::start(int fd, ReceiveQueue& queue, Convert convert) {
   stop();
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -83,6 +95,11 @@ void RoomAwareArrival::run() {
         for (ssize_t i = 0; i < n; ++i) batch.push_back({buffer[i], ArrivalError::none});
       }
       if (!batch.empty()) queue_->arrive(batch);
+      if (n < kShortRead) {
+        // Room made or a stop request ends the pause at once.
+        pollfd wake = {wakeFd_, POLLIN, 0};
+        poll(&wake, 1, kGatherMs);
+      }
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

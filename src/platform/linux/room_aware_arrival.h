@@ -15,8 +15,10 @@ namespace fixlog {
 // a receive queue, on a thread of its own, only while the queue has room. The
 // rest waits with the system (driver, kernel, socket buffer) until the reader
 // has made room, so a burst of any size is delivered whole. Between bytes,
-// room and stop it blocks: nothing wakes it on a timer. The end of the stream,
-// a hang-up or a failing read is the device vanishing.
+// room and stop it blocks: while nothing arrives nothing wakes it. Bytes that
+// trickle in are left to gather for up to 20 ms after a short read, so a
+// slow line does not wake it, and the reader, for every byte. The end of the
+// stream, a hang-up or a failing read is the device vanishing.
 class RoomAwareArrival {
  public:
   // Turns the bytes of one read into queue entries (undoing a driver's error

@@ -16,8 +16,8 @@
 
 #include "acquisition/sentence_intake.h"
 #include "platform/serial_channel.h"
-#include "platform/serial_test_support.h"
 #include "state/operation_error.h"
+#include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {

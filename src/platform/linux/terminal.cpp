@@ -252,15 +252,17 @@ TerminalScreen::TerminalScreen(FrameSource source, Options options)
     : source_(std::move(source)), options_(std::move(options)), renderer_(options_.utf8) {
   // A description of our own: O_NONBLOCK on the inherited stdout would be
   // seen by the shell and every other process sharing it.
+  int fd = -1;
   if (!options_.path.empty()) {
-    fd_ = open(options_.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(options_.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
-  if (fd_ < 0 && options_.fallbackFd >= 0) {
-    fd_ = options_.fallbackFd;
+  if (fd < 0 && options_.fallbackFd >= 0) {
+    fd = options_.fallbackFd;
     inherited_ = true;
     installWriterKick();
   }
-  if (fd_ < 0) return;
+  if (fd < 0) return;
+  fd_.store(fd);
   readSize();
   writer_ = std::thread([this] {
     if (inherited_) {
@@ -280,7 +282,7 @@ TerminalScreen::~TerminalScreen() {
 
 void TerminalScreen::readSize() {
   winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0) {
+  if (ioctl(fd_.load(), TIOCGWINSZ, &size) == 0) {
     renderer_.setSize(size.ws_row, size.ws_col);
   } else {
     renderer_.setSize(0, 0);
@@ -299,6 +301,7 @@ void TerminalScreen::push(Event event) {
       ++pendingCharacters_;
     }
     pending_.push_back(std::move(event));
+    if (std::exchange(writerWoken_, true)) return;
   }
   wake_.notify_one();
 }
@@ -320,14 +323,15 @@ void TerminalScreen::changed() {
   {
     std::lock_guard lock(mutex_);
     if (finishRequested_) return;
-    // Whatever the writer has not taken yet is overtaken by this picture.
-    if (!pending_.empty() && pending_.back().kind == Event::Kind::frame) {
-      source_(*pending_.back().frame);
-    } else {
+    // Changes the writer has not taken yet are joined by these.
+    if (pending_.empty() || pending_.back().kind != Event::Kind::frame) {
       auto frame = std::make_unique<Frame>();
-      source_(*frame);
+      frame->forgetChanges();
       pending_.push_back({Event::Kind::frame, {}, std::move(frame)});
     }
+    Frame& frame = *pending_.back().frame;
+    source_(frame);
+    if (!frame.cellsChanged() || std::exchange(writerWoken_, true)) return;
   }
   wake_.notify_one();
 }
@@ -343,15 +347,17 @@ void TerminalScreen::resized() {
 
 void TerminalScreen::writeAll(const std::string& bytes) {
   size_t done = 0;
+  const int fd = fd_.load();
   while (done < bytes.size() && !dead_) {
-    ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    writes_.fetch_add(1, std::memory_order_relaxed);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       if (abandon_.load()) return;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (abandon_.load()) return;
-      pollfd fds = {fd_, POLLOUT, 0};
+      pollfd fds = {fd, POLLOUT, 0};
       poll(&fds, 1, kPollMs);
       if (fds.revents & (POLLERR | POLLHUP | POLLNVAL)) dead_ = true;
     } else {
@@ -367,8 +373,12 @@ void TerminalScreen::writeLoop() {
     bool finishing = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return !pending_.empty() || resize_ || finishRequested_; });
+      wake_.wait(lock, [this] { return writerWoken_ || resize_ || finishRequested_; });
+      if (!resize_ && !finishRequested_) {
+        wake_.wait_for(lock, options_.gatherTime, [this] { return resize_ || finishRequested_; });
+      }
       batch.swap(pending_);
+      writerWoken_ = false;
       pendingBells_ = 0;
       pendingCharacters_ = 0;
       resize = std::exchange(resize_, false);
@@ -393,13 +403,12 @@ void TerminalScreen::writeLoop() {
           break;
         case Event::Kind::frame:
           out += renderer_.draw(*event.frame);
-          lastFrame_ = std::move(event.frame);
           drewFrame = true;
           break;
       }
     }
-    if (resize && !drewFrame && lastFrame_) out += renderer_.draw(*lastFrame_);
-    if (renderer_.ownsScreen()) gScreenFd.store(fd_);
+    if (resize && !drewFrame) out += renderer_.redraw();
+    if (renderer_.ownsScreen()) gScreenFd.store(fd_.load());
     if (finishing) out += renderer_.finish();
     writeAll(out);
     if (finishing) {
@@ -433,11 +442,8 @@ void TerminalScreen::finish() {
     }
     writer_.join();
     gScreenFd.store(-1);
-    if (inherited_) {
-      fd_ = -1;
-    } else {
-      closeQuietly(fd_);
-    }
+    int fd = fd_.exchange(-1);
+    if (!inherited_) closeQuietly(fd);
   }
   restoreTerminal();
 }

@@ -70,10 +70,14 @@ class TerminalKeys : public KeySource {
 };
 
 // Shows the screen model on the terminal. The program's thread only copies
-// the model into a pending frame; a thread of this object writes to the
-// terminal, through a file description of its own that does not block, so a
-// slow or stalled terminal never holds the program up: changes made while
-// it waits are coalesced into the latest frame.
+// the cells it changed into a pending frame; a thread of this object writes
+// to the terminal, through a file description of its own that does not
+// block, so a slow or stalled terminal never holds the program up: changes
+// made while it waits are coalesced into the latest frame. The writer is
+// woken once for the first change after a write and gathers what follows
+// for a moment, so the many small changes of one pass go out as one frame in
+// one write; a change of the cursor alone wakes nobody and goes with the
+// next frame.
 class TerminalScreen : public ScreenObserver {
  public:
   using FrameSource = std::function<void(Frame&)>;
@@ -82,6 +86,10 @@ class TerminalScreen : public ScreenObserver {
     bool utf8 = true;
     // How long finish() waits for the terminal to take the exit sequence.
     std::chrono::milliseconds finishWait{1000};
+    // How long the writer gathers changes after the first one before it
+    // draws them: a pass, or a receiver's whole burst, takes far less, and
+    // at most one frame in this time reaches the terminal.
+    std::chrono::milliseconds gatherTime{30};
     // The terminal's inherited descriptor, drawn on when `path` cannot be
     // opened (another user's terminal): its description is shared, so it
     // keeps its blocking writes, made by the writer's thread alone, and is
@@ -95,10 +103,12 @@ class TerminalScreen : public ScreenObserver {
 
   // Observes `screen`, which must outlive this object. Set it as the
   // screen's observer after construction.
-  explicit TerminalScreen(const Screen& screen)
-      : TerminalScreen([&screen](Frame& frame) { copyScreen(screen, frame); }, defaultOptions()) {}
-  // `source` fills a frame with what the model shows now; it is called on
-  // the program's thread only.
+  explicit TerminalScreen(Screen& screen)
+      : TerminalScreen([&screen](Frame& frame) { takeScreenChanges(screen, frame); },
+                       defaultOptions()) {}
+  // `source` adds to a frame what the model changed since it was last
+  // called (a frame marks which cells changed); it is called on the
+  // program's thread only.
   TerminalScreen(FrameSource source, Options options);
   ~TerminalScreen() override;
   TerminalScreen(const TerminalScreen&) = delete;
@@ -110,13 +120,15 @@ class TerminalScreen : public ScreenObserver {
   void bell() override;
 
   // The terminal's size changed (SIGWINCH): read it again and redraw all.
-  // Safe from any thread.
+  // Safe from any thread, the signal thread included, until destruction.
   void resized();
   // Sends the exit sequence (waiting at most finishWait for the terminal),
   // stops the writer and restores the terminal. Idempotent.
   void finish();
 
-  bool drawing() const { return fd_ >= 0; }
+  bool drawing() const { return fd_.load() >= 0; }
+  // The write calls made to the terminal so far.
+  size_t writesMade() const { return writes_.load(); }
 
  private:
   struct Event {
@@ -131,9 +143,9 @@ class TerminalScreen : public ScreenObserver {
 
   FrameSource source_;
   Options options_;
-  int fd_ = -1;
-  Renderer renderer_;
-  std::unique_ptr<Frame> lastFrame_;  // the writer's; the frame it drew last
+  // Chosen once at the start; read by any thread, -1 once finished.
+  std::atomic<int> fd_{-1};
+  Renderer renderer_;  // the writer's
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -141,11 +153,13 @@ class TerminalScreen : public ScreenObserver {
   std::deque<Event> pending_;
   int pendingBells_ = 0;
   size_t pendingCharacters_ = 0;
+  bool writerWoken_ = false;  // the writer has been told of pending output
   bool resize_ = false;
   bool finishRequested_ = false;
   bool exitSent_ = false;
   bool finished_ = false;
   std::atomic<bool> abandon_{false};
+  std::atomic<size_t> writes_{0};
   bool dead_ = false;       // the writer's: the terminal has gone away
   bool inherited_ = false;  // fd_ is fallbackFd: blocking, not ours to close
   std::atomic<bool> writerDone_{false};

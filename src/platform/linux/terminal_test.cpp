@@ -14,7 +14,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/linux/eventually.h"
-#include "platform/test_terminal.h"
+#include "testing/test_terminal.h"
 
 namespace fixlog {
 namespace {
@@ -147,19 +147,22 @@ TEST(TerminalKeys, ABreakOrAStopEndsASilentKeyWaitAtOnce) {
       int fds[2];
       ASSERT_EQ(pipe(fds), 0);
       Interrupts interrupts;
-      TerminalKeys keys(interrupts, fds[0], true);
-      auto waiter = std::async(std::launch::async, [&] {
-        try {
-          timed ? keys.waitKeyFor(600'000'000) : keys.waitKey();
-        } catch (const ProgramEnd& end) {
-          return end.kind;
-        }
-        return ProgramEnd::Kind::inputEnded;
-      });
-      EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
-      isStop ? interrupts.requestStop() : interrupts.requestBreak();
-      ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
-      EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
+      {
+        // The keyboard's reader thread ends with it, before its pipe is closed.
+        TerminalKeys keys(interrupts, fds[0], true);
+        auto waiter = std::async(std::launch::async, [&] {
+          try {
+            timed ? keys.waitKeyFor(600'000'000) : keys.waitKey();
+          } catch (const ProgramEnd& end) {
+            return end.kind;
+          }
+          return ProgramEnd::Kind::inputEnded;
+        });
+        EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
+        isStop ? interrupts.requestStop() : interrupts.requestBreak();
+        ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
+      }
       close(fds[1]);
       close(fds[0]);
     }
@@ -362,6 +365,62 @@ TEST_F(TerminalPtyTest, AStalledInheritedTerminalHoldsUpOnlyTheWriter) {
   screen.finish();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   EXPECT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
+  makeOutputRaw();
+  Screen model;
+  TerminalScreen screen([&model](Frame& f) { takeScreenChanges(model, f); },
+                        {slavePath_, true, 1000ms, 100ms});
+  model.setObserver(&screen);
+  model.clear();
+  model.moveTo(23, 1);
+  testing::TestTerminal term;
+  ASSERT_TRUE(readUntil(term, [&] { return term.row() == 23 && term.cursorVisible(); }));
+  const size_t writesBefore = screen.writesMade();
+  // Many small steps, as one pass makes them.
+  model.moveTo(1, 72);
+  model.printItem("10:45:03");
+  model.newLine();
+  model.moveTo(10, 27);
+  for (const char* item : {"48", "\xf8", "23.517", "'", "N"}) model.printItem(item);
+  model.moveTo(14, 27);
+  model.printItem(std::string(40, ' '));
+  model.moveTo(23, 1);
+  std::string bytes;
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (term.rowText(10).substr(26, 2) != "48" && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds = {master_, POLLIN, 0};
+    poll(&fds, 1, 20);
+    std::string more = drain();
+    bytes += more;
+    term.feed(more);
+  }
+  std::this_thread::sleep_for(300ms);
+  std::string late = drain();
+  bytes += late;
+  term.feed(late);
+  EXPECT_EQ(screen.writesMade(), writesBefore + 1) << bytes;
+  // The changed cells (the blanks were blank already) and three cursor moves.
+  EXPECT_EQ(bytes,
+            "\x1b[1;72H10:45:03\x1b[10;27H48\xc2\xb0"
+            "23.517'N\x1b[23H");
+  EXPECT_EQ(term.rowText(1).substr(71, 8), "10:45:03");
+  EXPECT_EQ(term.row(), 23);
+
+  // The cursor alone waits for the next change.
+  model.moveTo(5, 5);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(drain(), "");
+  EXPECT_EQ(screen.writesMade(), writesBefore + 1);
+  model.printItem("x");
+  ASSERT_TRUE(readUntil(term, [&] { return term.rowText(5).substr(4, 1) == "x"; }));
+  EXPECT_EQ(screen.writesMade(), writesBefore + 2);
+  EXPECT_EQ(term.row(), 5);
+  EXPECT_EQ(term.column(), 6);
+  screen.finish();
+  term.feed(drain());
+  EXPECT_TRUE(term.faults().empty());
 }
 
 TEST(TerminalScreen, DrawsNothingWithoutATerminal) {

@@ -12,10 +12,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #ifdef FIXLOG_HAVE_ALSA
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #endif
 
 namespace fixlog {
@@ -108,6 +110,48 @@ class SpeakerSink : public ToneSink {
 // ALSA reports its troubles on stderr, which is the operator's screen.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+// The sound library's calls, loaded only when a tone is to go to the sound
+// card: a recorder with a speaker or without sound never has the library in
+// memory, and runs where it is not installed.
+struct AlsaCalls {
+  decltype(&snd_lib_error_set_handler) setErrorHandler;
+  decltype(&snd_pcm_open) open;
+  decltype(&snd_pcm_nonblock) nonblock;
+  decltype(&snd_pcm_set_params) setParams;
+  decltype(&snd_pcm_close) close;
+  decltype(&snd_pcm_delay) delay;
+  decltype(&snd_pcm_drop) drop;
+  decltype(&snd_pcm_prepare) prepare;
+  decltype(&snd_pcm_writei) writei;
+  decltype(&snd_pcm_recover) recover;
+};
+
+// Null when the library or one of its calls is missing.
+const AlsaCalls* alsa() {
+  static const AlsaCalls* const calls = []() -> const AlsaCalls* {
+    void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static AlsaCalls loaded;
+    bool complete = true;
+    auto load = [&](auto& call, const char* name) {
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
+      complete = complete && call != nullptr;
+    };
+    load(loaded.setErrorHandler, "snd_lib_error_set_handler");
+    load(loaded.open, "snd_pcm_open");
+    load(loaded.nonblock, "snd_pcm_nonblock");
+    load(loaded.setParams, "snd_pcm_set_params");
+    load(loaded.close, "snd_pcm_close");
+    load(loaded.delay, "snd_pcm_delay");
+    load(loaded.drop, "snd_pcm_drop");
+    load(loaded.prepare, "snd_pcm_prepare");
+    load(loaded.writei, "snd_pcm_writei");
+    load(loaded.recover, "snd_pcm_recover");
+    return complete ? &loaded : nullptr;
+  }();
+  return calls;
+}
+
 // The sound card's default device. play() hands the tone to a thread of the
 // sink's own, which writes the square wave in short chunks so that a new
 // tone or a silence takes effect within a chunk.
@@ -118,7 +162,8 @@ class AudioSink : public ToneSink {
   static constexpr unsigned kLatencyMicros = 50'000;
   static constexpr int16_t kAmplitude = 8'000;
 
-  explicit AudioSink(snd_pcm_t* pcm) : pcm_(pcm), thread_([this] { run(); }) {}
+  AudioSink(const AlsaCalls& alsa, snd_pcm_t* pcm)
+      : alsa_(alsa), pcm_(pcm), thread_([this] { run(); }) {}
   ~AudioSink() override {
     {
       std::lock_guard lock(mutex_);
@@ -126,7 +171,7 @@ class AudioSink : public ToneSink {
     }
     wake_.notify_all();
     thread_.join();
-    snd_pcm_close(pcm_);
+    alsa_.close(pcm_);
   }
 
   void play(int hertz, int64_t micros) override {
@@ -179,7 +224,7 @@ class AudioSink : public ToneSink {
         // Let the buffered end of the tone play out, then rest the stream
         // rather than let it run dry.
         snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(pcm_, &delay) < 0) delay = 0;
+        if (alsa_.delay(pcm_, &delay) < 0) delay = 0;
         auto playOut = std::chrono::microseconds(delay * 1'000'000 / kRate + 20'000);
         if (!wake_.wait_for(lock, playOut, [this] { return hasWork(); })) {
           lock.unlock();
@@ -192,22 +237,23 @@ class AudioSink : public ToneSink {
       }
     }
     lock.unlock();
-    snd_pcm_drop(pcm_);
+    alsa_.drop(pcm_);
   }
 
   // Discards what is buffered and makes the stream ready for the next tone.
   void rest() {
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
+    alsa_.drop(pcm_);
+    alsa_.prepare(pcm_);
   }
 
   void writeAll(const int16_t* samples, int64_t frames) {
     while (frames > 0) {
-      snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
+      snd_pcm_sframes_t written =
+          alsa_.writei(pcm_, samples, static_cast<snd_pcm_uframes_t>(frames));
       if (written < 0) {
         // An underrun or a suspend is recovered from; anything else loses
         // this chunk only.
-        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) return;
+        if (alsa_.recover(pcm_, static_cast<int>(written), 1) < 0) return;
         continue;
       }
       samples += written;
@@ -215,6 +261,7 @@ class AudioSink : public ToneSink {
     }
   }
 
+  const AlsaCalls& alsa_;
   snd_pcm_t* pcm_;
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -250,20 +297,22 @@ std::unique_ptr<ToneSink> openSpeakerSink(const std::string& inputDirectory) {
 
 std::unique_ptr<ToneSink> openAudioSink() {
 #ifdef FIXLOG_HAVE_ALSA
-  snd_lib_error_set_handler(quietAlsa);
+  const AlsaCalls* calls = alsa();
+  if (!calls) return nullptr;
+  calls->setErrorHandler(quietAlsa);
   snd_pcm_t* pcm = nullptr;
   // Opened without blocking, so a device held by another program fails at
   // once instead of hanging the start; the writes then block in the thread.
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+  if (calls->open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     return nullptr;
   }
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         AudioSink::kRate, 1, AudioSink::kLatencyMicros) < 0) {
-    snd_pcm_close(pcm);
+  if (calls->nonblock(pcm, 0) < 0 ||
+      calls->setParams(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, AudioSink::kRate,
+                       1, AudioSink::kLatencyMicros) < 0) {
+    calls->close(pcm);
     return nullptr;
   }
-  return std::make_unique<AudioSink>(pcm);
+  return std::make_unique<AudioSink>(*calls, pcm);
 #else
   return nullptr;
 #endif

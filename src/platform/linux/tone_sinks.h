@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "config/device_settings.h"
 #include "platform/tone_sink.h"
 
 namespace fixlog {

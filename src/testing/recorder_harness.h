@@ -8,13 +8,13 @@
 #include <variant>
 #include <vector>
 
-#include "control/recorder.h"
-#include "platform/fake_files.h"
-#include "platform/fake_keys.h"
-#include "platform/fake_log.h"
-#include "platform/fake_time.h"
-#include "platform/fake_tones.h"
+#include "recorder/recorder.h"
 #include "state/operation_error.h"
+#include "testing/fake_files.h"
+#include "testing/fake_keys.h"
+#include "testing/fake_log.h"
+#include "testing/fake_time.h"
+#include "testing/fake_tones.h"
 
 namespace fixlog {
 

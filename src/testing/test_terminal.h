@@ -155,6 +155,10 @@ class TestTerminal {
       column_ = std::min(arg(0, 1), columns_);
     } else if (final == 'C') {
       column_ = std::min(column_ + arg(0, 1), columns_);
+    } else if (final == 'A') {
+      row_ = std::max(row_ - arg(0, 1), 1);
+    } else if (final == 'B') {
+      row_ = std::min(row_ + arg(0, 1), rows_);
     } else if (final == 'J' && arg(0, 0) == 2) {
       for (auto& line : grid_)
         for (auto& g : line) g = Glyph{" ", pen_.foreground, pen_.background, false};

@@ -1,8 +1,8 @@
-#include "control/event_texts.h"
+#include "recorder/event_texts.h"
 
 #include "config/config_reader.h"
-#include "control/version.h"
 #include "platform/number_format.h"
+#include "state/version.h"
 
 namespace fixlog {
 
@@ -109,9 +109,9 @@ std::string failureExplanation(const Recorder& recorder, const OperationError& f
   }
   if (!failure.operation().empty()) return failure.operation() + ": " + failure.message();
   const RecorderState& state = recorder.state;
-  if (!state.lastSentenceId.empty()) {
+  if (!state.intake.lastSentenceId.empty()) {
     return failure.message() + " after the sentence " +
-           quoted((state.lastSentenceId + state.sentenceBody).substr(0, 100));
+           quoted((state.intake.lastSentenceId + state.intake.sentenceBody).substr(0, 100));
   }
   return failure.message();
 }

@@ -1,11 +1,11 @@
-#include "control/event_texts.h"
+#include "recorder/event_texts.h"
 
 #include <gtest/gtest.h>
 
 #include "control/program.h"
-#include "control/recorder_harness.h"
-#include "control/version.h"
 #include "platform/keys.h"
+#include "state/version.h"
+#include "testing/recorder_harness.h"
 
 namespace fixlog {
 namespace {
@@ -166,8 +166,8 @@ TEST(EventLogOfARun, ExplanationsNameTheDeviceAndTheSentence) {
             "speed 14400 is not supported");
   EXPECT_EQ(failureExplanation(h.recorder, OperationError("Disk full", "write SURVEY.000", "")),
             "write SURVEY.000: Disk full");
-  h.recorder.state.lastSentenceId = "$GPZDA,";
-  h.recorder.state.sentenceBody = ",,,,,";
+  h.recorder.state.intake.lastSentenceId = "$GPZDA,";
+  h.recorder.state.intake.sentenceBody = ",,,,,";
   EXPECT_EQ(failureExplanation(h.recorder, OperationError("Illegal function call")),
             "Illegal function call after the sentence \"$GPZDA,,,,,,\"");
 }

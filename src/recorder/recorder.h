@@ -14,6 +14,7 @@
 #include "platform/time_source.h"
 #include "platform/tones.h"
 #include "state/operation_error.h"
+#include "state/program_phase.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {
@@ -33,10 +34,17 @@ struct Platform {
 struct Recorder {
   explicit Recorder(Platform platform) : io(platform) {}
 
+  // FIXLOG.CFG: filled by the start phase, then only read.
   RecorderConfig config;
+  // The records each module keeps across phases (state/recorder_state.h).
   RecorderState state;
   Platform io;
-  std::unique_ptr<OutputFile> dataFile;  // file number 1; null when closed
+  // File number 1; null when closed. Opened by set-up, closed by rotation,
+  // recovery, the resumed set-up and the end of the program.
+  std::unique_ptr<OutputFile> dataFile;
+
+  // From FIXLOG.DEV and the terminal, set by main before the first phase and
+  // then only read.
   // False when the console is redirected: no exit prompt after a break.
   bool interactiveConsole = true;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
@@ -45,12 +53,17 @@ struct Recorder {
   TimeSentence timeSentence = TimeSentence::zda;
   // FIXLOG.DEV as read, for the event log's start line.
   DeviceSettings devices;
+  // Written by every phase that has an event to note; never read back.
   EventLog log;
+
   // Why the program ended, for the log's last line; and, when the end came
-  // from a fault, the one line that explains it on stderr.
+  // from a fault, the one line that explains it on stderr. Written by the
+  // phases that end the program (the runner, the bad-configuration report,
+  // recovery), read by the runner and main.
   std::string endReason;
   std::string endExplanation;
-  // The failure the error handler in force is dealing with.
+  // The failure the error phase in force is dealing with: written by the
+  // runner when it catches one, read by the bad-configuration report and recovery.
   std::optional<OperationError> lastFailure;
 };
 

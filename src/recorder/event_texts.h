@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "control/recorder.h"
+#include "recorder/recorder.h"
 #include "state/operation_error.h"
 
 namespace fixlog {

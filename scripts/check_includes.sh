@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The folders of src/ form one order: a file includes only its own folder and
+# folders below it. The phase machine sits on top, the phases below it, then
+# the recorder context every phase is handed, the configuration, the platform
+# seams and the shared state at the bottom. The test doubles (src/testing) may
+# see everything and be seen only by tests and benchmarks (*_test.cpp,
+# *_bench.cpp), which are left out of the check.
+# Prints every include that goes against the order and exits 1.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+order=(testing control acquisition operator continuity setup recorder config platform state)
+
+rank_of() {
+  local i
+  for i in "${!order[@]}"; do
+    if [[ ${order[$i]} == "$1" ]]; then
+      echo "$i"
+      return
+    fi
+  done
+  echo -1
+}
+
+status=0
+while IFS= read -r file; do
+  folder=${file#src/}
+  folder=${folder%%/*}
+  own=$(rank_of "$folder")
+  if ((own < 0)); then
+    echo "$file: folder $folder has no place in the include order" >&2
+    status=1
+    continue
+  fi
+  while IFS= read -r included; do
+    target=${included%%/*}
+    [[ $target == "$folder" ]] && continue
+    theirs=$(rank_of "$target")
+    if ((theirs < 0)); then
+      echo "$file: includes $included, whose folder has no place in the include order" >&2
+      status=1
+    elif ((theirs <= own)); then
+      echo "$file: includes $included, but $target is not below $folder" >&2
+      status=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+done < <(git ls-files -co --exclude-standard 'src/*.h' 'src/*.cpp' | grep -Ev '_(test|bench)\.cpp$')
+if ((status)); then echo "include order: broken (order: ${order[*]})" >&2; else echo "include order: kept"; fi
+exit "$status"
