@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "state/operation_error.h"
+#include "testing/failure_of.h"
 #include "testing/fake_serial_device.h"
 #include "testing/serial_test_support.h"
 
@@ -16,14 +17,6 @@ constexpr const char* kNoWaitText = "COM1: 4800,N,8,1,ASC,DS0";
 
 class SerialChannelTest : public ::testing::Test {
  protected:
-  std::string failureOf(auto&& action) {
-    try {
-      action();
-    } catch (const OperationError& e) {
-      return e.message();
-    }
-    return "";
-  }
   double elapsedSeconds() const { return time.elapsedMicros() / 1e6; }
 
   FakeSerialDevice device;

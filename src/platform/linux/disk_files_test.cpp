@@ -12,6 +12,7 @@
 #include <string>
 
 #include "state/operation_error.h"
+#include "testing/failure_of.h"
 
 namespace fixlog {
 namespace {
@@ -31,16 +32,6 @@ class DiskFilesTest : public ::testing::Test {
   static std::string rawContents(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // The failure message of `action`, or "" when it succeeds.
-  template <typename Action>
-  static std::string failureOf(Action action) {
-    try {
-      action();
-    } catch (const OperationError& e) {
-      return e.message();
-    }
-    return "";
   }
 
   fs::path dir;

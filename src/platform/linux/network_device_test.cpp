@@ -16,21 +16,13 @@
 #include "platform/linux/linux_ports.h"
 #include "platform/serial_channel.h"
 #include "state/operation_error.h"
+#include "testing/failure_of.h"
 #include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string failureOf(auto&& action) {
-  try {
-    action();
-  } catch (const OperationError& e) {
-    return e.message();
-  }
-  return "";
-}
 
 // A TCP server on the loopback address, as a multiplexer or gpsd would be.
 // The kernel completes connections before they are accepted, so a test

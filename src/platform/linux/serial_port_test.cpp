@@ -17,19 +17,11 @@
 #include "acquisition/sentence_intake.h"
 #include "platform/serial_channel.h"
 #include "state/operation_error.h"
+#include "testing/failure_of.h"
 #include "testing/serial_test_support.h"
 
 namespace fixlog {
 namespace {
-
-std::string failureOf(auto&& action) {
-  try {
-    action();
-  } catch (const OperationError& e) {
-    return e.message();
-  }
-  return "";
-}
 
 // A pseudo-terminal pair standing in for a receiver on a cable: the test
 // writes the receiver's bytes on the master, the device under test opens the
