@@ -38,9 +38,11 @@ void ReceiveQueue::tellRoom() {
 size_t ReceiveQueue::roomForArrival() {
   std::lock_guard lock(mutex_);
   const size_t room = bytes_.size() < capacity_ ? capacity_ - bytes_.size() : 0;
-  // Waiting for half the queue, not a single byte, keeps both sides from
-  // waking for every byte the reader takes.
-  if (room >= std::max<size_t>(1, capacity_ / 2)) return room;
+  // Any room is taken: a fix that fills most of the queue then costs the
+  // arrival side no wake of its own while the reader empties it. Only a full
+  // queue waits, and for half of it, not a single byte, so neither side wakes
+  // for every byte the reader takes.
+  if (room > 0) return room;
   roomWanted_ = true;
   return 0;
 }

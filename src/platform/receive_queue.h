@@ -60,8 +60,8 @@ class ReceiveQueue {
   void overflowed();
 
   // Arrival side that waits for room: how many bytes may arrive now. When
-  // fewer than half the queue is free it answers 0 and the room handler runs
-  // once, on the reader's thread, as soon as the reader has made that room.
+  // the queue is full it answers 0 and the room handler runs once, on the
+  // reader's thread, as soon as the reader has freed half the queue.
   size_t roomForArrival();
   // Set before arrival starts and cleared after it stops; must not block.
   void setRoomHandler(std::function<void()> handler);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "state/operation_error.h"
@@ -143,10 +144,15 @@ TEST(ReceiveQueue, ArrivalThatWaitsForRoomIsToldOnceHalfTheQueueIsFree) {
   q.setRoomHandler([&] { ++told; });
   EXPECT_EQ(q.roomForArrival(), 8u);
   q.arrive("abcde");
-  EXPECT_EQ(q.roomForArrival(), 0u);  // 3 free: less than half
-  EXPECT_EQ(q.take(interrupts), 'a');
+  EXPECT_EQ(q.roomForArrival(), 3u);  // any room is offered
+  EXPECT_EQ(told, 0);
+  q.arrive("fgh");
+  EXPECT_EQ(q.roomForArrival(), 0u);  // full: wait for half
+  for (char expected : std::string("abc")) EXPECT_EQ(q.take(interrupts), expected);
+  EXPECT_EQ(told, 0);  // 3 free: less than half
+  EXPECT_EQ(q.take(interrupts), 'd');
   EXPECT_EQ(told, 1);  // 4 free now
-  EXPECT_EQ(q.take(interrupts), 'b');
+  EXPECT_EQ(q.take(interrupts), 'e');
   EXPECT_EQ(told, 1);  // told once per wait
   EXPECT_EQ(q.roomForArrival(), 5u);
   EXPECT_FALSE(q.overflowSeen());

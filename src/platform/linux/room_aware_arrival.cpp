@@ -95,7 +95,7 @@ void RoomAwareArrival::run() {
         for (ssize_t i = 0; i < n; ++i) batch.push_back({buffer[i], ArrivalError::none});
       }
       if (!batch.empty()) queue_->arrive(batch);
-      if (n < kShortRead) {
+      if (n < kShortRead && static_cast<size_t>(n) < room) {
         // Room made or a stop request ends the pause at once.
         pollfd wake = {wakeFd_, POLLIN, 0};
         poll(&wake, 1, kGatherMs);
