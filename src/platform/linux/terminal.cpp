@@ -127,17 +127,21 @@ TerminalKeys::~TerminalKeys() {
 
 void TerminalKeys::deliver(const std::vector<DecodedKey>& decoded) {
   if (decoded.empty()) return;
+  bool breakTyped = false;
   {
     std::lock_guard lock(mutex_);
     for (const auto& key : decoded) {
       if (key.breakRequest) {
-        interrupts_.requestBreak();
+        breakTyped = true;
       } else {
         queue_.push_back(key.key);
       }
     }
   }
   arrived_.notify_all();
+  // Requested without our lock held: the request wakes every waiter, and a
+  // key wait's waiter takes our lock.
+  if (breakTyped) interrupts_.requestBreak();
 }
 
 void TerminalKeys::readLoop() {

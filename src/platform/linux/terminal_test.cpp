@@ -141,9 +141,12 @@ TEST_F(TerminalPtyTest, CtrlBackslashRequestsABreakAtOnce) {
 // break or a stop ends such a wait at once, as it ends the untimed one.
 TEST(TerminalKeys, ABreakOrAStopEndsASilentKeyWaitAtOnce) {
   using namespace std::chrono_literals;
+  enum class Source { stop, breakRequest, typedCtrlBackslash };
   for (bool timed : {false, true}) {
-    for (bool isStop : {false, true}) {
-      SCOPED_TRACE(std::string(timed ? "timed " : "") + (isStop ? "stop" : "break"));
+    for (Source source : {Source::stop, Source::breakRequest, Source::typedCtrlBackslash}) {
+      const bool isStop = source == Source::stop;
+      const char* names[] = {"stop", "break", "typed Ctrl+\\"};
+      SCOPED_TRACE(std::string(timed ? "timed " : "") + names[static_cast<int>(source)]);
       int fds[2];
       ASSERT_EQ(pipe(fds), 0);
       Interrupts interrupts;
@@ -159,7 +162,12 @@ TEST(TerminalKeys, ABreakOrAStopEndsASilentKeyWaitAtOnce) {
           return ProgramEnd::Kind::inputEnded;
         });
         EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
-        isStop ? interrupts.requestStop() : interrupts.requestBreak();
+        if (source == Source::typedCtrlBackslash) {
+          // Read by the keyboard's own thread while the program waits on it.
+          ASSERT_EQ(write(fds[1], "\x1c", 1), 1);
+        } else {
+          isStop ? interrupts.requestStop() : interrupts.requestBreak();
+        }
         ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
         EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
       }
