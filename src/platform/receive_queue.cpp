@@ -85,7 +85,6 @@ uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
       overflowSeen_ = false;
       throw OperationError(failure::kBufferOverflow);
     }
-    if (gone_) throw OperationError(failure::kDeviceIoError);
     if (!bytes_.empty()) {
       Entry e = bytes_.front();
       bytes_.pop_front();
@@ -95,6 +94,9 @@ uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
       }
       return e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
     }
+    // Bytes that came before the device vanished are still read; only a
+    // reader that has taken them all learns it has gone.
+    if (gone_) throw OperationError(failure::kDeviceIoError);
     if (starved_ && !askedForMore) {
       // The handler may deliver (taking the lock) or throw; run it unlocked.
       askedForMore = true;

@@ -41,7 +41,8 @@ class ReceiveQueue {
 
   // Takes the next byte, waiting for one without limit. Before taking, a line
   // error raises "Device I/O error" (clearing both flags), an overflow
-  // "Communication-buffer overflow", a vanished device "Device I/O error".
+  // "Communication-buffer overflow"; a vanished device gives "Device I/O
+  // error" once the bytes it sent before it went have been taken.
   // A byte that arrived with a line error comes out with its top bit set.
   // It blocks until a byte arrives, the device goes, or a break or stop is
   // requested (then it throws ProgramEnd); nothing wakes it in between.
@@ -53,7 +54,8 @@ class ReceiveQueue {
   // All the bytes of one read from the device, queued under one lock and one
   // wake of the reader.
   void arrive(const std::vector<ArrivedByte>& bytes);
-  // The device has gone: every read from now on fails with "Device I/O error".
+  // The device has gone: once the bytes queued before it are taken, every
+  // read fails with "Device I/O error".
   void deviceGone();
   // Bytes were lost before they reached the queue (the driver says so): the
   // next read fails with "Communication-buffer overflow".

@@ -91,6 +91,9 @@ TEST(ReceiveQueue, AVanishedDeviceFailsEveryReadUntilReset) {
   ReceiveQueue q;
   q.arrive("ab");
   q.deviceGone();
+  // What it sent before it went is still read.
+  EXPECT_EQ(q.take(interrupts), 'a');
+  EXPECT_EQ(q.take(interrupts), 'b');
   EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
   EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
   q.clear();

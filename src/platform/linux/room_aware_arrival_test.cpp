@@ -75,13 +75,15 @@ TEST_F(ArrivalTest, ABurstLargerThanTheQueueIsDeliveredWholeAndInOrder) {
   EXPECT_FALSE(queue.overflowSeen());
 }
 
-TEST_F(ArrivalTest, AFarSideThatClosesIsAVanishedDevice) {
+TEST_F(ArrivalTest, AFarSideThatClosesIsAVanishedDeviceAfterItsLastBytes) {
   ASSERT_TRUE(arrival.start(fds[0], queue));
+  // Closed at once: most of it still waits in the socket, and the queue is
+  // full, when the end is seen. All of it is read before the error.
   const std::string last = stream(3000);
   sendAll(last);
-  EXPECT_EQ(takeOnReader(last.size()), last);
   ::close(fds[1]);
   fds[1] = -1;
+  EXPECT_EQ(takeOnReader(last.size()), last);
   try {
     queue.take(interrupts);
     ADD_FAILURE() << "a read after the end returned";
