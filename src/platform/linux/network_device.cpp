@@ -133,6 +133,8 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
       // A full counter still wakes the poll.
     }
   });
+  // A request made since the lookup's wait did not reach this event.
+  interrupts_.checkpoint();
   OwnedFd socketFd;
   bool timedOut = false;
   for (addrinfo* a = addresses; a && socketFd.fd < 0; a = a->ai_next) {
