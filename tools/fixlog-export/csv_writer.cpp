@@ -18,7 +18,7 @@ void writeCsv(const Survey& survey, std::ostream& out) {
   out << "file,line,latitude,longitude,local_time,utc_time,tag\r\n";
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {
-      out << csvField(point.file) << ',' << point.line << ','
+      out << csvField(utf8Text(point.file)) << ',' << point.line << ','
           << degreesText(point.position.latitude) << ',' << degreesText(point.position.longitude)
           << ',' << (point.time ? localText(*point.time) : "") << ','
           << (point.time ? utcText(*point.time) : "") << ',' << csvField(utf8Text(point.tag))

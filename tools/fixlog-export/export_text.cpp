@@ -11,7 +11,10 @@ std::string utf8Text(std::string_view pcText) {
   std::string text;
   for (char c : pcText) {
     const auto code = static_cast<uint8_t>(c);
-    text += code < 128 ? std::string(1, c) : cp437::utf8(code);
+    // Codes below 32 (a tag can hold any key the operator typed) are shown
+    // as their glyphs, as on the screen: XML may not carry them, and a NUL
+    // would cut the text short.
+    text += code >= 32 && code < 127 ? std::string(1, c) : cp437::utf8(code);
   }
   return text;
 }
@@ -31,7 +34,7 @@ std::string localText(const Stamp& stamp) {
 }
 
 std::string sourceText(const TrackPoint& point) {
-  return point.file + " line " + std::to_string(point.line);
+  return utf8Text(point.file) + " line " + std::to_string(point.line);
 }
 
 std::string creatorText() {

@@ -7,7 +7,8 @@
 
 namespace fixlog::exporter {
 
-// Text of the data file (PC character set) as UTF-8, for XML, JSON and CSV.
+// Text of the data file or a file name (PC character set) as UTF-8, for XML,
+// JSON and CSV, with control codes as their glyphs.
 std::string utf8Text(std::string_view pcText);
 
 // Degrees with seven decimals (about a centimetre): enough for every digit

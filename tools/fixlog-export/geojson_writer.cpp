@@ -26,7 +26,7 @@ json timeOf(const TrackPoint& point) {
 json pointFeature(const TrackPoint& point) {
   json properties = {{"time", timeOf(point)},
                      {"local_time", point.time ? json(localText(*point.time)) : json(nullptr)},
-                     {"file", point.file},
+                     {"file", utf8Text(point.file)},
                      {"line", point.line}};
   if (!point.tag.empty()) properties["tag"] = utf8Text(point.tag);
   return {{"type", "Feature"},

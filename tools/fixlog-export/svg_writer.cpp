@@ -214,7 +214,7 @@ void drawTitle(pugi::xml_node svg, const Survey& survey) {
   pugi::xml_node title = svg.append_child("g");
   title.append_attribute("class") = "title";
   title.append_attribute("font-family") = kFont;
-  const std::string heading = survey.header.empty() ? survey.name : utf8Text(survey.header);
+  const std::string heading = utf8Text(survey.header.empty() ? survey.name : survey.header);
   addText(title, kLeft, 40, heading, 22).append_attribute("font-weight") = "bold";
   size_t tags = 0;
   for (const Segment& segment : survey.segments) {
