@@ -45,7 +45,8 @@ std::optional<std::string> renderPng(const std::string& svg, const std::string& 
   Descriptor readEnd{ends[0]}, writeEnd{ends[1]};
 
   std::vector<std::string> arguments = {program, "--format", "png"};
-  if (!outputPath.empty()) arguments.insert(arguments.end(), {"--output", outputPath});
+  // One argument, so that a path starting with "-" is never read as an option.
+  if (!outputPath.empty()) arguments.push_back("--output=" + outputPath);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

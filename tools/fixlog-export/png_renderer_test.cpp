@@ -31,6 +31,24 @@ TEST(PngRenderer, RsvgConvertWritesThePng) {
   EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\0\x14\0\0\0\x0a", 8));  // 20 x 10
 }
 
+// A relative output path that starts with "-" is a file, never an option of
+// the renderer's.
+TEST(PngRenderer, AnOutputPathThatLooksLikeAnOptionIsAFile) {
+  const std::filesystem::path directory = temporaryPath("fixlog-export-dash");
+  std::filesystem::create_directory(directory);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  const auto help = renderPng(kSvg, "--help");
+  const auto zoom = renderPng(kSvg, "-x.png");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(help, std::nullopt);
+  EXPECT_EQ(zoom, std::nullopt);
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::is_regular_file(directory / "--help", error));
+  EXPECT_TRUE(std::filesystem::is_regular_file(directory / "-x.png", error));
+  std::filesystem::remove_all(directory);
+}
+
 TEST(PngRenderer, FailuresAreReported) {
   const auto missing = renderPng(kSvg, temporaryPath("x"), "fixlog-no-such-renderer");
   ASSERT_TRUE(missing.has_value());
