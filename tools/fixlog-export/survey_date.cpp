@@ -87,14 +87,10 @@ std::optional<ClockReading> automaticNameTime(std::string_view baseName) {
   return ClockReading{{year, month, day}, hour * 3600 + tenMinutes * 600};
 }
 
-CivilDate firstDayAfter(const ClockReading& before, const TimeOfDay& first) {
-  const bool nextDay = first.secondsOfDay() < before.secondsOfDay - kHalfDay;
-  return civilFromDays(daysFromCivil(before.date) + (nextDay ? 1 : 0));
-}
-
-CivilDate firstDayBefore(const ClockReading& after, const TimeOfDay& first) {
-  const bool dayBefore = first.secondsOfDay() > after.secondsOfDay;
-  return civilFromDays(daysFromCivil(after.date) - (dayBefore ? 1 : 0));
+CivilDate nearestDay(const ClockReading& reading, const TimeOfDay& time) {
+  const int difference = time.secondsOfDay() - reading.secondsOfDay;
+  const int shift = difference < -kHalfDay ? 1 : difference > kHalfDay ? -1 : 0;
+  return civilFromDays(daysFromCivil(reading.date) + shift);
 }
 
 SurveyClock::SurveyClock(const CivilDate& firstDay, double hourOffset)

@@ -37,10 +37,11 @@ struct ClockReading {
 // YY from 80 on is 19YY, below 80 20YY. Empty for any other name.
 std::optional<ClockReading> automaticNameTime(std::string_view baseName);
 
-// The date of the first record from a clock reading taken before it (the
-// automatic name) or after it (the first file's last change).
-CivilDate firstDayAfter(const ClockReading& before, const TimeOfDay& first);
-CivilDate firstDayBefore(const ClockReading& after, const TimeOfDay& first);
+// The date that puts a record's time of day within twelve hours of a clock
+// reading taken near it (the automatic name, shortly before the first record;
+// the first file's last change, shortly after its last record), on either
+// side: the two clocks may differ by a little either way.
+CivilDate nearestDay(const ClockReading& reading, const TimeOfDay& time);
 
 // Local time and UTC, in seconds since 1970-01-01 00:00 of each clock.
 struct Stamp {

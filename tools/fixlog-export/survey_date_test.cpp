@@ -51,14 +51,17 @@ TEST(AutomaticName, DayOfYearYearAndTenMinutes) {
   }
 }
 
-TEST(FirstDay, FromAClockReadingBeforeOrAfterTheFirstRecord) {
+TEST(FirstDay, TheDayNearestAClockReadingOnEitherSide) {
   const ClockReading named{{1996, 2, 14}, 23 * 3600 + 50 * 60};
-  EXPECT_EQ(firstDayAfter(named, {23, 55, 0}), (CivilDate{1996, 2, 14}));
-  EXPECT_EQ(firstDayAfter(named, {23, 45, 0}), (CivilDate{1996, 2, 14}));  // clocks differ a little
-  EXPECT_EQ(firstDayAfter(named, {0, 2, 0}), (CivilDate{1996, 2, 15}));    // past midnight
+  EXPECT_EQ(nearestDay(named, {23, 55, 0}), (CivilDate{1996, 2, 14}));
+  EXPECT_EQ(nearestDay(named, {23, 45, 0}), (CivilDate{1996, 2, 14}));  // clocks differ a little
+  EXPECT_EQ(nearestDay(named, {0, 2, 0}), (CivilDate{1996, 2, 15}));    // past midnight
+  const ClockReading midnight{{2024, 6, 2}, 0};
+  EXPECT_EQ(nearestDay(midnight, {23, 59, 58}), (CivilDate{2024, 6, 1}));  // a clock a little ahead
   const ClockReading changed{{1996, 3, 1}, 1 * 3600};
-  EXPECT_EQ(firstDayBefore(changed, {0, 30, 0}), (CivilDate{1996, 3, 1}));
-  EXPECT_EQ(firstDayBefore(changed, {22, 0, 0}), (CivilDate{1996, 2, 29}));
+  EXPECT_EQ(nearestDay(changed, {0, 30, 0}), (CivilDate{1996, 3, 1}));
+  EXPECT_EQ(nearestDay(changed, {1, 0, 5}), (CivilDate{1996, 3, 1}));  // a little after the change
+  EXPECT_EQ(nearestDay(changed, {22, 0, 0}), (CivilDate{1996, 2, 29}));
 }
 
 TEST(SurveyClock, NextDayWhenTimeGoesBackMoreThanTwelveHours) {

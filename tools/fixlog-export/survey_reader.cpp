@@ -46,27 +46,60 @@ std::vector<std::string> splitLines(std::string_view bytes) {
 
 namespace {
 
-bool isHeader(const SourceFile& file, size_t index, const LineReading& reading) {
-  return index == 0 && file.name.number == 0 && !reading.record;
+bool startsWithSixDigitTime(std::string_view text) {
+  if (text.size() < 6 || (text.size() > 6 && text[6] != ' ')) return false;
+  for (char c : text.substr(0, 6)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
-std::optional<TimeOfDay> firstRecordTime(const std::vector<SourceFile>& files) {
-  for (const SourceFile& file : files) {
-    for (const std::string& line : file.lines) {
-      if (line.empty()) continue;
-      const LineReading reading = readDataLine(line);
-      if (reading.record && reading.record->time) return reading.record->time;
-    }
+// The header line is the first line of a run's first file. The run's first
+// time record never writes a six-digit time (it writes none, or HH:MM:SS
+// before a tag), so a first line that reads as a time with no position is a
+// header that starts with digits.
+bool isHeader(const SourceFile& file, size_t index, const std::string& text,
+              const LineReading& reading) {
+  if (index != 0 || file.name.number != 0) return false;
+  return !reading.record || (reading.record->positions.empty() && startsWithSixDigitTime(text));
+}
+
+// The local times of a file's records, in order.
+std::vector<TimeOfDay> recordTimes(const SourceFile& file) {
+  std::vector<TimeOfDay> times;
+  for (size_t index = 0; index < file.lines.size(); ++index) {
+    const std::string& text = file.lines[index];
+    if (text.empty()) continue;
+    const LineReading reading = readDataLine(text);
+    if (isHeader(file, index, text, reading)) continue;
+    if (reading.record && reading.record->time) times.push_back(*reading.record->time);
   }
-  return std::nullopt;
+  return times;
 }
 
 CivilDate firstDay(const std::vector<SourceFile>& files, const DateRule& rule) {
-  if (rule.kind == DateRule::Kind::given) return rule.reading.date;
-  const auto first = firstRecordTime(files);
-  if (!first) return rule.reading.date;
-  return rule.kind == DateRule::Kind::before ? firstDayAfter(rule.reading, *first)
-                                             : firstDayBefore(rule.reading, *first);
+  if (rule.kind == DateRule::Kind::given || files.empty()) return rule.reading.date;
+  if (rule.kind == DateRule::Kind::after) {
+    // The first file's last change came just after its last record: date
+    // that one, then count back the days its records span.
+    const std::vector<TimeOfDay> times = recordTimes(files.front());
+    if (!times.empty()) {
+      SurveyClock span({1970, 1, 1}, 0);
+      int64_t first = 0, last = 0;
+      for (size_t i = 0; i < times.size(); ++i) {
+        last = span.stamp(times[i]).local;
+        if (i == 0) first = last;
+      }
+      constexpr int64_t kDay = 86400;
+      const int64_t days = last / kDay - first / kDay;
+      return civilFromDays(daysFromCivil(nearestDay(rule.reading, times.back())) - days);
+    }
+  }
+  for (const SourceFile& file : files) {
+    const std::vector<TimeOfDay> times = recordTimes(file);
+    if (!times.empty()) return nearestDay(rule.reading, times.front());
+  }
+  return rule.reading.date;
 }
 
 }  // namespace
@@ -94,7 +127,7 @@ Survey buildSurvey(const std::vector<SourceFile>& files, const SurveyOptions& op
         continue;
       }
       const LineReading reading = readDataLine(text);
-      if (isHeader(file, index, reading)) {
+      if (isHeader(file, index, text, reading)) {
         if (survey.header.empty()) survey.header = text;
         continue;
       }

@@ -122,6 +122,21 @@ TEST(BuildSurvey, HeaderOnlyInTheFirstFilesFirstLine) {
   EXPECT_EQ(reader.reports[1].line, 2);
 }
 
+// A header may start with digits: the run's first record never writes a
+// six-digit time, so such a first line is still the header.
+TEST(BuildSurvey, AHeaderThatStartsWithSixDigits) {
+  Reader reader;
+  SurveyOptions changed;
+  changed.date.kind = DateRule::Kind::after;
+  changed.date.reading = {{2024, 6, 1}, 11 * 3600};
+  const Survey survey = reader.read(
+      {file("S.000", {"230601 Harbour survey", "4823.517 -12327.864 100000"})}, changed);
+  EXPECT_EQ(survey.header, "230601 Harbour survey");
+  ASSERT_EQ(survey.pointCount(), 1u);
+  EXPECT_EQ(isoDateTime(survey.segments[0][0].time->local), "2024-06-01T10:00:00");
+  EXPECT_TRUE(reader.reports.empty());
+}
+
 TEST(BuildSurvey, MidnightGapsAndAnUnplacedTag) {
   Reader reader;
   const Survey survey = reader.read(
@@ -154,6 +169,19 @@ TEST(BuildSurvey, FirstDayFromTheAutomaticNameOrTheFileDate) {
                             .segments[0][0]
                             .time->local),
             "1996-12-31T23:59:05");
+
+  // The last change dates the first file's last record; the days its
+  // records span are counted back from there.
+  changed.date.reading = {{2024, 6, 3}, 12 * 3600 + 30 * 60};
+  const Survey spanning =
+      reader.read({file("S.000", {"4823.517 -12327.864 080000", "4823.601 -12327.864 200000",
+                                  "4823.702 -12327.864 070000", "4823.803 -12327.864 120000"}),
+                   file("S.001", {"4823.904 -12327.864 130000"})},
+                  changed);
+  ASSERT_EQ(spanning.pointCount(), 5u);
+  EXPECT_EQ(isoDateTime(spanning.segments[0][0].time->local), "2024-06-02T08:00:00");
+  EXPECT_EQ(isoDateTime(spanning.segments[0][3].time->local), "2024-06-03T12:00:00");
+  EXPECT_EQ(isoDateTime(spanning.segments[1][0].time->local), "2024-06-03T13:00:00");
 }
 
 }  // namespace
