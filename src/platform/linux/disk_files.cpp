@@ -109,6 +109,9 @@ int openToRead(const std::string& name) {
   int fd = openRegularFile(name);
   if (fd < 0) {
     int error = errno;
+    if (error == EINVAL) {
+      throw OperationError(failure::kBadFileName, "read " + name, name + ": not a regular file");
+    }
     if (error == ENOENT && !directoryExists(name)) error = ENOTDIR;
     fail(error, false, "read " + name);
   }
@@ -142,21 +145,12 @@ const char* fileFailureFor(int error, bool creating) {
 
 std::string DiskFileSystem::readWhole(const std::string& name) {
   int fd = openToRead(name);
-  std::string contents;
-  char buffer[8192];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      fail(error, false, "read " + name);
-    }
-    if (got == 0) break;
-    contents.append(buffer, static_cast<size_t>(got));
-  }
+  LimitedRead contents;
+  const bool read = readLimited(fd, kMaxWholeBytes, contents);
+  const int error = errno;
   ::close(fd);
-  return contents;
+  if (!read) fail(error, false, "read " + name);
+  return std::move(contents.bytes);
 }
 
 std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& name) {
@@ -165,12 +159,36 @@ std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& nam
 
 std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {
   checkName(name);
+  const std::string operation = "create " + name;
+  struct stat existing;
+  if (::stat(name.c_str(), &existing) == 0) {
+    for (const Identity& kept : keptClear_) {
+      if (existing.st_dev == kept.device && existing.st_ino == kept.inode) {
+        throw OperationError(failure::kFileAlreadyOpen, operation, name + ": is the event log");
+      }
+    }
+  }
   int fd;
   do {
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Without blocking: the open of a FIFO that nobody reads would wait for a
+    // reader, deaf to every signal the program handles.
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) fail(errno, true, "create " + name);
+  if (fd < 0) {
+    if (errno == ENXIO) {
+      throw OperationError(failure::kBadFileName, operation, name + ": a FIFO that nobody reads");
+    }
+    fail(errno, true, operation);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::make_unique<DiskFile>(fd, name);
+}
+
+void DiskFileSystem::keepClearOf(int fd) {
+  struct stat info;
+  if (fd >= 0 && ::fstat(fd, &info) == 0) keptClear_.push_back({info.st_dev, info.st_ino});
 }
 
 }  // namespace fixlog

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -13,9 +16,25 @@ namespace fixlog {
 // own, so what was written survives the program whatever way it ends.
 class DiskFileSystem : public FileSystem {
  public:
+  // At most kMaxWholeBytes of the file; the rest is left unread.
   std::string readWhole(const std::string& name) override;
   std::unique_ptr<InputFile> openForReading(const std::string& name) override;
+  // Creates (or empties) the file; a FIFO that nobody reads is refused
+  // without waiting on it, and so is a file kept clear.
   std::unique_ptr<OutputFile> create(const std::string& name) override;
+
+  // No file will be created over the file `fd` has open (the event log):
+  // "File already open".
+  void keepClearOf(int fd);
+
+  static constexpr size_t kMaxWholeBytes = 4 * 1024 * 1024;
+
+ private:
+  struct Identity {
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Identity> keptClear_;
 };
 
 // The failure message for an errno met while opening, writing or syncing a

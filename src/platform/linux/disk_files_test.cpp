@@ -1,6 +1,7 @@
 #include "platform/linux/disk_files.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -115,8 +116,36 @@ TEST_F(DiskFilesTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(failureOf([&] { files.readWhole(path(name)); }), "Bad file name") << name;
     EXPECT_EQ(failureOf([&] { files.openForReading(path(name)); }), "Bad file name") << name;
   }
+  try {
+    files.readWhole(path("fifo"));
+    ADD_FAILURE() << "a FIFO was read";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.detail(), path("fifo") + ": not a regular file");
+  }
   fs::create_directory(path("sub"));
   EXPECT_EQ(failureOf([&] { files.openForReading(path("sub")); }), "Permission denied");
+  // A whole read stops at its limit: a sparse giant costs no more than that.
+  std::ofstream(path("huge")) << "x";
+  fs::resize_file(path("huge"), DiskFileSystem::kMaxWholeBytes + 4096);
+  EXPECT_EQ(files.readWhole(path("huge")).size(), DiskFileSystem::kMaxWholeBytes);
+}
+
+// A data file is never created where the open would wait (a FIFO nobody
+// reads), nor over the event log.
+TEST_F(DiskFilesTest, CreateRefusesAFifoNobodyReadsAndTheFileKeptClear) {
+  ASSERT_EQ(::mkfifo(path("PIPE.000").c_str(), 0600), 0);
+  EXPECT_EQ(failureOf([&] { files.create(path("PIPE.000")); }), "Bad file name");
+
+  std::ofstream(path("FIXLOG.LOG")) << "an event\n";
+  const int log = ::open(path("FIXLOG.LOG").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  files.keepClearOf(log);
+  fs::create_symlink("FIXLOG.LOG", path("SURVEY.000"));
+  EXPECT_EQ(failureOf([&] { files.create(path("SURVEY.000")); }), "File already open");
+  EXPECT_EQ(failureOf([&] { files.create(path("FIXLOG.LOG")); }), "File already open");
+  EXPECT_EQ(rawContents(path("FIXLOG.LOG")), "an event\n");
+  ::close(log);
+  EXPECT_NO_THROW(files.create(path("SURVEY.001")));
 }
 
 TEST_F(DiskFilesTest, AFileOpenForReadingGivesItsBytesInPieces) {
