@@ -22,6 +22,7 @@
 #include "platform/linux/terminal.h"
 #include "platform/linux/tone_sinks.h"
 #include "platform/serial_channel.h"
+#include "state/text_ops.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ int main(int argc, char** argv) {
   if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr)) return *status;
   // Before any thread starts, so the signals reach only the signal thread.
   blockProgramSignals();
+  // Before the keyboard goes raw: however the program ends from here on, the
+  // terminal is put back.
+  std::atexit([] { restoreTerminal(); });
+  addFatalSignalCleanup([] { restoreTerminal(); });
+  std::set_terminate(endOnUncaughtException);
 
   DeviceSettings devices;
   if (!readDeviceFile(devices)) return 2;
@@ -105,9 +111,6 @@ int main(int argc, char** argv) {
   TerminalScreen terminal(console.screen());
   console.screen().setObserver(&terminal);
   SignalThread signals(interrupts, [&terminal] { terminal.resized(); });
-  std::atexit([] { restoreTerminal(); });
-  addFatalSignalCleanup([] { restoreTerminal(); });
-  std::set_terminate(endOnUncaughtException);
 
   Clock clock(time);
   DiskFileSystem files;
@@ -122,6 +125,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<LogFile> log;
   if (!devices.log.empty()) {
     log = std::make_unique<LogFile>(devices.log);
+    // The log must not write into the program's own files.
+    for (const char* own : {"FIXLOG.CFG", kDeviceFileName}) {
+      if (log->isFile(own)) log->refuse(std::string("it is ") + own);
+    }
+    files.keepClearOf(log->descriptor());
     recorder.log.attach(*log, time, clock);
     if (!log->problem().empty()) recorder.log.noteTrouble(log->problem());
   }
@@ -137,12 +145,15 @@ int main(int argc, char** argv) {
   tones.silence();
   terminal.finish();
   // Below the screen, once the terminal is itself again.
+  // Paths and items come from the files as typed: shown escaped and cut.
+  constexpr size_t kMaxShown = 400;
   if (!recorder.endExplanation.empty()) {
-    std::fprintf(stderr, "fixlog: %s\n", recorder.endExplanation.c_str());
+    std::fprintf(stderr, "fixlog: %s\n",
+                 text::withControlsEscaped(recorder.endExplanation, kMaxShown).c_str());
   }
   if (!recorder.log.trouble().empty()) {
     std::fprintf(stderr, "fixlog: the event log could not be written: %s\n",
-                 recorder.log.trouble().c_str());
+                 text::withControlsEscaped(recorder.log.trouble(), kMaxShown).c_str());
   }
   if (failure) reportUnexpected(failure);
   return status;

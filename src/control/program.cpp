@@ -181,6 +181,7 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
   } catch (...) {
     // Not one of the program's own failures: every completed line is on disk
     // already, so the files are closed and the caller reports what happened.
+    recorder.endReason = "internal error";
     endProgram(recorder);
     throw;
   }

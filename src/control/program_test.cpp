@@ -196,6 +196,8 @@ TEST(ProgramEnd, UnexpectedExceptionClosesTheFilesAndIsPassedOn) {
   EXPECT_THROW(runPhases(h.recorder, ProgramPhase::recordingSetup), std::length_error);
   EXPECT_EQ(h.files.openCount(), 0);
   EXPECT_FALSE(h.serial.isOpen());
+  ASSERT_FALSE(h.logSink.lines.empty());
+  EXPECT_TRUE(h.logSink.lines.back().ends_with(" end internal error")) << h.logSink.lines.back();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "state/text_ops.h"
+
 namespace fixlog {
 
 namespace {
@@ -42,16 +44,7 @@ void EventLog::write(std::string_view event, std::string_view details) {
   if (!details.empty()) line += " ";
   // One event, one line, whatever the details hold: a received sentence may
   // bring any byte, so control bytes are written escaped.
-  for (char c : details) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 32 || code == 127) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
-      line += escaped;
-    } else {
-      line += c;
-    }
-  }
+  line += text::withControlsEscaped(details);
   if (!sink_->append(line)) noteTrouble(sink_->problem());
 }
 

@@ -1,5 +1,7 @@
 #include "state/text_ops.h"
 
+#include <cstdio>
+
 #include "state/operation_error.h"
 
 namespace fixlog::text {
@@ -46,6 +48,23 @@ std::string oneLine(std::string_view s) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return line;
+}
+
+std::string withControlsEscaped(std::string_view s, size_t limit) {
+  std::string out;
+  for (char c : s) {
+    const auto code = static_cast<unsigned char>(c);
+    const bool control = code < 32 || code == 127;
+    if (out.size() + (control ? 4 : 1) > limit) return out + "...";
+    if (control) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", code);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 std::string upper(std::string_view s) {

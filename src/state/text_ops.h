@@ -18,5 +18,9 @@ std::string upper(std::string_view s);  // a-z become A-Z, every other byte stay
 // (Ctrl+J, an extended key of scan code 10 or 13) must not split a data-file
 // line.
 std::string oneLine(std::string_view s);
+// The text with each control code (below 32, and 127) as \xNN, so that it
+// can go to a log line or the terminal without acting there; cut to at most
+// `limit` bytes, the cut marked with "...".
+std::string withControlsEscaped(std::string_view s, size_t limit = std::string::npos);
 
 }  // namespace fixlog::text

@@ -20,6 +20,15 @@ TEST(TextOps, PartsOfText) {
   EXPECT_EQ(fromCode(201), "\xc9");
 }
 
+// Text bound for a log line or the terminal: no byte of it may act there.
+TEST(TextOps, ControlCodesEscapedAndCut) {
+  EXPECT_EQ(withControlsEscaped("COM1 is /dev/ttyUSB0"), "COM1 is /dev/ttyUSB0");
+  EXPECT_EQ(withControlsEscaped("a\x1b[2Jb\x7f\xc9"), "a\\x1b[2Jb\\x7f\xc9");
+  EXPECT_EQ(withControlsEscaped(std::string("x\0y", 3)), "x\\x00y");
+  EXPECT_EQ(withControlsEscaped("abcdef", 4), "abcd...");
+  EXPECT_EQ(withControlsEscaped("ab\ncd", 4), "ab...");  // an escape is never cut in two
+}
+
 TEST(TextOps, ImpossibleArgumentsAreIllegalFunctionCalls) {
   EXPECT_THROW(left("a", -1), OperationError);
   EXPECT_THROW(right("a", -1), OperationError);

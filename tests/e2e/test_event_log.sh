@@ -78,4 +78,21 @@ events run.log | grep -q "^start .*FIXLOG.CFG: port \"COM1\", options \"\", spee
 # The program clock follows the receiver: the tag's line carries the receiver's local time.
 grep -Eq '^[^ ]+ 10:4[5-9]:[0-9]{2} tag ' "$log" || fail "tag line: $(grep ' tag ' "$log")"
 screen_text | grep -q "^fixlog:" && fail "a stderr line after an ordinary end"
+
+# 4. A LOG that names FIXLOG.DEV itself: nothing is written into it, recording goes on,
+# and one line on stderr says why.
+send_keys "clear" Enter
+rm -f "$WORK/status" "$WORK/SURVEY.000"
+write_dev
+printf 'LOG = FIXLOG.DEV\n' >>"$WORK/FIXLOG.DEV"
+cp "$WORK/FIXLOG.DEV" "$WORK/dev.before"
+run_fixlog
+answer_questions 1 survey N "Run D"
+wait_for_lines SURVEY.000 2
+send_keys C-z
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "exit status $status with LOG = FIXLOG.DEV"
+cmp -s "$WORK/dev.before" "$WORK/FIXLOG.DEV" || fail "FIXLOG.DEV written: $(cat "$WORK/FIXLOG.DEV")"
+screen_text | grep -qxF "fixlog: the event log could not be written: FIXLOG.DEV: it is FIXLOG.DEV" ||
+  fail "no stderr line for the refused log: $(screen_text)"
 echo "ok"

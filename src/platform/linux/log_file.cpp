@@ -1,6 +1,7 @@
 #include "platform/linux/log_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,18 @@ LogFile::LogFile(const std::string& path) : path_(path) {
 
 LogFile::~LogFile() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool LogFile::isFile(const std::string& path) const {
+  struct stat log, other;
+  return fd_ >= 0 && ::fstat(fd_, &log) == 0 && ::stat(path.c_str(), &other) == 0 &&
+         log.st_dev == other.st_dev && log.st_ino == other.st_ino;
+}
+
+void LogFile::refuse(const std::string& reason) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  problem_ = path_ + ": " + reason;
 }
 
 bool LogFile::append(std::string_view line) {

@@ -19,6 +19,14 @@ class LogFile : public LogSink {
   bool append(std::string_view line) override;
   std::string problem() const override { return problem_; }
 
+  // The open log's descriptor (-1 when it could not be opened).
+  int descriptor() const { return fd_; }
+  // Whether the log is the file `path` names.
+  bool isFile(const std::string& path) const;
+  // Closes the log for good: nothing more is written, and `reason` is the
+  // problem reported.
+  void refuse(const std::string& reason);
+
  private:
   std::string path_;
   int fd_ = -1;

@@ -62,5 +62,21 @@ TEST_F(LogFileTest, AFileThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(full.problem(), "/dev/full: No space left on device");
 }
 
+// The program refuses a log that is one of its own files (FIXLOG.DEV, say):
+// the file is left as it was and the reason is the problem reported.
+TEST_F(LogFileTest, ALogRefusedLeavesItsFileAlone) {
+  const std::string device = dir + "/FIXLOG.DEV";
+  std::ofstream(device) << "COM1 = /dev/ttyUSB0\n";
+  ASSERT_EQ(symlink(device.c_str(), (dir + "/LOG").c_str()), 0);
+  LogFile log(dir + "/LOG");
+  EXPECT_TRUE(log.isFile(device));
+  EXPECT_FALSE(log.isFile(dir + "/FIXLOG.CFG"));
+  log.refuse("it is FIXLOG.DEV");
+  EXPECT_FALSE(log.append("lost"));
+  EXPECT_EQ(log.problem(), dir + "/LOG: it is FIXLOG.DEV");
+  EXPECT_EQ(log.descriptor(), -1);
+  EXPECT_EQ(slurp(device), "COM1 = /dev/ttyUSB0\n");
+}
+
 }  // namespace
 }  // namespace fixlog
