@@ -8,6 +8,13 @@ namespace {
 
 constexpr unsigned char kEsc = 27;
 constexpr unsigned char kBreak = 28;  // Ctrl+backslash
+
+// A typed character whose PC code is a control code (→ is 26, ♥ 3, ⌂ 127)
+// must not act as Ctrl+Z, Ctrl+C or Backspace: only control bytes are
+// control keys.
+uint8_t glyphKey(uint8_t code) {
+  return code < 32 || code == 127 ? '?' : code;
+}
 constexpr size_t kLongestSequence = 16;
 
 // Scan codes of a key alone and with Shift, Ctrl or Alt.
@@ -201,7 +208,7 @@ void KeyDecoder::ground(unsigned char b, std::vector<DecodedKey>& out) {
   } else if (b < 128) {
     out.push_back(single(b));  // characters, Enter, Tab, Ctrl+letter, 29..31
   } else if (!utf8_) {
-    out.push_back(single(cp437::fromUnicode(b)));
+    out.push_back(single(glyphKey(cp437::fromUnicode(b))));
   } else if (b >= 0xC2 && b <= 0xF4) {
     state_ = State::utf8;
     utf8Length_ = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
@@ -216,7 +223,7 @@ void KeyDecoder::finishUtf8(std::vector<DecodedKey>& out) {
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   bool valid = codePoint_ >= kSmallest[utf8Length_] && codePoint_ <= 0x10FFFF &&
                !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
-  out.push_back(single(valid ? cp437::fromUnicode(codePoint_) : '?'));
+  out.push_back(single(valid ? glyphKey(cp437::fromUnicode(codePoint_)) : '?'));
   state_ = State::ground;
 }
 

@@ -49,6 +49,13 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
             (Keys{"?", "a"}));  // cut short by a plain character
   EXPECT_EQ(decode("\xc3"), Keys{"?"});
   EXPECT_EQ(decode("\xe9", false), Keys{"\x82"});  // ISO 8859-1 when the locale is not UTF-8
+  // Glyphs whose PC codes are control codes are typed text, never Ctrl+Z,
+  // Ctrl+X, Ctrl+P, Ctrl+C, Enter, Esc or Backspace.
+  for (const char* glyph :
+       {"\u2192", "\u2191", "\u25BA", "\u2665", "\u266A", "\u2190", "\u25D8", "\u2302"}) {
+    EXPECT_EQ(decode(glyph), Keys{"?"}) << glyph;
+  }
+  EXPECT_EQ(decode("\xb6\xa7", false), (Keys{"?", "?"}));  // pilcrow and section sign
 }
 
 TEST(KeyDecoder, EscapeAloneAfterTheWait) {
