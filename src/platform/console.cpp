@@ -215,6 +215,8 @@ std::string Console::readAnswer() {
           echo.show(editor.text(), editor.cursor());
           break;
         case LineEditor::Outcome::refused:
+          // A Tab stopped by the length limit has typed some blanks first.
+          echo.show(editor.text(), editor.cursor());
           bell();
           break;
         case LineEditor::Outcome::finished:

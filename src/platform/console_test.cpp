@@ -296,6 +296,17 @@ TEST_F(ConsoleTest, The256thCharacterRingsTheBell) {
   expectCursor(5, 1);
 }
 
+// A Tab that the length limit stops part-way has changed the answer before it
+// is refused: the screen shows the answer as it now is.
+TEST_F(ConsoleTest, ARefusedTabStillShowsWhatItChanged) {
+  keys.type(std::string(250, 'a') + "bcdef");
+  for (int i = 0; i < 5; ++i) keys.press(kLeft);
+  keys.type("\t\r");
+  EXPECT_EQ(console.askText(), std::string(250, 'a'));
+  EXPECT_EQ(bells(), 1);
+  EXPECT_EQ(row(4), padded(std::string(10, 'a')));
+}
+
 TEST_F(ConsoleTest, KeysWithoutAMeaningRingTheBellAndShowNothing) {
   keys.type("a");
   keys.press(keys::extended(keys::kScanF1));
