@@ -26,6 +26,8 @@ struct PositionFields {
 };
 
 PositionFields splitFields(std::string_view body) {
+  // A sentence of only these four fields ends its letter with the checksum.
+  body = body.substr(0, body.find('*'));
   std::string fields[4];
   std::size_t start = 0;
   for (std::string& field : fields) {
@@ -84,6 +86,16 @@ double decimalDegrees(const std::string& field) {
   return toSingle(sum);
 }
 
+// dddmm.mmm through its mask. Minutes received with more decimals than the
+// mask keeps can round up to 60.000: those carry into the degrees, so the
+// group never shows 60 minutes.
+std::string degreesMinutesText(double value, const char* mask) {
+  const std::string text = formatMasked(value, mask);
+  const double magnitude = std::fabs(value);
+  if (!text.ends_with("60.000") || std::fmod(magnitude, 100.0) >= 60.0) return text;
+  return formatMasked(std::copysign((std::floor(magnitude / 100.0) + 1) * 100.0, value), mask);
+}
+
 std::string shownEnd(const std::string& text, std::size_t limit) {
   return text.size() > limit ? text.substr(text.size() - limit) : text;
 }
@@ -126,10 +138,12 @@ void recordPosition(Recorder& recorder, std::string_view body) {
   // The group's six items reach the file in one write.
   std::string group;
   if (fields.ns == "S") group += '-';
-  group += formatMasked(state.position.latitude, decimal ? "##.#####" : "####.###");
+  group += decimal ? formatMasked(state.position.latitude, "##.#####")
+                   : degreesMinutesText(state.position.latitude, "####.###");
   group += ' ';
   if (fields.ew == "W") group += '-';
-  group += formatMasked(state.position.longitude, decimal ? "###.#####" : "#####.###");
+  group += decimal ? formatMasked(state.position.longitude, "###.#####")
+                   : degreesMinutesText(state.position.longitude, "#####.###");
   group += ' ';
   writeText(*recorder.dataFile, group, true);
 }

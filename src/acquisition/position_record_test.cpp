@@ -72,6 +72,12 @@ TEST(PositionRecord, FieldsOfOtherFormsGiveTheRightPlace) {
       {"1E999,N,12327.864,W", "   0.000 -12327.864 ", " 0.00000 -123.46440 "},
       {"4823.517,S,-1E999,E", "-4823.517     0.000 ", "-48.39195   0.00000 "},
       {"1E3900.0,N,12327.864,W", "   0.000 -12327.864 ", " 0.00000 -123.46440 "},
+      // Only the four fields (an older receiver): the checksum ends the letter.
+      {"3751.65,S,14507.36,W*77", "-3751.650 -14507.360 ", "-37.86083 -145.12267 "},
+      // Minutes that round up to 60 carry into the degrees.
+      {"4859.9996,N,12359.9996,W", "4900.000 -12400.000 ", "48.99999 -123.99999 "},
+      {"0059.9999,S,00059.99951,E", "- 100.000   100.000 ", "- 1.00000   0.99999 "},
+      {"4859.9994,N,12359.9994,W", "4859.999 -12359.999 ", "48.99999 -123.99999 "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(groupFor(c.body, false), c.degreesMinutes) << c.body;
