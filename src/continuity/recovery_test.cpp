@@ -52,6 +52,20 @@ TEST_F(RecoveryTest, RepeatedRecoveryShowsTheFileNumberAndWhenItTriesAgain) {
   EXPECT_TRUE(h.files.exists("SURVEY.002"));
 }
 
+// A close that fails leaves the port released: recovery runs once for it and
+// recording goes on in the next file, instead of the same close failing for
+// ever and using up a file number each time.
+TEST_F(RecoveryTest, AFailingCloseIsRecoveredOnceAndRecordingGoesOn) {
+  h.serial.lines({kPosition, zdaAt("184501")});
+  h.serial.fail(failure::kDeviceIoError);
+  h.serial.failCloses(3, failure::kDeviceTimeout);
+  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(h.files.contents("SURVEY.002"), kGroup + "104503\r\n" + kGroup + "104504\r\n");
+  EXPECT_FALSE(h.files.exists("SURVEY.003"));
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 2);
+}
+
 TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
   for (const char* value : {"N", "y", "Yes", ""}) {
     RecorderHarness r;

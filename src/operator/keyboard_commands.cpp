@@ -27,7 +27,7 @@ void reopenSerialPort(Recorder& recorder) {
   Console& console = recorder.io.console;
   console.locate(kClosingPortNotice.row, kClosingPortNotice.column);
   console.print("Closing COM Port Connection...                  ");
-  recorder.io.serial.close();
+  closeSerialPort(recorder);
   console.bell();
   recorder.io.serial.open(recorder.config.serialOpenText());
   recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
@@ -42,7 +42,7 @@ void pauseRecording(Recorder& recorder) {
   console.locate(kPausedNotice.row, kPausedNotice.column);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
-  recorder.io.serial.close();
+  closeSerialPort(recorder);
   // The wait reads one key per poll, at one poll every 2 ms, but does not wake
   // for each: it waits for a key, at most until the poll that reminds, and
   // then counts the polls that would have found nothing in that time.

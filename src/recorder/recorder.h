@@ -67,4 +67,17 @@ struct Recorder {
   std::optional<OperationError> lastFailure;
 };
 
+// Closes the serial port by the channel's rules. A close that fails (its
+// closing byte waits for a CTS that never comes) releases the port before its
+// failure goes on to recovery: left open, every later close would fail the
+// same way and recording would never resume.
+inline void closeSerialPort(Recorder& recorder) {
+  try {
+    recorder.io.serial.close();
+  } catch (const OperationError&) {
+    recorder.io.serial.release();
+    throw;
+  }
+}
+
 }  // namespace fixlog

@@ -43,7 +43,7 @@ void showDataFileName(Recorder& recorder) {
 }
 
 void runResumedForm(Recorder& recorder) {
-  recorder.io.serial.close();
+  closeSerialPort(recorder);
   closeDataFileQuietly(recorder);
   openDataFile(recorder, recorder.state.naming.dataFileName);
   showDataFileName(recorder);

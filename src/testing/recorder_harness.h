@@ -67,7 +67,18 @@ class ScriptedChannel : public Channel {
       std::get<std::function<void()>>(step)();
     }
   }
+  // The next `count` closes of the open port raise `message` and leave it
+  // open, as a closing byte that waits for a CTS that never comes does.
+  void failCloses(int count, std::string message) {
+    failingCloses_ = count;
+    closeFailure_ = std::move(message);
+  }
+
   void close() override {
+    if (open_ && failingCloses_ > 0) {
+      --failingCloses_;
+      throw OperationError(closeFailure_);
+    }
     if (open_) ++closes;
     open_ = false;
   }
@@ -81,6 +92,8 @@ class ScriptedChannel : public Channel {
  private:
   std::deque<Step> steps_;
   std::deque<std::string> openFailures_;
+  int failingCloses_ = 0;
+  std::string closeFailure_;
   bool open_ = false;
 };
 
