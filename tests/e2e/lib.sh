@@ -97,6 +97,20 @@ run_fixlog() {
   tmux -L "$SOCK" send-keys -t e2e "$FIXLOG_BIN; echo \$? > status" Enter
 }
 
+# Runs fixlog in the pane between two readings of the terminal's modes, which
+# expect_modes_restored compares once it has ended.
+run_between_stty() {
+  rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
+  send_keys "clear" Enter
+  send_text "stty -g >stty.before; $FIXLOG_BIN; echo \$? >status; stty -g >stty.after"
+  send_keys Enter
+}
+expect_modes_restored() {
+  wait_for_path "$WORK/stty.after" 5
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
+    fail "$1: terminal modes $(cat "$WORK/stty.after"), were $(cat "$WORK/stty.before")"
+}
+
 send_keys() { tmux -L "$SOCK" send-keys -t e2e "$@"; }
 # Literal text, no key names.
 send_text() { tmux -L "$SOCK" send-keys -t e2e -l "$1"; }

@@ -127,3 +127,12 @@ expect_first() {
 # The last fix named in a records list (the time of its last complete line).
 last_fix() { grep -v '^partial:' <<<"$1" | tail -1 | sed 's/.* T//'; }
 
+# fixlog, started between two readings of the terminal's modes, in a recovery
+# wait: its port is missing, so each retry waits longer than the last.
+start_in_recovery_wait() {
+  write_continuity_cfg 0 Y
+  write_dev "$WORK/nowhere"
+  run_between_stty
+  answer_questions 1 wait N ""
+  wait_for "Attempting data recovery in [0-9]+ s" 10
+}

@@ -8,14 +8,6 @@ source "$(dirname "$0")/lib_continuity.sh"
 make_log "$WORK/fixes.nmea" 0 600
 start_terminal
 
-# Runs fixlog in the pane between two readings of the terminal's modes.
-run_between_stty() {
-  rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
-  send_keys "clear" Enter
-  send_text "stty -g >stty.before; $FIXLOG_BIN; echo \$? >status; stty -g >stty.after"
-  send_keys Enter
-}
-
 # Sends SIGTERM to the fixlog in the pane and checks how it ended.
 terminate_and_check() {
   local moment=$1 pid status
@@ -23,9 +15,7 @@ terminate_and_check() {
   kill -TERM "$pid"
   status=$(wait_for_exit 5)
   [ "$status" = 0 ] || fail "$moment: exit status $status"
-  wait_for_path "$WORK/stty.after" 5
-  cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
-    fail "$moment: terminal modes $(cat "$WORK/stty.after"), were $(cat "$WORK/stty.before")"
+  expect_modes_restored "$moment"
   [ "$(tmux -L "$SOCK" display-message -p -t e2e '#{cursor_flag}')" = 1 ] ||
     fail "$moment: cursor hidden"
   screen_text | grep -q '\*Break\*' && fail "$moment: a stop shows *Break*"
@@ -59,11 +49,6 @@ for moment in recording pause; do
 done
 unplug
 
-# A recovery wait: the port is missing, so each retry waits longer than the last.
-write_continuity_cfg 0 Y
-write_dev "$WORK/nowhere"
-run_between_stty
-answer_questions 1 wait N ""
-wait_for "Attempting data recovery in [0-9]+ s" 10
+start_in_recovery_wait
 terminate_and_check "recovery wait"
 echo "ok"

@@ -9,14 +9,6 @@ source "$(dirname "$0")/lib_continuity.sh"
 make_log "$WORK/fixes.nmea" 0 600
 start_terminal
 
-# Runs fixlog in the pane between two readings of the terminal's modes.
-run_between_stty() {
-  rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
-  send_keys "clear" Enter
-  send_text "stty -g >stty.before; $FIXLOG_BIN; echo \$? >status; stty -g >stty.after"
-  send_keys Enter
-}
-
 # Types Ctrl+\ and answers the exit prompt.
 break_and_check() {
   local moment=$1 status
@@ -27,9 +19,7 @@ break_and_check() {
   send_keys x
   status=$(wait_for_exit 5)
   [ "$status" = 0 ] || fail "$moment: exit status $status"
-  wait_for_path "$WORK/stty.after" 5
-  cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
-    fail "$moment: terminal modes $(cat "$WORK/stty.after"), were $(cat "$WORK/stty.before")"
+  expect_modes_restored "$moment"
 }
 
 write_continuity_cfg 0 N
@@ -57,11 +47,6 @@ for moment in recording pause; do
 done
 unplug
 
-# A recovery wait.
-write_continuity_cfg 0 Y
-write_dev "$WORK/nowhere"
-run_between_stty
-answer_questions 1 wait N ""
-wait_for "Attempting data recovery in [0-9]+ s" 10
+start_in_recovery_wait
 break_and_check "recovery wait"
 echo "ok"
