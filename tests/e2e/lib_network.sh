@@ -21,7 +21,8 @@ CLEANUP_STEPS+=(stop_gpsfake)
 start_gpsfake() {
   local port=$1 log=$2
   shift 2
-  gpsfake -q -P "$port" "$@" "$log" >>"$WORK/gpsfake.log" 2>&1 &
+  # Its control socket goes to TMPDIR: into the work directory, removed with it.
+  TMPDIR=$WORK gpsfake -q -P "$port" "$@" "$log" >>"$WORK/gpsfake.log" 2>&1 &
   GPSFAKE_PID=$!
   local deadline=$((SECONDS + 10))
   until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
