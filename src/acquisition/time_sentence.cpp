@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "state/screen_layout.h"
+#include "recorder/notice_line.h"
 
 namespace fixlog {
 
@@ -24,19 +24,6 @@ std::string_view field(std::string_view body, int index) {
     body.remove_prefix(comma + 1);
   }
   return body.substr(0, body.find(','));
-}
-
-// Prints at row 17 and puts cursor and colours back, so the step that was
-// interrupted by the line read carries on as it was.
-void printHintRow(Console& console, std::string_view text) {
-  Screen& screen = console.screen();
-  const int row = screen.row(), column = screen.column();
-  const int foreground = screen.foreground(), background = screen.background();
-  console.setColor(kMissingTimeHintLine.foreground, kMissingTimeHintLine.background);
-  console.locate(kMissingTimeHintLine.row, kMissingTimeHintLine.column);
-  console.print(text, PrintEnd::semicolon);
-  console.setColor(foreground, background);
-  if (column <= Screen::kColumns) console.locate(row, column);
 }
 
 }  // namespace
@@ -75,19 +62,16 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
     state.timeWatch.sinceMicros = now;
     return;
   }
-  if (state.timeWatch.hintShown || now - state.timeWatch.sinceMicros < kMissingTimeHintMicros) {
+  if (noticeRaised(recorder, Notice::missingTimeHint) ||
+      now - state.timeWatch.sinceMicros < kMissingTimeHintMicros) {
     return;
   }
-  state.timeWatch.hintShown = true;
-  printHintRow(recorder.io.console, kMissingTimeHint);
+  raiseNotice(recorder, Notice::missingTimeHint, kMissingTimeHint);
   recorder.log.write("hint", kMissingTimeHint);
 }
 
 void clearMissingTimeHint(Recorder& recorder) {
-  RecorderState& state = recorder.state;
-  if (!state.timeWatch.hintShown) return;
-  state.timeWatch.hintShown = false;
-  printHintRow(recorder.io.console, std::string(kMissingTimeHint.size(), ' '));
+  clearNotice(recorder, Notice::missingTimeHint);
 }
 
 }  // namespace fixlog

@@ -6,6 +6,7 @@
 
 #include "control/program.h"
 #include "platform/keys.h"
+#include "recorder/notice_line.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -85,7 +86,7 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   secondOf({kPosition, zdaAt("184531"), kPosition, zdaAt("184532")});
   h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(h.recorder.state.timeWatch.hintShown);
+  EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingTimeHint));
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_EQ(
       std::count(events.begin(), events.end(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "recorder/notice_line.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -78,6 +79,7 @@ void drawStatusScreen(Recorder& recorder) {
 
   recorder.io.serial.open(config.serialOpenText());
   showSerialSettings(recorder);
+  redrawNotices(recorder);
 }
 
 }  // namespace fixlog

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/screen_layout.h"
+
 namespace fixlog {
 
 // Everything that lives across phases, in one record a module: each is written
@@ -35,12 +37,10 @@ struct IntakeState {
 };
 
 // Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the
-// watch began or last saw one (monotonic microseconds), and whether the hint
-// is on the screen. The pause (operator) restarts it.
+// watch began or last saw one (monotonic microseconds). The pause (operator) restarts it.
 struct TimeSentenceWatch {
   bool started = false;
   int64_t sinceMicros = 0;
-  bool hintShown = false;
 
   // The watch starts afresh where the receiver's stream was interrupted (loop
   // entry, the end of a pause), so a pause is not taken for a missing ZDA.
@@ -115,6 +115,19 @@ struct ContinuityState {
   int recoveriesWithoutRecord = 0;
 };
 
+// Row 17's notices (recorder/notice_line), one slot a kind of notice, in the
+// order they rank; each slot is written only by the module its kind names.
+// What the row shows now is kept so that it is redrawn only when it changes.
+struct NoticeLineState {
+  struct Slot {
+    std::string text;
+    TextColours colours;
+  };
+  std::array<Slot, 8> slots;
+  std::string shownText;
+  TextColours shownColours;
+};
+
 struct RecorderState {
   StartUpAnswers answers;
   FileNaming naming;
@@ -126,6 +139,7 @@ struct RecorderState {
   KeyState keys;
   TagEditorState tag;
   ContinuityState continuity;
+  NoticeLineState notices;
 };
 
 }  // namespace fixlog

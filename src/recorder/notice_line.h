@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "recorder/recorder.h"
+#include "state/screen_layout.h"
+
+namespace fixlog {
+
+// Row 17 under the status box says one thing at a time. Every module that has
+// something to tell the operator there raises its own notice and clears it
+// when it no longer holds; the line shows the raised notice that ranks first.
+// Each slot has one writer: the module named beside it.
+enum class Notice {
+  deviceErrorCause,   // recovery: why the port or the directory failed
+  noData,             // the loop: the receiver has gone quiet
+  missingTimeHint,    // the time sentence's watch: lines come, but no time sentence
+  noFix,              // the position record: the receiver sends positions it marks invalid
+  waitingForQuality,  // the quality gate
+  averaging,          // an averaged tagged point in progress
+  keptBackup,         // naming: an earlier file was kept as a backup
+  currentFix,         // the quality line of the current fix
+};
+inline constexpr size_t kNoticeCount = 8;
+static_assert(kNoticeCount == std::tuple_size_v<decltype(NoticeLineState::slots)>);
+
+// Raises (or replaces) a notice's text in the given colours and redraws row 17
+// when what it shows changes. Text past 80 columns is cut.
+void raiseNotice(Recorder& recorder, Notice notice, std::string_view text,
+                 TextColours colours = {kMissingTimeHintLine.foreground,
+                                        kMissingTimeHintLine.background});
+void clearNotice(Recorder& recorder, Notice notice);
+bool noticeRaised(const Recorder& recorder, Notice notice);
+// Draws row 17 again after the screen was cleared (the status screen's drawing).
+void redrawNotices(Recorder& recorder);
+
+}  // namespace fixlog
