@@ -1,5 +1,6 @@
 #include "config/device_file.h"
 
+#include <map>
 #include <string>
 
 #include "platform/network_source.h"
@@ -76,6 +77,9 @@ DeviceFileError::DeviceFileError(int line, const std::string& problem)
 
 DeviceSettings parseDeviceFile(std::string_view text) {
   DeviceSettings settings;
+  // A key given twice is a mistake, never an override: a stray line further
+  // down must not quietly change what the first one said.
+  std::map<std::string, int> firstLineOf;
   int lineNumber = 0;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -93,6 +97,11 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
     std::string name = text::upper(key);
+    if (const auto earlier = firstLineOf.find(name); earlier != firstLineOf.end()) {
+      throw DeviceFileError(lineNumber, name + " given twice, first on line " +
+                                            std::to_string(earlier->second));
+    }
+    firstLineOf.emplace(name, lineNumber);
 
     if (name == "COM1" || name == "COM2") {
       if (value.empty()) throw DeviceFileError(lineNumber, "empty device path for " + name);

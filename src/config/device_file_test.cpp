@@ -79,6 +79,13 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
       {"CLOCK = \xf8"
        "C\\",
        "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program or system)"},
+      // A second line for a key never overrides the first, whatever its case
+      // or value.
+      {"COM1 = /dev/ttyUSB0\nCLOCK = program\n\n# later\nclock = System\n",
+       "FIXLOG.DEV line 5: CLOCK given twice, first on line 2"},
+      {"LOG = off\r\nLOG = off\r\n", "FIXLOG.DEV line 2: LOG given twice, first on line 1"},
+      {"COM2 = /dev/a\nCOM1 = /dev/b\nCom2 = tcp://h:1\n",
+       "FIXLOG.DEV line 3: COM2 given twice, first on line 1"},
   };
   for (const auto& c : cases) {
     try {
