@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds FIXLOG and records from the simulated receiver in
-# a fresh directory (demo/). Answer the three questions; Ctrl+Z ends.
+# a fresh directory (demo/). Answer the four questions; Ctrl+Z ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/setup.sh
-bash scripts/build.sh >/dev/null  # messages on stderr; only the directory is dropped
+# Only the two programs the demo runs: the tests and benchmarks wait for scripts/test.sh.
+echo "Building fixlog and fixlog-sim in build/ (a minute or so on a fresh machine)..."
+bash scripts/build.sh --target fixlog --target fixlog-sim >/dev/null  # messages on stderr
+echo "Built. Starting the simulated receiver and fixlog."
 demo="$root/demo/run-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$demo"
 cp samples/FIXLOG.CFG "$demo/"

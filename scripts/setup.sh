@@ -4,11 +4,11 @@ set -euo pipefail
 
 # Build and unit tests; clang and its runtime for the fuzz targets; shellcheck for
 # the script gate; the export tool's libraries; the real peers the tests talk to
-# (gpsd, GPSBabel, GDAL, librsvg) and the man-page checker.
+# (gpsd, GPSBabel, GDAL, librsvg), the man-page checker and the package checker.
 packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
           tmux clang-format python3 clang libclang-rt-14-dev shellcheck
           nlohmann-json3-dev libpugixml-dev libcli11-dev
-          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time)
+          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -17,6 +17,12 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+  # Another apt (an unattended upgrade on a fresh machine) may hold the lock:
+  # apt waits for it up to ten minutes instead of failing at once.
+  lock_wait=(-o DPkg::Lock::Timeout=600)
+  if fuser /var/lib/dpkg/lock-frontend /var/lib/apt/lists/lock >/dev/null 2>&1; then
+    echo "Waiting for another apt or dpkg to finish (up to 10 minutes)..."
+  fi
+  $SUDO apt-get "${lock_wait[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock_wait[@]}" install -y -qq "${missing[@]}"
 fi
