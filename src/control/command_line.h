@@ -5,7 +5,7 @@
 
 namespace fixlog {
 
-// fixlog runs without arguments; it answers only --help and --version. Gives
+// fixlog runs without arguments; it answers only -h, --help and --version. Gives
 // the exit status when the arguments end the program before it starts (help,
 // version, a bad argument), nothing when it should run. Touches nothing but
 // the two streams, so it comes before any terminal set-up.

@@ -29,10 +29,12 @@ TEST(CommandLine, NoArgumentsRunsTheProgram) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  const Outcome help = run({"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: fixlog\n"));
-  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--help", "-h"}) {
+    const Outcome help = run({option});
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [-h | --help | --version]\n")) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("fixlog ") + FIXLOG_VERSION + "\n");
@@ -41,14 +43,17 @@ TEST(CommandLine, HelpAndVersion) {
 // Anything else is a bad option: one line on stderr, status 2.
 TEST(CommandLine, AnyOtherArgumentIsBad) {
   for (const auto& arguments : std::vector<std::vector<const char*>>{
-           {"-h"}, {"--verbose"}, {"SURVEY"}, {"--help", "extra"}, {"--version", "--help"}}) {
+           {"-x"}, {"--verbose"}, {"SURVEY"}, {"--help", "extra"}, {"--version", "--help"}}) {
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.status, 2) << arguments[0];
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-    EXPECT_TRUE(outcome.err.starts_with("fixlog: unexpected argument '")) << outcome.err;
+    EXPECT_TRUE(outcome.err.starts_with("fixlog: ")) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with(" (see fixlog --help)\n")) << outcome.err;
   }
-  EXPECT_NE(run({"--help", "extra"}).err.find("'extra'"), std::string::npos);
+  EXPECT_EQ(run({"--help", "extra"}).err,
+            "fixlog: unexpected argument 'extra' (see fixlog --help)\n");
+  EXPECT_EQ(run({"--verbose"}).err, "fixlog: unknown option '--verbose' (see fixlog --help)\n");
 }
 
 }  // namespace
