@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 
+#include "control/command_style.h"
 #include "csv_writer.h"
 #include "geojson_writer.h"
 #include "gpx_writer.h"
@@ -26,12 +25,8 @@ namespace {
 
 constexpr const char* kProgram = "fixlog-export";
 
-constexpr const char* kDescription =
-    "Reads FIXLOG data files (NAME.000, NAME.001, ...) and writes the survey as one track with "
-    "its tagged records, to standard output or to -o FILE. Files are taken in the order of "
-    "their numbers (NAME.999 before NAME.1000); each file, pause and gap starts a new segment. "
-    "Lines that are not records, and values wider than their mask, are reported on standard "
-    "error with file and line and left out.";
+constexpr const char* kSummary =
+    "Writes FIXLOG data files as one track with its tags, for a GIS or a GPS program.";
 
 struct Options {
   std::vector<std::string> files;
@@ -223,44 +218,59 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   using namespace fixlog::exporter;
+  namespace cli = fixlog::cli;
   Options options;
-  CLI::App app(kDescription, kProgram);
-  app.set_version_flag("--version", std::string(kProgram) + " " + FIXLOG_VERSION);
-  app.add_option("FILE", options.files, "data files, e.g. SURVEY.* (NAME.000, NAME.001, ...)")
-      ->required();
-  const std::map<std::string, std::string> formats = {{"gpx", "gpx"}, {"geojson", "geojson"},
-                                                      {"csv", "csv"}, {"kml", "kml"},
-                                                      {"svg", "svg"}, {"png", "png"}};
+  CLI::App app(kSummary, kProgram);
+  cli::applyStyle(app, "fixlog-export [OPTIONS] FILE...");
   app.add_option("-f,--format", options.format,
                  "gpx (GPX 1.1, the default), geojson, csv, kml, svg (a picture of the track) or "
                  "png (the picture rendered)")
-      ->transform(CLI::IsMember(formats, CLI::ignore_case));
+      ->type_name("FORMAT")
+      ->transform(CLI::Validator(
+          [](std::string& text) {
+            std::string lower;
+            for (char c : text)
+              lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (const char* format : {"gpx", "geojson", "csv", "kml", "svg", "png"}) {
+              if (lower == format) {
+                text = lower;
+                return std::string();
+              }
+            }
+            return "'" + text + "' is not gpx, geojson, csv, kml, svg or png";
+          },
+          ""));
   app.add_option("-o,--output", options.output, "write to FILE instead of standard output")
       ->type_name("FILE");
   app.add_option("--date", options.date,
                  "date of the first record (default: from an automatic name DDDYYHHM, else from "
                  "the first file's modification time)")
       ->type_name("YYYY-MM-DD")
-      ->check([](const std::string& text) {
-        return parseIsoDate(text) ? std::string() : "not a date YYYY-MM-DD: " + text;
-      });
-  app.add_option("--hour-offset", options.hourOffset,
-                 "hours the recorder added to UTC (default: item 21 of the FIXLOG.CFG beside "
-                 "the files, else 0)")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return parseIsoDate(text) ? std::string() : "'" + text + "' is not a date YYYY-MM-DD";
+          },
+          ""));
+  std::string hourOffset, gap;
+  app.add_option("--hour-offset", hourOffset,
+                 "hours the recorder added to UTC, -24 to 24 (default: item 21 of the FIXLOG.CFG "
+                 "beside the files, else 0)")
       ->type_name("H")
-      ->check(CLI::Range(-24.0, 24.0));
-  app.add_option("--gap", options.gapSeconds,
-                 "seconds without a record that start a new segment (0: never)")
-      ->capture_default_str()
+      ->check(cli::numberFrom(-24, 24));
+  app.add_option("--gap", gap,
+                 "seconds without a record that start a new segment, 0 (never) to 86400 "
+                 "(default 600)")
       ->type_name("SECONDS")
-      ->check(CLI::NonNegativeNumber);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& done) {
-    return app.exit(done);  // --help, --version
-  } catch (const CLI::ParseError& error) {
-    std::cerr << kProgram << ": " << error.what() << " (see " << kProgram << " --help)\n";
+      ->check(cli::wholeNumberFrom(0, 86400));
+  // Not required by CLI11, so that an unknown option is what gets reported
+  // when both are wrong.
+  app.add_option("FILE", options.files, "data files, e.g. SURVEY.* (NAME.000, NAME.001, ...)");
+  if (auto status = cli::parse(app, argc, argv, std::cout, std::cerr)) return *status;
+  if (options.files.empty()) {
+    std::cerr << kProgram << ": no data file given (see " << kProgram << " --help)\n";
     return 2;
   }
+  if (!hourOffset.empty()) options.hourOffset = cli::numberOf(hourOffset);
+  if (!gap.empty()) options.gapSeconds = static_cast<int>(cli::numberOf(gap));
   return run(options);
 }
