@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/command_style.h"
 #include "feed.h"
 #include "pty.h"
 #include "sentences.h"
@@ -25,70 +26,9 @@
 namespace fixlog::sim {
 namespace {
 
-constexpr const char* kUsage = R"(Usage: fixlog-sim [OPTIONS] PATH
-       fixlog-sim [OPTIONS] --stdout
-
-Simulates a GPS receiver on a serial cable: creates a pseudo-terminal, links
-its slave at PATH (replacing a stale link) and sends NMEA 0183 sentences to
-it along a synthetic moving track. Point COM1 or COM2 of FIXLOG.DEV at PATH.
-
-Each fix (epoch) sends GGA, GLL, RMC, GSA, three GSV (every fifth fix, as
-receivers do at 4800 baud) and ZDA, with correct checksums. Bytes leave at
-the pace of the serial line; when nobody reads the port, or its buffer is
-full, output is dropped and the simulator carries on. It ends after --count
-fixes, at the end of a replayed file, or on SIGTERM, SIGINT or SIGHUP, and
-removes its link on every way out.
-
-Options:
-  --rate HZ          fixes per second of real time (default 1)
-  --step SECONDS     receiver time between fixes (default 1; with --rate 5,
-                     --step 0.2 is a 5 Hz receiver, --step 1 runs time fast)
-  --baud N           line speed that paces the bytes, 10 bits a byte
-                     (default 4800; 0 sends each line at once)
-  --talker XX        two-letter talker identifier (default GP; e.g. GN, LC, II)
-  --cr               end lines with CR alone (default CR LF)
-  --cold N           start with N cold-start fixes: no position, no time,
-                     empty fields
-  --garbage N        send a garbage line after every N sentences
-  --start HH:MM:SS   UTC time of the first fix (default: now)
-  --date DD-MM-YYYY  UTC date of the first fix (default: today)
-  --lat DEGREES      start latitude, north positive (default 48.39195)
-  --lon DEGREES      start longitude, east positive (default -123.4644)
-  --count N          stop after N fixes (default: never)
-  --no-gll           leave out the GLL sentence
-  --no-zda           leave out the ZDA sentence
-  --decimals N       decimals of the positions' minutes, 1 to 7 (default 3)
-  --time-sentence S  zda (default), or rmc: a receiver whose time comes only
-                     in RMC, which sends no ZDA
-  --burst            send each fix's sentences in one write, at once, as USB
-                     receivers deliver them (--baud then paces nothing)
-  --wait-open        send nothing until the port is first opened
-  --cut OFFSET       each time the port is opened, send the next sentence
-                     from this byte on, as if the port had opened in the
-                     middle of it; a negative OFFSET counts back from the
-                     line end (-2: only the last two characters)
-  --replay FILE      send the lines of an NMEA log instead of the track; a
-                     fix is the lines from one sentence of the file's first
-                     kind to the next (talker, --cold, --start, --date,
-                     --lat, --lon and the --no options do not apply)
-  --feed FILE        send the lines of FILE (a FIFO, or - for stdin) as they
-                     arrive instead of the track: a bare body (GPGLL,...)
-                     gets "$", its checksum and the line end; a line that
-                     starts with "$" or "!" is sent as written with the line
-                     end; a line that starts with "=" sends the rest exactly,
-                     no line end, with \r, \n, \\ and \xHH decoded; the
-                     lines that arrive together go in one write with
-                     --burst or --baud 0, else at the line speed. A FIFO is
-                     held open, so the feed ends only on a signal; a file or
-                     stdin ends at its end. Nothing is sent until fed (the
-                     track options, --cut and --garbage do not apply).
-  --stdout           write to standard output instead of a pseudo-terminal
-                     (no PATH): e.g. checksummed sentences from bodies with
-                     --feed - --baud 0, or a log of the track with a high
-                     --rate
-  --help             show this text
-  --version          show the version
-)";
+constexpr const char* kProgram = "fixlog-sim";
+constexpr const char* kSummary =
+    "A GPS receiver on a pseudo-terminal at PATH: NMEA 0183 along a moving track.";
 
 struct Options {
   std::string path;
@@ -115,110 +55,141 @@ struct Options {
   bool toStdout = false;
 };
 
-[[noreturn]] void usageError(const std::string& message) {
-  std::cerr << "fixlog-sim: " << message << " (see fixlog-sim --help)\n";
-  std::exit(2);
-}
+// Gives the exit status when the command line ends the program at once
+// (help, version, a mistake), nothing when the simulator should run.
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  namespace cli = fixlog::cli;
+  CLI::App app(kSummary, kProgram);
+  cli::applyStyle(app, "fixlog-sim [OPTIONS] PATH | --stdout");
+  // Numbers are read as text and checked against their range, so that every
+  // mistake is named with the range in plain numbers.
+  auto number = [&app](const std::string& name, auto& target, double low, double high, bool whole,
+                       const std::string& typeName, const std::string& description) {
+    app.add_option_function<std::string>(
+           name,
+           [&target](const std::string& text) {
+             target = static_cast<std::remove_reference_t<decltype(target)>>(cli::numberOf(text));
+           },
+           description)
+        ->type_name(typeName)
+        ->check(whole ? cli::wholeNumberFrom(low, high) : cli::numberFrom(low, high));
+  };
+  number("--rate", o.rate, 0.001, 1000, false, "HZ", "fixes per second of real time (default 1)");
+  number("--step", o.step, 0.01, 3600, false, "SECONDS",
+         "receiver time between fixes (default 1; with --rate 5, --step 0.2 is a 5 Hz receiver, "
+         "--step 1 runs time fast)");
+  number("--baud", o.baud, 0, 4'000'000, true, "N",
+         "line speed that paces the bytes, 10 bits a byte (default 4800; 0 sends each line at "
+         "once)");
+  app.add_option("--talker", o.talker, "two-letter talker identifier (default GP; e.g. GN, LC, II)")
+      ->type_name("XX")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return text.size() == 2 ? std::string() : "'" + text + "' is not two characters";
+          },
+          ""));
+  app.add_flag("--cr", o.crOnly, "end lines with CR alone (default CR LF)");
+  number("--cold", o.cold, 0, 1e9, true, "N",
+         "start with N cold-start fixes: no position, no time, empty fields");
+  number("--garbage", o.garbage, 0, 1e9, true, "N", "send a garbage line after every N sentences");
+  app.add_option_function<std::string>(
+         "--start",
+         [&o](const std::string& text) {
+           int h = 0, m = 0, sec = 0;
+           std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &sec);
+           o.hour = h, o.minute = m, o.second = sec;
+         },
+         "UTC time of the first fix (default: now)")
+      ->type_name("HH:MM:SS")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            int h, m, sec;
+            char tail;
+            if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &sec, &tail) == 3 && h >= 0 &&
+                h <= 23 && m >= 0 && m <= 59 && sec >= 0 && sec <= 59) {
+              return std::string();
+            }
+            return "'" + text + "' is not a time HH:MM:SS from 00:00:00 to 23:59:59";
+          },
+          ""));
+  app.add_option_function<std::string>(
+         "--date",
+         [&o](const std::string& text) {
+           const auto date = cli::parseOptionDate(text, true);
+           o.year = date->year, o.month = date->month, o.day = date->day;
+         },
+         "UTC date of the first fix (default: today; DD-MM-YYYY is still taken)")
+      ->type_name("YYYY-MM-DD")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            const auto date = cli::parseOptionDate(text, true);
+            if (date && date->year >= 1980 && date->year <= 2999) return std::string();
+            return "'" + text + "' is not a date YYYY-MM-DD from 1980-01-01 to 2999-12-31";
+          },
+          ""));
+  number("--lat", o.latitude, -89.9, 89.9, false, "DEGREES",
+         "start latitude, north positive (default 48.39195)");
+  number("--lon", o.longitude, -180, 179.99999, false, "DEGREES",
+         "start longitude, east positive (default -123.4644)");
+  number("--count", o.count, 0, 1e12, true, "N", "stop after N fixes (default: never)");
+  bool noGll = false, noZda = false;
+  app.add_flag("--no-gll", noGll, "leave out the GLL sentence");
+  app.add_flag("--no-zda", noZda, "leave out the ZDA sentence");
+  number("--decimals", o.minuteDecimals, 1, 7, true, "N",
+         "decimals of the positions' minutes (default 3)");
+  std::string timeSentence;
+  app.add_option("--time-sentence", timeSentence,
+                 "zda (default), or rmc: a receiver whose time comes only in RMC, which sends no "
+                 "ZDA")
+      ->type_name("S")
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return text == "zda" || text == "rmc" ? std::string()
+                                                  : "'" + text + "' is not zda or rmc";
+          },
+          ""));
+  app.add_flag("--burst", o.burst,
+               "send each fix's sentences in one write, at once, as USB receivers deliver them "
+               "(--baud then paces nothing)");
+  app.add_flag("--wait-open", o.waitOpen, "send nothing until the port is first opened");
+  std::string cut;
+  app.add_option("--cut", cut,
+                 "each time the port is opened, send the next sentence from this byte on, as if "
+                 "the port had opened in the middle of it; a negative OFFSET counts back from the "
+                 "line end (-2: only the last two characters)")
+      ->type_name("OFFSET")
+      ->check(cli::wholeNumberFrom(-1e6, 1e6));
+  app.add_option("--replay", o.replay,
+                 "send the lines of an NMEA log instead of the track; a fix is the lines from one "
+                 "sentence of the file's first kind to the next")
+      ->type_name("FILE");
+  app.add_option("--feed", o.feed,
+                 "send the lines of FILE (a FIFO, or - for stdin) as they arrive instead of the "
+                 "track (see fixlog-sim(1))")
+      ->type_name("FILE");
+  app.add_flag("--stdout", o.toStdout,
+               "write to standard output instead of a pseudo-terminal (no PATH)");
+  std::vector<std::string> paths;
+  app.add_option("PATH", paths, "where the pseudo-terminal's link is made");
 
-double number(const std::string& option, const char* text, double low, double high) {
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(text, &end);
-  if (errno != 0 || end == text || *end != '\0' || value < low || value > high) {
-    usageError("bad value for " + option + ": " + text);
-  }
-  return value;
-}
-
-Options parseOptions(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&]() -> const char* {
-      if (i + 1 >= argc) usageError(arg + " needs a value");
-      return argv[++i];
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    } else if (arg == "--version") {
-      std::cout << "fixlog-sim " << FIXLOG_VERSION << "\n";
-      std::exit(0);
-    } else if (arg == "--rate") {
-      o.rate = number(arg, value(), 0.001, 1000);
-    } else if (arg == "--step") {
-      o.step = number(arg, value(), 0.01, 3600);
-    } else if (arg == "--baud") {
-      o.baud = static_cast<long>(number(arg, value(), 0, 4'000'000));
-    } else if (arg == "--talker") {
-      o.talker = value();
-      if (o.talker.size() != 2) usageError("a talker is two characters");
-    } else if (arg == "--cr") {
-      o.crOnly = true;
-    } else if (arg == "--cold") {
-      o.cold = static_cast<long>(number(arg, value(), 0, 1e9));
-    } else if (arg == "--garbage") {
-      o.garbage = static_cast<long>(number(arg, value(), 0, 1e9));
-    } else if (arg == "--count") {
-      o.count = static_cast<long>(number(arg, value(), 0, 1e12));
-    } else if (arg == "--lat") {
-      o.latitude = number(arg, value(), -89.9, 89.9);
-    } else if (arg == "--lon") {
-      o.longitude = number(arg, value(), -180, 179.99999);
-    } else if (arg == "--start") {
-      int h, m, s;
-      char tail;
-      if (std::sscanf(value(), "%d:%d:%d%c", &h, &m, &s, &tail) != 3 || h < 0 || h > 23 || m < 0 ||
-          m > 59 || s < 0 || s > 59) {
-        usageError("--start takes HH:MM:SS");
-      }
-      o.hour = h, o.minute = m, o.second = s;
-    } else if (arg == "--date") {
-      int d, m, y;
-      char tail;
-      if (std::sscanf(value(), "%d-%d-%d%c", &d, &m, &y, &tail) != 3 || d < 1 || d > 31 || m < 1 ||
-          m > 12 || y < 1980 || y > 2999) {
-        usageError("--date takes DD-MM-YYYY");
-      }
-      o.day = d, o.month = m, o.year = y;
-    } else if (arg == "--no-gll") {
-      o.gll = false;
-    } else if (arg == "--no-zda") {
-      o.zda = false;
-    } else if (arg == "--decimals") {
-      o.minuteDecimals = static_cast<int>(number(arg, value(), 1, 7));
-    } else if (arg == "--time-sentence") {
-      const std::string sentence = value();
-      if (sentence != "zda" && sentence != "rmc") usageError("--time-sentence is zda or rmc");
-      o.zda = sentence == "zda";
-    } else if (arg == "--burst") {
-      o.burst = true;
-    } else if (arg == "--wait-open") {
-      o.waitOpen = true;
-    } else if (arg == "--cut") {
-      o.cut = static_cast<long>(number(arg, value(), -1e6, 1e6));
-    } else if (arg == "--replay") {
-      o.replay = value();
-    } else if (arg == "--feed") {
-      o.feed = value();
-    } else if (arg == "--stdout") {
-      o.toStdout = true;
-    } else if (arg.starts_with("-")) {
-      usageError("unknown option " + arg);
-    } else if (o.path.empty()) {
-      o.path = arg;
-    } else {
-      usageError("only one PATH");
-    }
-  }
+  auto refuse = [](const std::string& what) {
+    std::cerr << kProgram << ": " << what << " (see " << kProgram << " --help)\n";
+    return 2;
+  };
+  if (auto status = cli::parse(app, argc, argv, std::cout, std::cerr)) return status;
+  if (paths.size() > 1) return refuse("only one PATH");
+  if (!paths.empty()) o.path = paths.front();
+  o.gll = !noGll;
+  o.zda = !noZda && timeSentence != "rmc";
+  if (!cut.empty()) o.cut = static_cast<long>(cli::numberOf(cut));
   if (o.toStdout) {
-    if (!o.path.empty()) usageError("--stdout takes no PATH");
-    if (o.waitOpen || o.cut) usageError("--wait-open and --cut need a port");
+    if (!o.path.empty()) return refuse("--stdout takes no PATH");
+    if (o.waitOpen || o.cut) return refuse("--wait-open and --cut need a port");
   } else if (o.path.empty()) {
-    usageError("no PATH given");
+    return refuse("no PATH given");
   }
-  if (!o.feed.empty() && !o.replay.empty()) usageError("--feed or --replay, not both");
-  return o;
+  if (!o.feed.empty() && !o.replay.empty()) return refuse("--feed or --replay, not both");
+  return std::nullopt;
 }
 
 volatile sig_atomic_t stopRequested = 0;
@@ -484,7 +455,8 @@ int run(const Options& o) {
 }  // namespace fixlog::sim
 
 int main(int argc, char** argv) {
-  const fixlog::sim::Options options = fixlog::sim::parseOptions(argc, argv);
+  fixlog::sim::Options options;
+  if (auto status = fixlog::sim::parseOptions(argc, argv, options)) return *status;
   try {
     return fixlog::sim::run(options);
   } catch (const std::exception& e) {
