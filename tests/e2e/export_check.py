@@ -4,7 +4,10 @@
       DIR holds out.gpx, out.geojson, out.kml (and out.csv); EXPECTED.json
       {"points": [[lat, lon, utc or null], ...], "tags": [[lat, lon, utc, name], ...]}
       in recording order. GPSBabel and GDAL read each file back; every point,
-      time and tag must come out, coordinates within 1e-6 degrees.
+      time and tag must come out, coordinates within 1e-6 degrees. The GPX and
+      KML tracks hold the timed points only, each with its time; GPSBabel's
+      track filters (merge, pack, split), which need a time on every point,
+      must take the GPX.
   export_check.py picture SVG PNG
       The PNG rsvg-convert made of the SVG shows the track: a drawn pixel at
       every vertex of every segment and at every tag dot, a white background.
@@ -69,10 +72,19 @@ def ogr_features(argv):
             m = re.match(r"  (\w+) \([^)]*\) = (.*)$", line)
             if m:
                 current["fields"][m.group(1)] = m.group(2)
-            elif re.match(r"  [A-Z]+ ?\(", line):
-                current["kind"] = line.split("(")[0].strip()
+            elif re.match(r"  [A-Z]+( Z)? ?\(", line):  # LIBKML's tracks carry Z
+                current["kind"] = line.split("(")[0].strip().removesuffix(" Z")
                 current["points"] = [(float(b), float(a)) for a, b in PAIR.findall(line)]
     return features
+
+
+def check_gpsbabel_filters(gpx, points):
+    for action in ("merge", "pack", "split"):
+        rows = list(csv.DictReader(io.StringIO(run(["gpsbabel", "-t", "-i", "gpx", "-f", gpx,
+                                                     "-x", "track," + action,
+                                                     "-o", "unicsv", "-F", "-"]))))
+        if len(rows) != len(points):
+            fail("gpsbabel -x track,%s: %d points, expected %d" % (action, len(rows), len(points)))
 
 
 def check_gpsbabel(gpx, points, tags):
@@ -145,23 +157,37 @@ def check_geojson(path, points, tags):
 
 
 def check_kml(path, points, tags):
-    out = subprocess.run(["ogrinfo", "--config", "GDAL_SKIP", "LIBKML", "-al", path],
-                         capture_output=True, text=True, timeout=60)
-    if out.returncode != 0 or "using driver `KML'" not in out.stdout:
-        fail("GDAL's KML driver did not read %s: %s" % (path, out.stderr))
-    features = ogr_features(["ogrinfo", "--config", "GDAL_SKIP", "LIBKML", "-q", "-al", path])
-    check_track_and_tags("GDAL KML", features[:1], features[1:], points, tags, "Name", None, True)
+    # GDAL's LIBKML driver reads gx:Track; its plain KML driver does not.
+    out = subprocess.run(["ogrinfo", "-al", path], capture_output=True, text=True, timeout=60)
+    if out.returncode != 0 or "using driver `LIBKML'" not in out.stdout:
+        fail("GDAL's LIBKML driver did not read %s: %s" % (path, out.stderr))
+    features = ogr_features(["ogrinfo", "-q", "-al", path])
+    check_track_and_tags("GDAL KML", features[:1], features[1:], points, tags, "Name",
+                         "timestamp", True)
+    # Each gx:Track pairs a <when> with every <gx:coord>, in order.
+    ns = {"k": "http://www.opengis.net/kml/2.2", "gx": "http://www.google.com/kml/ext/2.2"}
+    got = []
+    for track in ET.parse(path).getroot().iter("{%s}Track" % ns["gx"]):
+        whens = [w.text for w in track.findall("k:when", ns)]
+        coords = [c.text.split() for c in track.findall("gx:coord", ns)]
+        if len(whens) != len(coords):
+            fail("KML gx:Track with %d times and %d positions" % (len(whens), len(coords)))
+        got += [(float(c[1]), float(c[0]), w) for w, c in zip(whens, coords)]
+    same_points("KML gx:Track", got, points)
 
 
 def consumers(expected_path, directory):
     expected = json.load(open(expected_path))
     points = [tuple(p) for p in expected["points"]]
     tags = expected["tags"]
-    check_gpsbabel(directory + "/out.gpx", points, tags)
-    check_gdal_gpx(directory + "/out.gpx", points, tags)
+    timed = [p for p in points if p[2]]
+    check_gpsbabel(directory + "/out.gpx", timed, tags)
+    check_gpsbabel_filters(directory + "/out.gpx", timed)
+    check_gdal_gpx(directory + "/out.gpx", timed, tags)
     check_geojson(directory + "/out.geojson", points, tags)
-    check_kml(directory + "/out.kml", points, tags)
-    print("consumers: %d points, %d tags read back by GPSBabel and GDAL" % (len(points), len(tags)))
+    check_kml(directory + "/out.kml", timed, tags)
+    print("consumers: %d points (%d timed), %d tags read back by GPSBabel and GDAL" %
+          (len(points), len(timed), len(tags)))
 
 
 def read_png(path):

@@ -55,14 +55,25 @@ done
 grep -q "$name.000:7: position \"%180.00000 -123.46440\" is wider than its mask" "$WORK/gpx.err" ||
   fail "no report of the too-wide value: $(cat "$WORK/gpx.err")"
 grep -q "$name.001:3: not a record" "$WORK/gpx.err" || fail "no report of the garbage line"
-[ "$(wc -l <"$WORK/gpx.err")" -eq 2 ] || fail "unexpected reports: $(cat "$WORK/gpx.err")"
+# The three positions without a time are left out of the GPX and KML tracks,
+# and a note says so; the other formats keep them quietly.
+grep -q "note: 3 positions have no time and are left out of the track" "$WORK/gpx.err" ||
+  fail "no note of the untimed positions: $(cat "$WORK/gpx.err")"
+[ "$(wc -l <"$WORK/gpx.err")" -eq 3 ] || fail "unexpected reports: $(cat "$WORK/gpx.err")"
+cmp -s <(grep -v "have no time" "$WORK/kml.err") <(grep -v "have no time" "$WORK/gpx.err") ||
+  fail "KML reports differ: $(cat "$WORK/kml.err")"
+for format in geojson csv svg; do
+  grep -q "no time" "$WORK/$format.err" && fail "$format notes untimed positions"
+done
 grep -q '<desc>Harbour survey, night 1</desc>' "$WORK/out.gpx" || fail "no header in the GPX"
 
 $check consumers "$WORK/expected.json" "$WORK" || fail "a reader disagrees"
 
-# CSV: a header row and a row per position, the tag quoted by RFC 4180.
+# CSV: a header row and a row per position, the tag quoted by RFC 4180, the
+# segment last.
 [ "$(wc -l <"$WORK/out.csv")" -eq 11 ] || fail "CSV rows: $(cat "$WORK/out.csv")"
-expected_row=$'35995235.1000,1,48.4033333,-123.4533333,1995-12-26T00:00:20,1995-12-26T08:00:20Z,"Pier, ""old"""\r'
+# Its own file makes the fourth segment (pause, file .001, file .1000).
+expected_row=$'35995235.1000,1,48.4033333,-123.4533333,1995-12-26T00:00:20,1995-12-26T08:00:20Z,"Pier, ""old""",4\r'
 [ "$(tail -n 1 "$WORK/out.csv")" = "$expected_row" ] || fail "last CSV row: $(tail -n 1 "$WORK/out.csv")"
 
 # No automatic name and no --date: the date comes from the file's last change

@@ -108,7 +108,10 @@ PY
 for format in gpx geojson kml svg; do
   "$FIXLOG_EXPORT" --format "$format" --date 2026-12-23 -o "$WORK/out.$format" "$WORK"/SURVEY.* \
     2>"$WORK/$format.err" || fail "fixlog-export --format $format: $(cat "$WORK/$format.err")"
-  [ ! -s "$WORK/$format.err" ] || fail "fixlog-export reported: $(cat "$WORK/$format.err")"
+  # Only the note of the positions a track leaves out for want of a time.
+  reports=$(grep -v "positions\? ha[sv]e\? no time and \(is\|are\) left out of the track" \
+    "$WORK/$format.err" || true)
+  [ -z "$reports" ] || fail "fixlog-export reported: $reports"
 done
 $check consumers "$WORK/expected.json" "$WORK" || fail "the export differs from what was sent"
 # The pause broke the track.

@@ -48,9 +48,14 @@ void writeGpx(const Survey& survey, std::ostream& out) {
   pugi::xml_node track = gpx.append_child("trk");
   track.append_child("name").text() = utf8Text(survey.name).c_str();
   if (!survey.header.empty()) track.append_child("desc").text() = utf8Text(survey.header).c_str();
+  // Only timed positions are track points (see Survey::untimedCount).
   for (const Segment& segment : survey.segments) {
-    pugi::xml_node trkseg = track.append_child("trkseg");
-    for (const TrackPoint& point : segment) addPoint(trkseg, "trkpt", point);
+    pugi::xml_node trkseg;
+    for (const TrackPoint& point : segment) {
+      if (!point.time) continue;
+      if (!trkseg) trkseg = track.append_child("trkseg");
+      addPoint(trkseg, "trkpt", point);
+    }
   }
   document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
 }

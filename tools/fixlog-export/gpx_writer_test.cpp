@@ -26,13 +26,18 @@ TEST(GpxWriter, TrackSegmentsWaypointsAndDescription) {
     segmentSizes.push_back(
         std::distance(segment.children("trkpt").begin(), segment.children("trkpt").end()));
   }
-  // Pause, file change, then an hour without a record.
-  EXPECT_EQ(segmentSizes, (std::vector<size_t>{4, 1, 2, 1}));
+  // Pause, file change, then an hour without a record; the two positions
+  // without a time in the first segment are not track points.
+  EXPECT_EQ(segmentSizes, (std::vector<size_t>{2, 1, 2, 1}));
   const pugi::xml_node first = track.child("trkseg").child("trkpt");
-  EXPECT_STREQ(first.attribute("lat").value(), "48.3919500");
+  EXPECT_STREQ(first.attribute("lat").value(), "48.3933500");
   EXPECT_STREQ(first.attribute("lon").value(), "-123.4644000");
-  EXPECT_FALSE(first.child("time"));
-  EXPECT_STREQ(first.next_sibling().child_value("time"), "1995-12-21T18:45:01Z");
+  EXPECT_STREQ(first.child_value("time"), "1995-12-21T18:45:01Z");
+  for (pugi::xml_node segment : track.children("trkseg")) {
+    for (pugi::xml_node point : segment.children("trkpt")) {
+      EXPECT_TRUE(point.child("time")) << point.attribute("lat").value();
+    }
+  }
 
   std::vector<std::string> names;
   for (pugi::xml_node waypoint : root.children("wpt"))
@@ -43,6 +48,27 @@ TEST(GpxWriter, TrackSegmentsWaypointsAndDescription) {
   EXPECT_STREQ(pier.child_value("time"), "1995-12-21T18:46:01Z");
   // Waypoints come before the track, as the schema orders them.
   EXPECT_EQ(std::string(root.first_child().next_sibling().name()), "wpt");
+}
+
+// A segment whose positions all lack a time (positions only, then a pause)
+// leaves no empty trkseg behind.
+TEST(GpxWriter, ASegmentWithoutTimesIsNoTrackSegment) {
+  SurveyOptions options;
+  options.date.reading.date = {1995, 12, 21};
+  options.hourOffset = -8;
+  const Survey survey = buildSurvey(
+      {SourceFile{*dataFileName("S.000"),
+                  {"header", "4823.517 -12327.864 ", "", "4823.601 -12327.864 104501"}}},
+      options, [](const std::string&, int, const std::string&) {});
+  ASSERT_EQ(survey.segments.size(), 2u);
+  EXPECT_EQ(survey.untimedCount(), 1u);
+  std::ostringstream out;
+  writeGpx(survey, out);
+  pugi::xml_document gpx;
+  ASSERT_TRUE(gpx.load_string(out.str().c_str()));
+  const pugi::xml_node track = gpx.child("gpx").child("trk");
+  ASSERT_EQ(std::distance(track.children("trkseg").begin(), track.children("trkseg").end()), 1);
+  EXPECT_STREQ(track.child("trkseg").child("trkpt").child_value("time"), "1995-12-21T18:45:01Z");
 }
 
 }  // namespace

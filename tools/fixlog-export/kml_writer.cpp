@@ -1,6 +1,7 @@
 #include "kml_writer.h"
 
 #include <pugixml.hpp>
+#include <vector>
 
 #include "export_text.h"
 
@@ -11,20 +12,27 @@ std::string coordinateText(const TrackPoint& point) {
   return degreesText(point.position.longitude) + "," + degreesText(point.position.latitude);
 }
 
-void addGeometry(pugi::xml_node parent, const Segment& segment) {
-  if (segment.size() == 1) {
-    parent.append_child("Point").append_child("coordinates").text() =
-        coordinateText(segment.front()).c_str();
-    return;
-  }
-  pugi::xml_node line = parent.append_child("LineString");
-  line.append_child("tessellate").text() = "1";
-  std::string coordinates;
+// One segment as a gx:Track: a <when> for every timed position, then their
+// <gx:coord>s in the same order, so Google Earth's time slider can play it.
+void addTrack(pugi::xml_node parent, const Segment& segment) {
+  pugi::xml_node track = parent.append_child("gx:Track");
+  track.append_child("altitudeMode").text() = "clampToGround";
   for (const TrackPoint& point : segment) {
-    if (!coordinates.empty()) coordinates += ' ';
-    coordinates += coordinateText(point);
+    if (point.time) track.append_child("when").text() = utcText(*point.time).c_str();
   }
-  line.append_child("coordinates").text() = coordinates.c_str();
+  for (const TrackPoint& point : segment) {
+    if (!point.time) continue;
+    const std::string coord =
+        degreesText(point.position.longitude) + " " + degreesText(point.position.latitude) + " 0";
+    track.append_child("gx:coord").text() = coord.c_str();
+  }
+}
+
+bool hasTime(const Segment& segment) {
+  for (const TrackPoint& point : segment) {
+    if (point.time) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -36,6 +44,7 @@ void writeKml(const Survey& survey, std::ostream& out) {
   declaration.append_attribute("encoding") = "UTF-8";
   pugi::xml_node kml = document.append_child("kml");
   kml.append_attribute("xmlns") = "http://www.opengis.net/kml/2.2";
+  kml.append_attribute("xmlns:gx") = "http://www.google.com/kml/ext/2.2";
   pugi::xml_node folder = kml.append_child("Document");
   folder.append_child("name").text() = utf8Text(survey.name).c_str();
   if (!survey.header.empty()) {
@@ -47,13 +56,24 @@ void writeKml(const Survey& survey, std::ostream& out) {
   lineStyle.append_child("color").text() = "ffbf5f1f";  // aabbggrr
   lineStyle.append_child("width").text() = "3";
 
-  if (survey.pointCount() > 0) {
+  // Only timed positions are on the track (see Survey::untimedCount); a
+  // segment of none is left out.
+  std::vector<const Segment*> timed;
+  for (const Segment& segment : survey.segments) {
+    if (hasTime(segment)) timed.push_back(&segment);
+  }
+  if (!timed.empty()) {
     pugi::xml_node track = folder.append_child("Placemark");
     track.append_child("name").text() = utf8Text(survey.name).c_str();
     track.append_child("styleUrl").text() = "#track";
-    pugi::xml_node geometries =
-        survey.segments.size() > 1 ? track.append_child("MultiGeometry") : track;
-    for (const Segment& segment : survey.segments) addGeometry(geometries, segment);
+    pugi::xml_node tracks = track;
+    if (timed.size() > 1) {
+      tracks = track.append_child("gx:MultiTrack");
+      tracks.append_child("altitudeMode").text() = "clampToGround";
+      // Segments stay apart: no line is drawn across a pause or a gap.
+      tracks.append_child("gx:interpolate").text() = "0";
+    }
+    for (const Segment* segment : timed) addTrack(tracks, *segment);
   }
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {

@@ -179,6 +179,14 @@ int run(const Options& options) {
                                       note(file + ":" + std::to_string(line) + ": " + what);
                                     });
 
+  if (options.format == "gpx" || options.format == "kml") {
+    if (const size_t untimed = survey.untimedCount()) {
+      note("note: " + std::to_string(untimed) +
+           (untimed == 1 ? " position has no time and is" : " positions have no time and are") +
+           " left out of the track (an earlier group of a line, or a line of positions only); "
+           "csv and geojson keep every position");
+    }
+  }
   if (options.format == "png") {
     if (options.output.empty() && isatty(STDOUT_FILENO)) {
       note("a PNG is not for the terminal: give -o FILE or redirect the output");

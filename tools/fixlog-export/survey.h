@@ -33,6 +33,17 @@ struct Survey {
     for (const Segment& segment : segments) count += segment.size();
     return count;
   }
+  // Positions without a time: the earlier groups of a line that holds
+  // several, and a line of positions only. Tracks with per-point times (GPX,
+  // KML) leave them out, as a track point without a time breaks the tools that
+  // merge, pack or split tracks by time.
+  size_t untimedCount() const {
+    size_t count = 0;
+    for (const Segment& segment : segments) {
+      for (const TrackPoint& point : segment) count += point.time ? 0 : 1;
+    }
+    return count;
+  }
 };
 
 }  // namespace fixlog::exporter
