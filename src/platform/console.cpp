@@ -176,6 +176,18 @@ void Console::breakNotice() {
   print("*Break*", PrintEnd::semicolon);
 }
 
+void Console::breakNoticeBelowScreen() {
+  if (breakShown_) return;
+  // Once the screen is drawn (no longer a stream) the cursor may stand
+  // anywhere on it, after the clock on row 1 for one; with rows in use below
+  // it the notice and the exit prompt would cover them.
+  if (!screen_.streaming() && screen_.lastRowInUse() > screen_.row()) {
+    screen_.setColors(7, 0);
+    screen_.moveTo(std::min(screen_.lastRowInUse() + 1, Screen::kRows), 1);
+  }
+  breakNotice();
+}
+
 std::string Console::pollKey() {
   return keys_.pollKey();
 }
@@ -190,7 +202,7 @@ void Console::bell() {
 
 void Console::exitPrompt() {
   interrupts_.clearBreak();
-  screen_.newLine();
+  newLineKeepingTheScreen();
   print("Hit any key to return to system", PrintEnd::semicolon);
   // Keys typed before the prompt appeared (the break itself, a repeat) must
   // not answer it.
@@ -201,7 +213,17 @@ void Console::exitPrompt() {
   } catch (const ProgramEnd&) {
     // No more keys will come, or the program is being stopped: end anyway.
   }
-  screen_.newLine();
+  newLineKeepingTheScreen();
+}
+
+void Console::newLineKeepingTheScreen() {
+  // At the foot of the text window a new line would scroll a drawn screen up;
+  // row 25, which never scrolls, takes the line instead.
+  if (!screen_.streaming() && screen_.row() == Screen::kRows - 1) {
+    screen_.moveTo(Screen::kRows, 1);
+  } else {
+    screen_.newLine();
+  }
 }
 
 std::string Console::readAnswer() {

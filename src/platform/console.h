@@ -63,6 +63,11 @@ class Console {
   // handler of a break request calls it whatever the break interrupted, and
   // a question that was interrupted has printed it already.
   void breakNotice();
+  // The same at the end of a run, written below what the screen shows, never
+  // over it: when rows below the cursor are in use, at column 1 of the row
+  // under the last of them, in plain colours. Nothing when a question has
+  // shown it already.
+  void breakNoticeBelowScreen();
 
   // The non-blocking key read.
   std::string pollKey();
@@ -77,6 +82,8 @@ class Console {
   void exitPrompt();
 
  private:
+  // A new line for the end of a run: never scrolls a drawn screen.
+  void newLineKeepingTheScreen();
   // One answer as typed, before the item rules.
   std::string readAnswer();
   void redoFromStart();

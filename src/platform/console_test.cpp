@@ -195,6 +195,45 @@ TEST_F(ConsoleTest, ExitPromptEndsWhenNoKeyCanCome) {
   expectCursor(3, 1);
 }
 
+// A break at the end of a run, wherever the cursor stands on a drawn screen,
+// writes below it: the rows in use stay as they were and nothing scrolls.
+TEST_F(ConsoleTest, TheEndOfARunWritesBelowTheRowsInUse) {
+  const struct {
+    int lastRow, cursorRow, breakRow, promptRow;
+  } cases[] = {
+      {23, 2, 24, 25},  // after the clock's line end on a status screen
+      {16, 10, 17, 18},
+      {23, 24, 24, 25},  // already below, after recovery's row 23
+      {6, 6, 6, 7},      // in the last row in use: at the cursor, as in a question
+  };
+  for (const auto& c : cases) {
+    Console console{keys, tones, interrupts};  // *Break* shows once a run
+    auto row = [&console](int r) { return console.screen().rowText(r); };
+    console.clearScreen();
+    for (int r = 1; r <= c.lastRow; ++r) {
+      console.locate(r, 1);
+      console.print("row " + std::to_string(r), PrintEnd::semicolon);
+    }
+    console.setColor(30, 1);
+    console.locate(c.cursorRow, 9);
+    keys.type("x");
+    console.breakNoticeBelowScreen();
+    console.exitPrompt();
+    const int breakColumn = c.lastRow <= c.cursorRow ? 9 : 1;  // 9: at the cursor
+    EXPECT_EQ(row(c.breakRow).substr(breakColumn - 1, 7), "*Break*") << c.lastRow;
+    EXPECT_EQ(row(c.promptRow), padded("Hit any key to return to system")) << c.lastRow;
+    for (int r = 1; r <= c.lastRow; ++r) {
+      EXPECT_TRUE(row(r).starts_with("row " + std::to_string(r))) << r << ": " << row(r);
+    }
+    if (breakColumn == 1) {
+      EXPECT_EQ(console.screen().cell(c.breakRow, 1).foreground, 7) << c.lastRow;
+      EXPECT_EQ(console.screen().cell(c.breakRow, 1).background, 0) << c.lastRow;
+    }
+    console.breakNoticeBelowScreen();  // shown once only
+    EXPECT_EQ(row(c.promptRow), padded("Hit any key to return to system")) << c.lastRow;
+  }
+}
+
 TEST_F(ConsoleTest, NumberWithLettersIsAskedAgainBelowRedoFromStart) {
   keys.type("12abc\r7\r");
   EXPECT_EQ(console.askNumber(), 7);

@@ -207,8 +207,17 @@ std::string Renderer::redraw() {
 std::string Renderer::finish() {
   std::string out;
   if (drawn_) {
-    showCursor(*drawn_, out);
+    // The shell goes on below the last row drawn, never over the status
+    // screen; below the terminal's last row the terminal scrolls one line.
+    const int below = lastRowInUse(*drawn_) + 1;
     out += kResetColours;
+    sent_.reset();
+    if (below <= visibleRows()) {
+      moveTo(below, 1, out);
+    } else {
+      moveTo(visibleRows(), 1, out);
+      out += "\r\n";
+    }
     out += kAutowrapOn;
     out += kShowCursor;
   } else if (sent_) {

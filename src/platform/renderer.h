@@ -37,6 +37,17 @@ struct Frame {
   void forgetChanges() { changed = Screen::Changes{}; }
 };
 
+// The last row (1..25) that shows anything: a character other than a blank,
+// or a blank on a coloured background; 0 when all are empty.
+inline int lastRowInUse(const Frame& frame) {
+  for (int r = Screen::kRows; r >= 1; --r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      if (showsSomething(frame.at(r, c))) return r;
+    }
+  }
+  return 0;
+}
+
 // Copies everything the screen model shows. Header-only so that code which
 // never touches a real Screen does not depend on its implementation.
 inline void copyScreen(const Screen& screen, Frame& frame) {
@@ -97,8 +108,9 @@ class Renderer {
   // Repaints what was last drawn; nothing before the first frame.
   std::string redraw();
 
-  // Leaves the terminal as a shell expects it: the cursor on the model's
-  // cursor, colours reset, autowrap on and the cursor visible.
+  // Leaves the terminal as a shell expects it: the cursor at column 1 of the
+  // row below the last row in use (the terminal scrolls a line when that is
+  // its last row), colours reset, autowrap on and the cursor visible.
   std::string finish();
 
  private:

@@ -248,14 +248,47 @@ TEST(Renderer, FinishLeavesTheTerminalToTheShell) {
   term.feed(renderer.draw(frame));
   EXPECT_FALSE(term.autowrap());
   term.feed(renderer.finish());
-  EXPECT_EQ(term.row(), 23);
-  EXPECT_EQ(term.column(), 80);
+  // Below the last row in use, not on the model's cursor.
+  EXPECT_EQ(term.row(), 24);
+  EXPECT_EQ(term.column(), 1);
+  EXPECT_EQ(term.scrolls(), 0);
   EXPECT_TRUE(term.autowrap());
   EXPECT_TRUE(term.cursorVisible());
   EXPECT_EQ(term.pen().foreground, 39);
   EXPECT_EQ(term.pen().background, 49);
   EXPECT_FALSE(term.pen().blink);
   EXPECT_TRUE(term.faults().empty());
+}
+
+// The shell's prompt goes on the row under the last row that shows anything,
+// whichever row the model's cursor is on; when that is the terminal's last
+// row, the terminal scrolls one line so nothing is written over.
+TEST(Renderer, FinishPutsTheShellBelowTheLastRowInUse) {
+  const struct {
+    int lastRow;  // 0: nothing drawn
+    int cursorRow;
+    int terminalRows;
+    int shellRow;
+    int scrolls;
+  } cases[] = {
+      {23, 2, 25, 24, 0}, {16, 23, 25, 17, 0}, {0, 5, 25, 1, 0},   {25, 1, 25, 25, 1},
+      {24, 3, 25, 25, 0}, {22, 22, 22, 22, 1}, {23, 2, 30, 24, 0}, {25, 25, 40, 26, 0},
+  };
+  for (const auto& c : cases) {
+    Renderer renderer(true);
+    renderer.setSize(c.terminalRows, 80);
+    TestTerminal term(c.terminalRows, 80);
+    Frame frame = blankFrame();
+    if (c.lastRow > 0) frame.at(c.lastRow, 40) = Cell{'x', 7, 0};
+    frame.at(1, 1) = Cell{' ', 0, 7};  // a coloured blank is in use too
+    frame.row = c.cursorRow;
+    frame.column = 9;
+    term.feed(renderer.draw(frame));
+    term.feed(renderer.finish());
+    EXPECT_EQ(term.row(), c.lastRow == 0 ? 2 : c.shellRow) << c.lastRow << " " << c.terminalRows;
+    EXPECT_EQ(term.column(), 1) << c.lastRow;
+    EXPECT_EQ(term.scrolls(), c.scrolls) << c.lastRow << " " << c.terminalRows;
+  }
 }
 
 TEST(Renderer, FinishAfterOnlyStreamingJustResetsColours) {

@@ -34,6 +34,15 @@ std::string Screen::rowText(int row) const {
   return text;
 }
 
+int Screen::lastRowInUse() const {
+  for (int r = kRows; r >= 1; --r) {
+    for (const Cell& c : cells_[r - 1]) {
+      if (showsSomething(c)) return r;
+    }
+  }
+  return 0;
+}
+
 void Screen::moveTo(int row, int column) {
   row_ = row;
   column_ = column;

@@ -18,6 +18,12 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A cell that the eye sees: a character other than a blank, or a blank on a
+// background other than black.
+inline bool showsSomething(const Cell& cell) {
+  return cell.code != ' ' || cell.background % 8 != 0;
+}
+
 // The columns of one row that changed, first..last (1-based); empty when
 // first > last.
 struct ChangedColumns {
@@ -66,6 +72,8 @@ class Screen {
   int foreground() const { return foreground_; }
   int background() const { return background_; }
   bool streaming() const { return streaming_; }  // true until the first clear
+  // The last row that shows anything (see showsSomething); 0 when none does.
+  int lastRowInUse() const;
 
   // The codes of a row as bytes (for tests and the renderer).
   std::string rowText(int row) const;

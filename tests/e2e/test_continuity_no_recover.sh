@@ -26,8 +26,8 @@ for recover in N y; do
     fail "auto recover $recover: notice not on row 16"
   grep -Eq $'\e\\[5m'"$sgr"$'\e\\[93m'"$sgr"'A device timeout' <<<"$(screen_with_colours)" ||
     fail "auto recover $recover: notice not blinking yellow"
-  # The program left the cursor at row 23, column 1: the line saying why it ended is there,
-  # and the shell's prompt below it.
+  # The line saying why it ended comes under the last row in use (row 23's blanks of the
+  # recovery show nothing), and the shell's prompt below it.
   [ "$(screen_row 23)" = "fixlog: COM1 is $WORK/gps: the device hung up or was unplugged" ] ||
     fail "auto recover $recover: row 23 is [$(screen_row 23)]"
   [ "$(screen_row 24)" = '$' ] || fail "auto recover $recover: row 24 is [$(screen_row 24)]"

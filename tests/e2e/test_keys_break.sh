@@ -16,10 +16,26 @@ break_and_check() {
   wait_for '\*Break\*' 5
   wait_for 'Hit any key to return to system' 5
   exited && fail "$moment: ended before the exit prompt was answered"
+  if [ "$moment" != question ]; then
+    # Below the status screen (rows 1 to 23 at most), not over its rows 2 and 3.
+    shown=$(screen_text)
+    at=$(grep -nx '\*Break\*' <<<"$shown" | cut -d: -f1)
+    ((${at:-0} >= 23)) || fail "$moment: *Break* on row ${at:-none}"
+    [ "$(screen_row $((at + 1)))" = "Hit any key to return to system" ] ||
+      fail "$moment: row $((at + 1)) is [$(screen_row $((at + 1)))]"
+    row_matches 2 "^Enter file to store data: " || fail "$moment: row 2 is [$(screen_row 2)]"
+    row_matches 3 "^Output in decimal degrees" || fail "$moment: row 3 is [$(screen_row 3)]"
+  fi
   send_keys x
   status=$(wait_for_exit 5)
   [ "$status" = 0 ] || fail "$moment: exit status $status"
   expect_modes_restored "$moment"
+  # The shell goes on under the prompt, never inside the status screen.
+  if [ "$moment" != question ]; then
+    prompt_below() { screen_text | grep -v '^$' | tail -n 2 | head -n 1 | grep -qx "Hit any key to return to system"; }
+    wait_until 5 "$moment: the shell did not go on below the exit prompt" prompt_below
+    screen_text | grep -q "^Output in decimal degrees" || fail "$moment: the status screen is gone"
+  fi
 }
 
 write_continuity_cfg 0 N

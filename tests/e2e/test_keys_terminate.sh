@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Ctrl+Z read right after a time record: the program ends at once with
-# status 0, the status screen stays and the shell goes on at row 23.
+# status 0, the status screen stays whole and the shell goes on below it.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
@@ -24,11 +24,12 @@ expect_row 16 "COM1: 4800,N,8,1,ASC"
 expect_row 18 "Input tag message, ENTER to record:"
 expect_row 21 "         ^P  to pause/restore program      ^X  to re-initialize COM port"
 expect_row 22 "                           ^Z  to terminate program"
-# The cursor was left at row 23, column 1: the prompt covers the start of
-# the header line there.
-wait_row 23 '^\$ '
-expect_row 23 "\$ XLOG.EXE      Version 3.5       Tidewrack"
+# The shell's prompt comes on row 24, under the header line, which stays.
+wait_row 24 '^\$'
+expect_row 23 "FIXLOG.EXE      Version 3.5       Tidewrack"
 send_text "echo shell-after-fixlog"
 send_keys Enter
+# Its output on row 25, and the next prompt scrolls the terminal a line.
 wait_row 24 "^shell-after-fixlog$"
+expect_row 22 "FIXLOG.EXE      Version 3.5       Tidewrack"
 echo "ok"

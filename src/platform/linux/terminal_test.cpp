@@ -255,10 +255,11 @@ TEST_F(TerminalPtyTest, StreamThenFramesReachTheTerminalInOrder) {
   term.feed(drain());
   EXPECT_TRUE(term.autowrap());
   EXPECT_TRUE(term.cursorVisible());
-  EXPECT_EQ(term.row(), 23);
+  // Every row is in use: the shell goes on below them, one line scrolled.
+  EXPECT_EQ(term.row(), 25);
   EXPECT_EQ(term.column(), 1);
   EXPECT_TRUE(term.faults().empty());
-  EXPECT_EQ(term.scrolls(), 0);
+  EXPECT_EQ(term.scrolls(), 1);
 }
 
 TEST_F(TerminalPtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
@@ -327,11 +328,14 @@ TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
   testing::TestTerminal small(20, 60);
   screen.resized();
   ASSERT_TRUE(readUntil(small, [&] { return small.row() == 20 && small.cursorVisible(); }));
+  expectGlyphs(small, model, 20, 60);
+  EXPECT_EQ(small.scrolls(), 0);
   screen.finish();
   small.feed(drain());
   EXPECT_TRUE(small.faults().empty());
-  EXPECT_EQ(small.scrolls(), 0);
-  expectGlyphs(small, model, 20, 60);
+  // The shell goes on below the last row that fits.
+  EXPECT_EQ(small.scrolls(), 1);
+  EXPECT_EQ(small.row(), 20);
 }
 
 // A terminal that cannot be opened by its path (another user's, for one)
