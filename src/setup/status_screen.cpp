@@ -5,6 +5,7 @@
 
 #include "recorder/notice_line.h"
 #include "state/screen_layout.h"
+#include "state/text_ops.h"
 
 namespace fixlog {
 
@@ -28,6 +29,24 @@ void showSerialSettings(Recorder& recorder) {
   console.setColor(kSerialSettingsLine.foreground, kSerialSettingsLine.background);
   console.print(recorder.config.serialOpenText(), PrintEnd::semicolon);
   console.print(std::string(24, ' '));
+}
+
+void showNetworkSource(Recorder& recorder) {
+  std::string port = text::upper(recorder.config.serialPort);
+  port.erase(0, port.find_first_not_of(' '));
+  port.erase(port.find_last_not_of(' ') + 1);
+  const std::string* value = port == "COM1"   ? &recorder.devices.com1
+                             : port == "COM2" ? &recorder.devices.com2
+                                              : nullptr;
+  if (value == nullptr || value->find("://") == std::string::npos) return;
+  std::string shown = port + " = " + *value;
+  const auto width = static_cast<size_t>(kNetworkSourceLine.width);
+  if (shown.size() > width) shown = shown.substr(0, width - 3) + "...";
+  shown.resize(width, ' ');
+  Console& console = recorder.io.console;
+  console.locate(kNetworkSourceLine.row, kNetworkSourceLine.column);
+  console.setColor(kNetworkSourceLine.foreground, kNetworkSourceLine.background);
+  console.printGlyphs(shown, PrintEnd::semicolon);
 }
 
 void drawStatusScreen(Recorder& recorder) {
@@ -56,6 +75,9 @@ void drawStatusScreen(Recorder& recorder) {
   console.locate(kFileDataLine.row, kFileDataLine.column);
   console.print("FILE DATA:   ", PrintEnd::semicolon);
   console.print(config.nmeaMode == "0" ? "(NMEA 0183 Standard)" : "(NMEA 0183 Custom)");
+  // Drawn before the port opens, so a connection that fails shows where it
+  // was going.
+  showNetworkSource(recorder);
 
   console.setColor(kBoxTop.foreground, kBoxTop.background);
   console.locate(kBoxTop.row, kBoxTop.column);

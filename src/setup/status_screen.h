@@ -9,5 +9,9 @@ namespace fixlog {
 void drawStatusScreen(Recorder& recorder);
 // Row 16: the serial open text and 24 blanks, in foreground 11.
 void showSerialSettings(Recorder& recorder);
+// Row 8, right of the NMEA mode: the port and its URL when FIXLOG.DEV maps the
+// configured port to a network receiver (tcp:// or gpsd://); nothing for a
+// serial device.
+void showNetworkSource(Recorder& recorder);
 
 }  // namespace fixlog

@@ -83,8 +83,10 @@ inline constexpr ScreenPlace kHeaderField{6, 1, 79, kBlack, kWhite};
 inline constexpr ScreenPlace kDate{1, 58, 10, kWhite, kBlack};
 inline constexpr ScreenPlace kClock{1, 72, 8, std::nullopt, std::nullopt};
 
-// Row 8: "FILE DATA:" and the NMEA mode.
+// Row 8: "FILE DATA:" and the NMEA mode; right of it, for a receiver on the
+// network, the port and its URL ("COM1 = tcp://192.168.4.1:10110").
 inline constexpr ScreenPlace kFileDataLine{8, 1, 33, kLightCyan, kBlack};
+inline constexpr ScreenPlace kNetworkSourceLine{8, 36, 45, kLightCyan, kBlack};
 
 // The box of rows 9 to 15, columns 1 to 68; its sides stand on the rows
 // between top and bottom, in the first and last column.

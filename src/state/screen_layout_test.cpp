@@ -31,6 +31,7 @@ const std::vector<NamedPlace>& sideBySide() {
       {"date", kDate},
       {"clock", kClock},
       {"file data line", kFileDataLine},
+      {"network source line", kNetworkSourceLine},
       {"box top", kBoxTop},
       {"box bottom", kBoxBottom},
       {"position label", kPositionLabel},

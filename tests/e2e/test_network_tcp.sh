@@ -25,6 +25,9 @@ start_nmea_server "$port" "$WORK/fixes.nmea" 100
 send_keys "clear" Enter
 start_recording 1 stream n ""
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
+# The status screen names the receiver's URL beside the NMEA mode; row 16 keeps the settings.
+expect_row 8 "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://127.0.0.1:$port"
+row_matches 16 "^COM1: 4800,N,8,1,ASC" || fail "row 16 is [$(screen_row 16)]"
 [ -e "$WORK/STREAM.001" ] || fail "the closed connection did not start STREAM.001"
 # Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
 # Sets $last to the newest data file after STREAM.000; succeeds once it holds the log's end.
@@ -51,6 +54,7 @@ send_keys "clear" Enter
 run_fixlog
 answer_questions 1 nowhere n ""
 wait_for "Attempting data recovery" 5
+expect_row 8 "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://receiver.invalid:10110"
 [ -e "$WORK/NOWHERE.001" ] || fail "no recovery into NOWHERE.001"
 send_keys C-z
 [ "$(wait_for_exit 10)" = 0 ] || fail "exit status after Ctrl+Z in the recovery wait"
