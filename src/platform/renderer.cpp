@@ -18,7 +18,7 @@ constexpr const char* kResetColours = "\x1b[0m";
 
 }  // namespace
 
-Renderer::Renderer(bool utf8) : utf8_(utf8) {}
+Renderer::Renderer(bool utf8, bool colours) : utf8_(utf8), colours_(colours) {}
 
 void Renderer::setSize(int rows, int columns) {
   terminalRows_ = rows;
@@ -33,7 +33,9 @@ int Renderer::visibleColumns() const {
   return terminalColumns_ > 0 ? std::min(terminalColumns_, Screen::kColumns) : Screen::kColumns;
 }
 
-Renderer::Attributes Renderer::attributesOf(const Cell& cell) {
+Renderer::Attributes Renderer::attributesOf(const Cell& cell) const {
+  const bool blink = (cell.foreground & 16) != 0;
+  if (!colours_) return {39, cell.background % 8 != 0 ? 7 : 27, blink};
   int base = cell.foreground & 15;
   int foreground = (base < 8 ? 30 : 90) + kPcToAnsi[base & 7];
   int background = 40 + kPcToAnsi[cell.background % 8];

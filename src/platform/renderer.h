@@ -85,7 +85,10 @@ inline void takeScreenChanges(Screen& screen, Frame& frame) {
 class Renderer {
  public:
   // `utf8`: glyphs as UTF-8; otherwise as one-byte ASCII stand-ins.
-  explicit Renderer(bool utf8);
+  // Without `colours` (NO_COLOR) no colour is sent: a cell on a coloured
+  // background (the answer and tag fields, the warnings) shows in reverse
+  // video, blinking stays.
+  explicit Renderer(bool utf8, bool colours = true);
 
   // The terminal's size; what lies beyond it is not drawn. Zero or less means
   // unknown (taken as 25 rows of 80).
@@ -115,12 +118,12 @@ class Renderer {
 
  private:
   struct Attributes {
-    int foreground;  // ANSI SGR code, 30..37 or 90..97
-    int background;  // 40..47
+    int foreground;  // ANSI SGR code, 30..37 or 90..97; 39 without colours
+    int background;  // 40..47; without colours 7 (reverse) or 27 (not)
     bool blink;
     bool operator==(const Attributes&) const = default;
   };
-  static Attributes attributesOf(const Cell& cell);
+  Attributes attributesOf(const Cell& cell) const;
   void setAttributes(const Attributes& wanted, std::string& out);
   void putGlyph(uint8_t code, std::string& out);
   void moveTo(int row, int column, std::string& out);
@@ -133,6 +136,7 @@ class Renderer {
   int visibleColumns() const;
 
   bool utf8_;
+  bool colours_;
   int terminalRows_ = 0;
   int terminalColumns_ = 0;
   std::optional<Attributes> sent_;  // what the terminal uses now, when known

@@ -291,6 +291,33 @@ TEST(Renderer, FinishPutsTheShellBelowTheLastRowInUse) {
   }
 }
 
+// NO_COLOR: no colour reaches the terminal, in a whole frame or in changes;
+// a coloured background becomes reverse video and blinking stays.
+TEST(Renderer, WithoutColoursOnlyReverseAndBlinkAreSent) {
+  Renderer renderer(true, false);
+  TestTerminal term;
+  Frame frame = busyFrame();
+  term.feed(renderer.draw(frame));
+  Frame next = frame;
+  next.forgetChanges();
+  next.at(19, 1) = Cell{'T', 0, 7};
+  next.at(19, 2) = Cell{'a', 7, 0};
+  next.changed[18] = {1, 2};
+  term.feed(renderer.draw(next));
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) {
+      const Cell& cell = next.at(r, c);
+      const auto& shown = term.at(r, c);
+      ASSERT_EQ(shown.text, cp437::utf8(cell.code)) << r << "," << c;
+      ASSERT_EQ(shown.foreground, 39) << r << "," << c;
+      ASSERT_EQ(shown.background, 49) << r << "," << c;
+      ASSERT_EQ(shown.reverse, cell.background % 8 != 0) << r << "," << c;
+      ASSERT_EQ(shown.blink, cell.foreground >= 16) << r << "," << c;
+    }
+  }
+  EXPECT_TRUE(term.faults().empty());
+}
+
 TEST(Renderer, FinishAfterOnlyStreamingJustResetsColours) {
   Renderer renderer(true);
   EXPECT_EQ(renderer.finish(), "");

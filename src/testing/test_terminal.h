@@ -18,6 +18,7 @@ class TestTerminal {
     int foreground = 39;  // SGR codes; 39 and 49 are the terminal's defaults
     int background = 49;
     bool blink = false;
+    bool reverse = false;
   };
 
   TestTerminal(int rows = 25, int columns = 80)
@@ -176,6 +177,12 @@ class TestTerminal {
       pen_.blink = true;
     } else if (code == 25) {
       pen_.blink = false;
+    } else if (code == 7 || code == 27) {
+      pen_.reverse = code == 7;
+    } else if (code == 39) {
+      pen_.foreground = 39;
+    } else if (code == 49) {
+      pen_.background = 49;
     } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
       pen_.foreground = code;
     } else if (code >= 40 && code <= 47) {

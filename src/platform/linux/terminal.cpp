@@ -245,6 +245,8 @@ std::string TerminalKeys::waitKeyFor(int64_t micros) {
 TerminalScreen::Options TerminalScreen::defaultOptions() {
   Options options;
   options.utf8 = localeIsUtf8();
+  const char* noColour = std::getenv("NO_COLOR");
+  options.colours = noColour == nullptr || *noColour == '\0';
   if (isatty(STDOUT_FILENO)) {
     if (const char* name = ttyname(STDOUT_FILENO)) options.path = name;
     options.fallbackFd = STDOUT_FILENO;
@@ -253,7 +255,9 @@ TerminalScreen::Options TerminalScreen::defaultOptions() {
 }
 
 TerminalScreen::TerminalScreen(FrameSource source, Options options)
-    : source_(std::move(source)), options_(std::move(options)), renderer_(options_.utf8) {
+    : source_(std::move(source)),
+      options_(std::move(options)),
+      renderer_(options_.utf8, options_.colours) {
   // A description of our own: O_NONBLOCK on the inherited stdout would be
   // seen by the shell and every other process sharing it.
   int fd = -1;

@@ -95,10 +95,12 @@ class TerminalScreen : public ScreenObserver {
     // keeps its blocking writes, made by the writer's thread alone, and is
     // never closed here. -1: none.
     int fallbackFd = -1;
+    bool colours = true;  // false: no colour sequences (NO_COLOR)
   };
 
-  // The terminal of stdout (nothing when stdout is not a terminal), and the
-  // locale's character set.
+  // The terminal of stdout (nothing when stdout is not a terminal), the
+  // locale's character set, and colours unless NO_COLOR is set and not empty
+  // (https://no-color.org).
   static Options defaultOptions();
 
   // Observes `screen`, which must outlive this object. Set it as the

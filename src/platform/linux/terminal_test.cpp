@@ -299,6 +299,29 @@ TEST_F(TerminalPtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
   EXPECT_TRUE(term.faults().empty());
 }
 
+// https://no-color.org: set and not empty, whatever its value.
+TEST(TerminalScreenOptions, NoColorSetAndNotEmptyTurnsColoursOff) {
+  const char* before = std::getenv("NO_COLOR");
+  const std::string saved = before ? before : "";
+  const struct {
+    const char* value;  // nullptr: unset
+    bool colours;
+  } cases[] = {{nullptr, true}, {"", true}, {"1", false}, {"0", false}, {"yes", false}};
+  for (const auto& c : cases) {
+    if (c.value) {
+      setenv("NO_COLOR", c.value, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    EXPECT_EQ(TerminalScreen::defaultOptions().colours, c.colours) << (c.value ? c.value : "unset");
+  }
+  if (before) {
+    setenv("NO_COLOR", saved.c_str(), 1);
+  } else {
+    unsetenv("NO_COLOR");
+  }
+}
+
 TEST_F(TerminalPtyTest, FinishGivesUpOnATerminalThatNeverReads) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
