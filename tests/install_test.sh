@@ -48,6 +48,33 @@ for program in fixlog fixlog-sim fixlog-export; do
   [[ $err == "$program: "* ]] || fail "$program: bad option message '$err'"
 done
 
+# The pages tell everything a program reads: fixlog(1) every FIXLOG.DEV key the
+# reader knows, the network sources, the event log, the break key, every exit
+# status and where FIXLOG.TXT is; each page every environment variable its
+# program's code asks for; no page's footer is an empty "BSD".
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+shown() { MANWIDTH=200 man -l "$prefix/share/man/man1/$1.1" 2>/dev/null; }
+fixlog_page=$(shown fixlog)
+mapfile -t dev_keys < <(grep -oE 'name == "[A-Z0-9]+"' "$source_dir/src/config/device_file.cpp" |
+  cut -d'"' -f2 | sort -u)
+((${#dev_keys[@]} >= 6)) || fail "no FIXLOG.DEV keys found in the reader"
+for needle in "${dev_keys[@]}" FIXLOG.LOG tcp:// gpsd:// "Ctrl+\\" SIGTERM NO_COLOR \
+  share/doc/fixlog/FIXLOG.TXT; do
+  grep -qF -- "$needle" <<<"$fixlog_page" || fail "fixlog(1) does not mention $needle"
+done
+for status in 0 2 70; do
+  grep -qE "^ +$status( |$)" <<<"$fixlog_page" || fail "fixlog(1) does not list exit status $status"
+done
+for pair in "fixlog:src" "fixlog-sim:tools/fixlog-sim" "fixlog-export:tools/fixlog-export"; do
+  program=${pair%%:*} code=${pair#*:}
+  page=$(shown "$program")
+  tail -n 1 <<<"$page" | grep -q "FIXLOG $version" || fail "$program(1) footer: $(tail -n 1 <<<"$page")"
+  while IFS= read -r variable; do
+    grep -qF -- "$variable" <<<"$page" || fail "$program(1) does not mention $variable"
+  done < <(grep -rhoE 'getenv\("[A-Z_]+"\)|\{"LC_ALL", "LC_CTYPE", "LANG"\}' "$source_dir/$code" \
+    --include='*.cpp' --exclude='*_test.cpp' --exclude='*_bench.cpp' | grep -oE '[A-Z_]{3,}' | sort -u)
+done
+
 # fixlog takes no other argument.
 status=0
 err=$("$prefix/bin/fixlog" SURVEY 2>&1 >/dev/null) || status=$?

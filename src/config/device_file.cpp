@@ -98,8 +98,8 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     std::string_view value = trim(line.substr(equals + 1));
     std::string name = text::upper(key);
     if (const auto earlier = firstLineOf.find(name); earlier != firstLineOf.end()) {
-      throw DeviceFileError(lineNumber, name + " given twice, first on line " +
-                                            std::to_string(earlier->second));
+      throw DeviceFileError(
+          lineNumber, name + " given twice, first on line " + std::to_string(earlier->second));
     }
     firstLineOf.emplace(name, lineNumber);
 
