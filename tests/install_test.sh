@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The installed tree: programs in bin, FIXLOG.TXT and the samples in
+# The installed tree: programs stripped in bin, FIXLOG.TXT and the samples in
 # share/doc/fixlog, man pages that the man tools read without a warning;
 # --help, --version (the one version of the build) and bad options of every
 # program; fixlog --help leaves the terminal as it found it.
@@ -17,6 +17,8 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for file in bin/fixlog bin/fixlog-sim bin/fixlog-export; do
   [ -x "$prefix/$file" ] || fail "$file is not installed"
+  # Stripped without --strip being asked for.
+  readelf -S "$prefix/$file" | grep -q '\.symtab' && fail "$file is not stripped"
 done
 for file in FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
   [ -f "$prefix/share/doc/fixlog/$file" ] || fail "share/doc/fixlog/$file is not installed"
@@ -59,7 +61,7 @@ mapfile -t dev_keys < <(grep -oE 'name == "[A-Z0-9]+"' "$source_dir/src/config/d
   cut -d'"' -f2 | sort -u)
 ((${#dev_keys[@]} >= 6)) || fail "no FIXLOG.DEV keys found in the reader"
 for needle in "${dev_keys[@]}" FIXLOG.LOG tcp:// gpsd:// "Ctrl+\\" SIGTERM NO_COLOR \
-  share/doc/fixlog/FIXLOG.TXT; do
+  "$prefix/share/doc/fixlog/FIXLOG.TXT"; do
   grep -qF -- "$needle" <<<"$fixlog_page" || fail "fixlog(1) does not mention $needle"
 done
 for status in 0 2 70; do
