@@ -12,8 +12,9 @@ flags=(-DFIXLOG_WERROR=ON)
 targets=()
 while (($#)); do
   case "$1" in
-    --sanitize) dir=build-asan; flags+=(-DFIXLOG_SANITIZE=ON -DFIXLOG_BENCHMARKS=OFF) ;;
-    --tsan) dir=build-tsan; flags+=(-DFIXLOG_TSAN=ON -DFIXLOG_BENCHMARKS=OFF) ;;
+    # The sanitizers' reports name lines: those builds keep debug information.
+    --sanitize) dir=build-asan; flags+=(-DFIXLOG_SANITIZE=ON -DFIXLOG_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    --tsan) dir=build-tsan; flags+=(-DFIXLOG_TSAN=ON -DFIXLOG_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     --target) (($# > 1)) || { echo "usage: --target NAME" >&2; exit 2; }; targets+=(--target "$2"); shift ;;
     *) echo "usage: scripts/build.sh [--sanitize | --tsan] [--target NAME]..." >&2; exit 2 ;;
   esac
