@@ -47,7 +47,35 @@ for program in fixlog fixlog-sim fixlog-export; do
   err=$("$bin" --no-such-option 2>&1 >/dev/null) || status=$?
   [ "$status" -eq 2 ] || fail "$program --no-such-option exits $status, not 2"
   [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$program: bad option message '$err'"
-  [[ $err == "$program: "* ]] || fail "$program: bad option message '$err'"
+  [[ $err == "$program: unknown option '--no-such-option'"* ]] || fail "$program: bad option message '$err'"
+  # The help: a usage line, a blank, a one-line summary, a blank, the options;
+  # nothing wider than 80 columns.
+  help=$("$bin" -h) || fail "$program -h exits $?"
+  [[ $(sed -n 1p <<<"$help") == "Usage: $program"* ]] || fail "$program -h: $(sed -n 1p <<<"$help")"
+  if [ -n "$(sed -n 2p <<<"$help")" ] || [ -z "$(sed -n 3p <<<"$help")" ] ||
+    [ -n "$(sed -n 4p <<<"$help")" ] || [ "$(sed -n 5p <<<"$help")" != "Options:" ]; then
+    fail "$program -h is not usage, summary, options: $help"
+  fi
+  wide=$(awk 'length > 80' <<<"$help")
+  [ -z "$wide" ] || fail "$program -h is wider than 80 columns: $wide"
+done
+
+# Errors name the option and its range in plain numbers, and an unknown option
+# is named before missing files.
+export_error() {
+  local status=0 err
+  err=$("$prefix/bin/fixlog-export" "$@" 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "fixlog-export $*: status $status"
+  printf '%s\n' "$err"
+}
+for case in "--bogus|unknown option '--bogus'" \
+  "--gap -5 A.000|--gap: '-5' is not a whole number from 0 to 86400" \
+  "--hour-offset 30 A.000|--hour-offset: '30' is not a number from -24 to 24" \
+  "--date 24-06-01 A.000|--date: '24-06-01' is not a date YYYY-MM-DD"; do
+  IFS='|' read -r arguments message <<<"$case"
+  # shellcheck disable=SC2086 # the arguments are words
+  err=$(export_error $arguments)
+  [ "$err" = "fixlog-export: $message (see fixlog-export --help)" ] || fail "fixlog-export $arguments: '$err'"
 done
 
 # The pages tell everything a program reads: fixlog(1) every FIXLOG.DEV key the
