@@ -18,6 +18,12 @@ expect_bytes crlf "$expected"
 printf '%b' "$feed_text" | sed 's/$/\r/' | "$FIXLOG_SIM" --feed - --stdout --baud 0 --cr >"$WORK/cr"
 expect_bytes cr "${expected//\\r\\n/\\r}"
 
+# The track's date: ISO 8601, and the older day-first form a script may still give.
+for date in 1995-12-21 21-12-1995; do
+  "$FIXLOG_SIM" --stdout --rate 1000 --count 1 --start 18:45:00 --date "$date" |
+    grep -q '^\$GPZDA,184500\.00,21,12,1995,' || fail "--date $date: no ZDA of 21 December 1995"
+done
+
 # Through the port: nothing before the first line is fed, each line as soon as
 # it is fed, one arrival in one read (at --baud 0 and with --burst), and paced
 # at 4800 bits a second otherwise: 3 x 46 bytes in more than 0.25 s.
