@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,14 @@ namespace fixlog {
 
 enum class SentenceKind { position, time, other };
 
-// One line from the receiver, normalised: a leading LF (left by the CR LF of
-// the line before) is removed and the talker becomes "GP", so any two-letter
-// talker reads alike. A line of fewer than three characters (the last one
+// Where the sentence of a received line starts: at its last "$" or "!" that
+// a sentence address (talker and type, or proprietary "P...") and a comma
+// follow. 0 when none does: the line is then taken as it came.
+size_t sentenceStart(std::string_view line);
+
+// One line from the receiver, normalised: what comes before its sentence's
+// start is dropped, a leading LF is removed and the talker becomes "GP", so
+// any two-letter talker reads alike. A line of fewer than three characters (the last one
 // or two of a sentence cut when the port opened) is returned as it is: it
 // can be no sentence the recorder uses.
 std::string readSentence(Channel& channel);

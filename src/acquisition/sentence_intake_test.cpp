@@ -20,11 +20,38 @@ TEST(SentenceIntake, NormalisingALine) {
       {"$GPGLL,4823.517,N,", "$GPGLL,4823.517,N,"},
       {"\n$IIZDA,184503.00", "$GPZDA,184503.00"},
       {"GPGLL,4823.517,N", "GGPLL,4823.517,N"},  // opened mid-line
-      {"\n\n$LCGLL,1", "\nGPCGLL,1"},            // only the first LF goes
+      {"\n\n$LCGLL,1", "$GPGLL,1"},              // the sentence starts at "$"
+      {"\n\nLCGLL,1", "\nGPGLL,1"},              // only the first LF goes
       {"a\nb", "aGP"},
       {"$AB", "$GP"},
       {"\n$AB", "$GP"},
       {"$A\xf8\xf9xyz", "$GP\xf9xyz"},
+  };
+  for (const Case& c : cases) {
+    FakeChannel channel({c.received});
+    EXPECT_EQ(readSentence(channel), c.normalised) << c.received;
+  }
+}
+
+TEST(SentenceIntake, ASentenceStartsAtTheLastAddressAndComma) {
+  struct Case {
+    const char* received;
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"\xb5\x62\x01\x07\x5c\x01$GNRMC,1", "$GPRMC,1"},       // after a binary frame
+      {"$GPGLL,4823.5$GPZDA,184503.00", "$GPZDA,184503.00"},  // one cut short by the next
+      {"$GPGLL,4823.517,N*1C!AIVDM,1", "!GPVDM,1"},
+      {"xx$PUBX,00,1", "$GPBX,00,1"},  // proprietary: "P" and a maker's code
+      {"xx$PGRME,1", "$GPRME,1"},
+      {"xx$PMTK314,1", "$GPTK314,1"},
+      {"$GPGLL,1$PAB,2", "$GPGLL,1$PAB,2"},        // "P" and two letters: no address
+      {"$GPGLL,1$GPGL,2", "$GPGLL,1$GPGL,2"},      // four characters
+      {"$GPGLL,1$GPGLLX,2", "$GPGLL,1$GPGLLX,2"},  // six, not proprietary
+      {"$GPGLL,1$gpzda,2", "$GPGLL,1$gpzda,2"},    // lower case is no address
+      {"$GPGLL,1$GPZDA", "$GPGLL,1$GPZDA"},        // no comma after it
+      {"ab$", "aGP"},
+      {"\x01\x02GLL,3", "\x01GPLL,3"},  // no start: taken as it came
   };
   for (const Case& c : cases) {
     FakeChannel channel({c.received});
