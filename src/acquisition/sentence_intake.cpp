@@ -57,7 +57,9 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
     SentenceKind kind = classifySentence(line, rules.timeId);
     if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) continue;
-    intake.sentenceBody = line.substr(kIdLength);
+    std::string body = line.substr(kIdLength);
+    if (rules.usable && !rules.usable(kind, body)) continue;
+    intake.sentenceBody = std::move(body);
     intake.lastSentenceId = line.substr(0, kIdLength);
     return kind;
   }

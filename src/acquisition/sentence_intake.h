@@ -28,14 +28,17 @@ std::string readSentence(Channel& channel);
 // identifier ("$GPZDA," unless FIXLOG.DEV names RMC) a time.
 SentenceKind classifySentence(std::string_view line, std::string_view timeId = "$GPZDA,");
 
-// Which sentence marks the time, and who hears of every line read (with its kind).
+// Which sentence marks the time, who hears of every line read (with its
+// kind), and whether a position or time sentence's body is one to use: one
+// refused is dropped like any other line.
 struct IntakeRules {
   std::string_view timeId = "$GPZDA,";
   std::function<void(SentenceKind)> onLine;
+  std::function<bool(SentenceKind, std::string_view body)> usable;
 };
 
-// Reads until a position or time sentence arrives, dropping every other line;
-// sets sentenceBody and lastSentenceId.
+// Reads until a usable position or time sentence arrives, dropping every
+// other line; sets sentenceBody and lastSentenceId.
 SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 

@@ -112,6 +112,26 @@ TEST(SentenceIntake, RecognisedSentencesSkipEverythingElse) {
   EXPECT_EQ(state.intake.sentenceBody, "");
 }
 
+TEST(SentenceIntake, RefusedBodiesAreDroppedButHeard) {
+  FakeChannel channel({"$GPGLL,,,,,,V,N", "$GPZDA,,,,,00,00", "$GPGLL,1,A", "$GPZDA,2"});
+  std::vector<SentenceKind> heard;
+  std::vector<std::string> asked;
+  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); },
+                          [&asked](SentenceKind, std::string_view body) {
+                            asked.emplace_back(body);
+                            return body.size() == 3 || body == "2";
+                          }};
+  RecorderState state;
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake, rules), SentenceKind::position);
+  EXPECT_EQ(state.intake.sentenceBody, "1,A");
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake, rules), SentenceKind::time);
+  EXPECT_EQ(state.intake.sentenceBody, "2");
+  EXPECT_EQ(asked, (std::vector<std::string>{",,,,,V,N", ",,,,00,00", "1,A", "2"}));
+  // The time sentence's watch still hears every one of them.
+  EXPECT_EQ(heard, (std::vector<SentenceKind>{SentenceKind::position, SentenceKind::time,
+                                              SentenceKind::position, SentenceKind::time}));
+}
+
 TEST(SentenceIntake, ShortLinesAreDroppedInAPass) {
   // A start mid-sentence leaves «4F» or «F»; empty lines and a lone LF are
   // noise too.
@@ -152,7 +172,7 @@ TEST(SentenceIntake, TheEntryLineIsOnlyClassified) {
   for (const Step& s : steps) channel.feed(s.line);
   RecorderState state;
   std::vector<SentenceKind> heard;
-  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }};
+  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }, {}};
   for (const Step& s : steps) {
     state.intake.lastSentenceId = "$GPGLL,";
     state.intake.sentenceBody = "kept";
@@ -172,7 +192,7 @@ TEST(SentenceIntake, AShortEntryLineIsDroppedLikeAnyOther) {
     state.intake.lastSentenceId = "$GPZDA,";
     std::vector<SentenceKind> heard;
     readEntrySentence(channel, state.intake,
-                      {"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }});
+                      {"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }, {}});
     EXPECT_EQ(heard, std::vector<SentenceKind>{SentenceKind::other}) << line;
     EXPECT_EQ(state.intake.lastSentenceId, "") << line;
   }
