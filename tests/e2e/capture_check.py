@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Checks FIXLOG's data files against gpsd's decoding of the same capture.
 
-Usage: capture_check.py GPSD_JSON HOUR_OFFSET DECIMAL DATA_FILE...
+Usage: capture_check.py GPSD_JSON CAPTURE HOUR_OFFSET DECIMAL DATA_FILE...
 
 GPSD_JSON holds gpspipe -w's (or gpsfake -p's) JSON lines; DECIMAL is Y when
 the files hold decimal degrees, N for degrees and minutes. Every complete data
 line (one ending in CR LF) with a time field is a record: its last position
 group must lie within 1e-5 degrees of a TPV of gpsd at the record's UTC time
 (the local time less the hour offset), to the second; every other group of the
-line (the first line of a run holds several) carries no time and must lie
-within 1e-3 degrees of some TPV. A record at a second where gpsd reports no fix
-(gpsd merges a receiver's first epochs while it learns its cycle) is listed but
-is no disagreement.
+line (the first line of a run holds several) carries no time: it must be the
+position of one of the capture's GLLs, and lie as close to gpsd's TPV at that
+GLL's time. A record at a second where gpsd reports no fix (gpsd merges a
+receiver's first epochs while it learns its cycle) is listed but is no
+disagreement.
 Prints one summary line, and each disagreement; exits 1 when there is one.
 """
 import json
@@ -19,7 +20,7 @@ import re
 import sys
 
 TOLERANCE = 1e-5 + 1e-9
-LOOSE = 1e-3  # an untimed group against every fix: about 100 m
+GLL = re.compile(rb"\$..GLL,([0-9.]*),([NS]),([0-9.]*),([EW]),([0-9]{6})")
 GROUP = re.compile(r"(-?) *([0-9.]+) (-?) *([0-9.]+) ")
 
 
@@ -32,7 +33,16 @@ def degrees(text, minutes_form):
 
 
 def main():
-    gpsd_file, offset, minutes_form = sys.argv[1], int(sys.argv[2]), sys.argv[3] != "Y"
+    gpsd_file, capture = sys.argv[1], sys.argv[2]
+    offset, minutes_form = int(sys.argv[3]), sys.argv[4] != "Y"
+    # Every GLL position of the capture with its UTC second.
+    glls = []
+    for m in GLL.finditer(open(capture, "rb").read()):
+        if not m.group(1) or not m.group(3):
+            continue
+        lat = degrees(m.group(1).decode(), True) * (-1 if m.group(2) == b"S" else 1)
+        lon = degrees(m.group(3).decode(), True) * (-1 if m.group(4) == b"W" else 1)
+        glls.append(((lat, lon), m.group(5).decode()))
     by_second = {}
     every = []
     for line in open(gpsd_file, encoding="utf-8", errors="replace"):
@@ -55,7 +65,7 @@ def main():
 
     records = loose = 0
     problems, silent = [], []
-    for path in sys.argv[4:]:
+    for path in sys.argv[5:]:
         data = open(path, "rb").read().decode("latin-1")
         for number, line in enumerate(data.split("\r\n")[:-1], 1):
             found = list(GROUP.finditer(line))
@@ -75,11 +85,18 @@ def main():
                 silent.append("%s: gpsd reports no fix at %s UTC" % (where, utc))
             elif not near(parsed[-1], by_second[utc]):
                 problems.append("%s at %s UTC; gpsd has %s" % (where, utc, by_second[utc]))
-            # The groups before it carry no time: each must lie near some fix of gpsd's.
+            # The groups before it carry no time: each is the position of a GLL of the
+            # capture, checked at that GLL's time.
             for group in parsed[:-1]:
                 loose += 1
-                if not near(group, every, LOOSE):
-                    problems.append("%s: group %s is nowhere near a fix of gpsd's" % (where, group))
+                seconds = [t for g, t in glls if near(group, [g])]
+                if not seconds:
+                    problems.append("%s: group %s is no GLL of the capture" % (where, group))
+                elif not any(t in by_second for t in seconds):
+                    silent.append("%s: gpsd reports no fix at %s UTC" % (where, seconds[0]))
+                elif not any(near(group, by_second.get(t, [])) for t in seconds):
+                    problems.append("%s: group %s at %s UTC; gpsd has %s" % (
+                        where, group, seconds[0], by_second.get(seconds[0])))
     print("%d records checked against %d gpsd fixes (%d with no gpsd fix at their second), "
           "%d untimed groups; %d disagreements" % (
               records, len(every), len(silent), loose, len(problems)))

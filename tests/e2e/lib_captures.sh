@@ -71,7 +71,7 @@ check_capture() {
   (cd "$dir" && timeout 600 "$FIXLOG_BIN" <"$dir/keys" >/dev/null 2>"$dir/fixlog.err") || true
   exec {keys}>&-
   unplug
-  python3 "$CAPTURE_CHECK" "$source/gpsd.json" -8 "$form" "$dir"/CAP.[0-9]*
+  python3 "$CAPTURE_CHECK" "$source/gpsd.json" "$source/capture.nmea" -8 "$form" "$dir"/CAP.[0-9]*
 }
 
 # records DIR: the data lines with a time field in DIR's data files.
