@@ -333,6 +333,40 @@ TEST(RecordStamp, ARecordTakesItsPositionsOwnTime) {
   }
 }
 
+// A tagged record, the program's first (its time with colons) or a later one.
+TEST(RecordStamp, ATaggedRecordTakesItsPositionsOwnTimeInTheSameForm) {
+  struct Case {
+    RecordStamp stamp;
+    bool first;
+    std::string file;
+  };
+  const Case cases[] = {
+      {RecordStamp::position, true, kGroup + "10:45:00 BUOY 7\r\n"},
+      {RecordStamp::sentence, true, kGroup + "10:45:01 BUOY 7\r\n"},
+      {RecordStamp::position, false, kGroup + kGroup + "104501 BUOY 7\r\n"},
+      {RecordStamp::sentence, false, kGroup + kGroup + "104502 BUOY 7\r\n"},
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.recordStamp = c.stamp;
+    answer(h, "1", "N");
+    auto tag = [&h] {
+      h.recorder.state.tag.message = "BUOY 7";
+      h.recorder.state.tag.pending = true;
+    };
+    h.serial.lines({zdaAt("184500"), gllAt("184500")});
+    if (c.first) {
+      h.serial.then(tag);
+      h.serial.line(zdaAt("184501"));
+    } else {
+      h.serial.lines({zdaAt("184501"), gllAt("184501")});
+      h.serial.then(tag);
+      h.serial.line(zdaAt("184502"));
+    }
+    EXPECT_EQ(run(h), c.file) << c.first;
+  }
+}
+
 TEST(RecordStamp, ALineWithoutAPositionTakesTheTimeSentences) {
   RecorderHarness h;
   answer(h, "1", "N");
