@@ -71,7 +71,8 @@ struct PositionState {
   double longitude = 0;
   // The UTC time (hhmmss) of the GLL that gave the current line's last
   // position group; empty when that GLL carried none. Also cleared by the
-  // loop (acquisition) when the line ends and when a fresh entry starts a file.
+  // loop (acquisition) when the line ends and when a fresh entry starts a
+  // file, and by the pause (operator), whose line end ends the line.
   std::string fixUtcTime;
 };
 
