@@ -27,7 +27,11 @@ float clockMinute(const std::string& clockText) {
 
 IntakeRules intakeRules(Recorder& recorder) {
   return {timeSentenceId(recorder.timeSentence),
-          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); }};
+          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); },
+          [&recorder](SentenceKind kind, std::string_view body) {
+            return kind == SentenceKind::position ? acceptPosition(recorder, body)
+                                                  : acceptTime(recorder, body);
+          }};
 }
 
 void enterAcquisition(Recorder& recorder) {
@@ -44,6 +48,7 @@ void enterAcquisition(Recorder& recorder) {
     // shown another minute, so it rotates once an hour instead of at once.
     state.sampling.rotationArmed = state.sampling.rotationMinute != minute;
     state.sampling.awaitingFirstRecord = true;
+    state.position.fixUtcTime.clear();  // a new file has no line in progress
   } else {
     state.keys.serialReopened = false;
   }
@@ -106,6 +111,20 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   return std::nullopt;
 }
 
+// The time field of the line: the time record's, or, when records are stamped
+// by their position and the line's last position group came from a GLL with
+// its own time, that time made local the same way and in the same form.
+std::string stampedTime(const Recorder& recorder) {
+  const RecorderState& state = recorder.state;
+  const std::string& recorded = state.time.localTimeDigits;
+  const std::string& utc = state.position.fixUtcTime;
+  if (recorder.recordStamp == RecordStamp::sentence || utc.size() != 6) return recorded;
+  const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
+  if (hour.size() != 2 || parseNumber(hour) > 23) return recorded;
+  if (recorded.size() == 8) return hour + ":" + utc.substr(2, 2) + ":" + utc.substr(4, 2);
+  return hour + utc.substr(2);
+}
+
 }  // namespace
 
 void completeRecord(Recorder& recorder) {
@@ -113,6 +132,8 @@ void completeRecord(Recorder& recorder) {
   Console& console = recorder.io.console;
   OutputFile& file = *recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
+  const std::string timeField = stampedTime(recorder);
+  state.position.fixUtcTime.clear();
 
   if (!state.tag.pending) {
     showPlainTime(recorder);
@@ -130,8 +151,8 @@ void completeRecord(Recorder& recorder) {
     console.spaceOut(kTaggingNoticeClearing.width);
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
-    } else if (state.time.localTimeDigits.size() == 6) {
-      writeText(file, state.time.localTimeDigits, false);
+    } else if (timeField.size() == 6) {
+      writeText(file, timeField, false);
     }
   } else {
     showTaggedTime(recorder);
@@ -140,7 +161,7 @@ void completeRecord(Recorder& recorder) {
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
     } else {
-      line = state.time.localTimeDigits + " ";
+      line = timeField + " ";
     }
     line += text::oneLine(state.tag.message);
     console.locate(kTagMessageField.row, kTagMessageField.column);

@@ -9,7 +9,7 @@ namespace fixlog {
 namespace {
 
 std::string gll(const std::string& body) {
-  return "$GPGLL," + body + ",184500.00,A*3C";
+  return "$GPGLL," + body + ",,A*3C";  // no time of its own: the time sentence stamps it
 }
 std::string zda(const std::string& body) {
   return "$GPZDA," + body + "*7E";
@@ -289,6 +289,152 @@ TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104504\r\n");
   EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
+}
+
+}  // namespace
+}  // namespace fixlog
+
+namespace fixlog {
+namespace {
+
+std::string gllAt(const std::string& hhmmss) {
+  return "$GPGLL,4823.517,N,12327.864,W," + hhmmss + ".00,A,A*6B";
+}
+const std::string kColdGll = "$GPGLL,,,,,,V,N*64";
+
+// A receiver that sends its time sentence before the GLL of each epoch: the
+// line of epoch t is completed by the time sentence of epoch t+1.
+TEST(RecordStamp, ARecordTakesItsPositionsOwnTime) {
+  struct Case {
+    RecordStamp stamp;
+    const char* hourOffset;
+    std::string (*gll)(const std::string&);
+    const char* times;  // the two records' time fields
+  };
+  const auto timeless = [](const std::string&) { return kPosition; };
+  const Case cases[] = {
+      {RecordStamp::position, "-8", gllAt, "104501104502"},
+      {RecordStamp::position, "10", gllAt, "044501044502"},
+      {RecordStamp::position, "5.5", gllAt, "054501054502"},  // the time record's own rule
+      {RecordStamp::sentence, "-8", gllAt, "104502104503"},
+      {RecordStamp::position, "-8", timeless, "104502104503"},  // a GLL without its time
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.recordStamp = c.stamp;
+    h.recorder.config.hourOffset = c.hourOffset;
+    answer(h, "1", "N");
+    h.serial.lines({zdaAt("184500"), c.gll("184500"), zdaAt("184501"), c.gll("184501"),
+                    zdaAt("184502"), c.gll("184502"), zdaAt("184503")});
+    const std::string times = c.times;
+    EXPECT_EQ(run(h),
+              kGroup + kGroup + times.substr(0, 6) + "\r\n" + kGroup + times.substr(6) + "\r\n")
+        << c.hourOffset << " " << c.times;
+  }
+}
+
+// A tagged record, the program's first (its time with colons) or a later one.
+TEST(RecordStamp, ATaggedRecordTakesItsPositionsOwnTimeInTheSameForm) {
+  struct Case {
+    RecordStamp stamp;
+    bool first;
+    std::string file;
+  };
+  const Case cases[] = {
+      {RecordStamp::position, true, kGroup + "10:45:00 BUOY 7\r\n"},
+      {RecordStamp::sentence, true, kGroup + "10:45:01 BUOY 7\r\n"},
+      {RecordStamp::position, false, kGroup + kGroup + "104501 BUOY 7\r\n"},
+      {RecordStamp::sentence, false, kGroup + kGroup + "104502 BUOY 7\r\n"},
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.recordStamp = c.stamp;
+    answer(h, "1", "N");
+    auto tag = [&h] {
+      h.recorder.state.tag.message = "BUOY 7";
+      h.recorder.state.tag.pending = true;
+    };
+    h.serial.lines({zdaAt("184500"), gllAt("184500")});
+    if (c.first) {
+      h.serial.then(tag);
+      h.serial.line(zdaAt("184501"));
+    } else {
+      h.serial.lines({zdaAt("184501"), gllAt("184501")});
+      h.serial.then(tag);
+      h.serial.line(zdaAt("184502"));
+    }
+    EXPECT_EQ(run(h), c.file) << c.first;
+  }
+}
+
+TEST(RecordStamp, ALineWithoutAPositionTakesTheTimeSentences) {
+  RecorderHarness h;
+  answer(h, "1", "N");
+  h.serial.lines({zdaAt("184500"), gllAt("184400"), zdaAt("184501"), zdaAt("184502")});
+  EXPECT_EQ(run(h), kGroup + "104502\r\n");
+}
+
+TEST(PositionSentences, OnlyFixesArePositionsAndRowSeventeenSaysWhenNone) {
+  struct Case {
+    PositionSentences positions;
+    std::vector<std::string> lines;
+    std::string file;
+    std::string row17;
+  };
+  const std::string zero = "   0.000     0.000 ";
+  const Case cases[] = {
+      {PositionSentences::fixes,
+       {zdaAt("184500"), kColdGll, zdaAt("184501"), kColdGll, zdaAt("184502")},
+       "104502\r\n",
+       "No fix from the receiver"},
+      {PositionSentences::fixes,
+       {zdaAt("184500"), kColdGll, zdaAt("184501"), kPosition, zdaAt("184502")},
+       kGroup + "104502\r\n",
+       ""},
+      {PositionSentences::fixes,
+       {zdaAt("184500"), "$GPGLL,4823.517,N,12327.864,W,184501.00,V,N", zdaAt("184501"),
+        "$GPGLL,36000.000,N,72000.000,E,184502.00,A,A", zdaAt("184502")},
+       "104502\r\n",
+       "No fix from the receiver"},
+      {PositionSentences::all,
+       {zdaAt("184500"), kColdGll, zdaAt("184501"), kColdGll, zdaAt("184502")},
+       zero + zero + "104502\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.positionSentences = c.positions;
+    answer(h, "1", "N");
+    for (const std::string& line : c.lines) h.serial.line(line);
+    EXPECT_EQ(run(h), c.file) << c.lines[1];
+    EXPECT_EQ(h.row(17), c.row17) << c.lines[1];
+  }
+}
+
+TEST(TimeSentences, OnesWithoutATimeAndADateAreNoise) {
+  for (const char* noise : {"$GPZDA,,,,,00,00", "$GPZDA,235960.00,31,12,2026,00,00", "$GPZDA,1845",
+                            "$GPZDA,184501.00,00,12,1995,00,00"}) {
+    RecorderHarness h;
+    answer(h, "1", "N");
+    h.serial.lines({zdaAt("184500"), kPosition, noise, kPosition, zdaAt("184501"), noise, kPosition,
+                    noise, zdaAt("184502")});
+    EXPECT_EQ(run(h), kGroup + kGroup + kGroup + "104502\r\n") << noise;
+    EXPECT_FALSE(h.files.exists("SURVEY.001")) << noise;
+    EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen) << noise;
+    EXPECT_EQ(h.clock.timeText(), "10:45:02") << noise;
+  }
+}
+
+TEST(TimeSentences, AnRmcWithoutATimeOrADateIsNoise) {
+  RecorderHarness h;
+  h.recorder.timeSentence = TimeSentence::rmc;
+  answer(h, "1", "N");
+  h.serial.lines({"$GPRMC,184500.00,A,,,,,,,211295,,,A", kPosition, "$GPRMC,,V,,,,,,,,,,N",
+                  kPosition, "$GPRMC,184501.00,V,,,,,,,,,,N",
+                  "$GPRMC,184501.00,A,4823.517,N,12327.864,W,0.0,0.0,211295,,,A", kPosition,
+                  "$GPRMC,184502.00,A,4823.517,N,12327.864,W,0.0,0.0,211295,,,A"});
+  EXPECT_EQ(run(h), kGroup + kGroup + kGroup + "104502\r\n");
+  EXPECT_FALSE(h.files.exists("SURVEY.001"));
 }
 
 }  // namespace

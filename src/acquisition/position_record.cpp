@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "acquisition/receiver_fields.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
+#include "recorder/notice_line.h"
 #include "state/operation_error.h"
 #include "state/screen_layout.h"
 
@@ -121,6 +123,7 @@ void showPosition(Console& console, const PositionFields& f) {
 void recordPosition(Recorder& recorder, std::string_view body) {
   const PositionFields fields = splitFields(body);
   RecorderState& state = recorder.state;
+  state.position.fixUtcTime = fixTimeOfDay(body);
 
   showPosition(recorder.io.console, fields);
 
@@ -146,6 +149,20 @@ void recordPosition(Recorder& recorder, std::string_view body) {
                    : degreesMinutesText(state.position.longitude, "#####.###");
   group += ' ';
   writeText(*recorder.dataFile, group, true);
+}
+
+bool acceptPosition(Recorder& recorder, std::string_view body) {
+  if (recorder.positionSentences == PositionSentences::all) return true;
+  const bool fix = isFix(body);
+  if (fix == !noticeRaised(recorder, Notice::noFix)) return fix;
+  if (fix) {
+    clearNotice(recorder, Notice::noFix);
+    recorder.log.write("fix", "the receiver sends fixes");
+  } else {
+    raiseNotice(recorder, Notice::noFix, kNoFixNotice);
+    recorder.log.write("fix", "none: the receiver's GLL is marked invalid or incomplete");
+  }
+  return fix;
 }
 
 }  // namespace fixlog

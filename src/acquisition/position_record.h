@@ -10,4 +10,11 @@ namespace fixlog {
 // masked fields and blanks) to the data file, without a line end.
 void recordPosition(Recorder& recorder, std::string_view body);
 
+inline constexpr std::string_view kNoFixNotice = "No fix from the receiver";
+
+// Whether a GLL body is a position: a fix, or any GLL with POSITIONS = all.
+// While the receiver sends GLLs that are no fix, row 17 says so; the next fix
+// clears it.
+bool acceptPosition(Recorder& recorder, std::string_view body);
+
 }  // namespace fixlog

@@ -5,10 +5,35 @@ namespace {
 
 constexpr size_t kIdLength = 7;  // "$GPGLL," and "$GPZDA,"
 
+bool addressCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether a sentence address and its comma follow the "$" or "!" at `at`: a
+// talker and a type (five characters), or a proprietary "P" and a maker's
+// code of three characters or more.
+bool addressFollows(std::string_view line, size_t at) {
+  size_t end = at + 1;
+  while (end < line.size() && addressCharacter(line[end])) ++end;
+  if (end >= line.size() || line[end] != ',') return false;
+  const size_t length = end - at - 1;
+  return length == 5 || (length >= 4 && line[at + 1] == 'P');
+}
+
 }  // namespace
+
+size_t sentenceStart(std::string_view line) {
+  for (size_t at = line.find_last_of("$!"); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : line.find_last_of("$!", at - 1)) {
+    if (addressFollows(line, at)) return at;
+  }
+  return 0;
+}
 
 std::string readSentence(Channel& channel) {
   std::string line = channel.readLine();
+  // A binary frame, or a sentence cut short by the next one, goes.
+  line.erase(0, sentenceStart(line));
   if (!line.empty() && line.front() == '\n') line.erase(0, 1);
   // The tail of a sentence cut when the port opened: noise, of kind other.
   if (line.size() < 3) return line;
@@ -32,7 +57,9 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
     SentenceKind kind = classifySentence(line, rules.timeId);
     if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) continue;
-    intake.sentenceBody = line.substr(kIdLength);
+    std::string body = line.substr(kIdLength);
+    if (rules.usable && !rules.usable(kind, body)) continue;
+    intake.sentenceBody = std::move(body);
     intake.lastSentenceId = line.substr(0, kIdLength);
     return kind;
   }

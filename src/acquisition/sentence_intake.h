@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,9 +12,14 @@ namespace fixlog {
 
 enum class SentenceKind { position, time, other };
 
-// One line from the receiver, normalised: a leading LF (left by the CR LF of
-// the line before) is removed and the talker becomes "GP", so any two-letter
-// talker reads alike. A line of fewer than three characters (the last one
+// Where the sentence of a received line starts: at its last "$" or "!" that
+// a sentence address (talker and type, or proprietary "P...") and a comma
+// follow. 0 when none does: the line is then taken as it came.
+size_t sentenceStart(std::string_view line);
+
+// One line from the receiver, normalised: what comes before its sentence's
+// start is dropped, a leading LF is removed and the talker becomes "GP", so
+// any two-letter talker reads alike. A line of fewer than three characters (the last one
 // or two of a sentence cut when the port opened) is returned as it is: it
 // can be no sentence the recorder uses.
 std::string readSentence(Channel& channel);
@@ -22,14 +28,17 @@ std::string readSentence(Channel& channel);
 // identifier ("$GPZDA," unless FIXLOG.DEV names RMC) a time.
 SentenceKind classifySentence(std::string_view line, std::string_view timeId = "$GPZDA,");
 
-// Which sentence marks the time, and who hears of every line read (with its kind).
+// Which sentence marks the time, who hears of every line read (with its
+// kind), and whether a position or time sentence's body is one to use: one
+// refused is dropped like any other line.
 struct IntakeRules {
   std::string_view timeId = "$GPZDA,";
   std::function<void(SentenceKind)> onLine;
+  std::function<bool(SentenceKind, std::string_view body)> usable;
 };
 
-// Reads until a position or time sentence arrives, dropping every other line;
-// sets sentenceBody and lastSentenceId.
+// Reads until a usable position or time sentence arrives, dropping every
+// other line; sets sentenceBody and lastSentenceId.
 SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 

@@ -20,11 +20,38 @@ TEST(SentenceIntake, NormalisingALine) {
       {"$GPGLL,4823.517,N,", "$GPGLL,4823.517,N,"},
       {"\n$IIZDA,184503.00", "$GPZDA,184503.00"},
       {"GPGLL,4823.517,N", "GGPLL,4823.517,N"},  // opened mid-line
-      {"\n\n$LCGLL,1", "\nGPCGLL,1"},            // only the first LF goes
+      {"\n\n$LCGLL,1", "$GPGLL,1"},              // the sentence starts at "$"
+      {"\n\nLCGLL,1", "\nGPGLL,1"},              // only the first LF goes
       {"a\nb", "aGP"},
       {"$AB", "$GP"},
       {"\n$AB", "$GP"},
       {"$A\xf8\xf9xyz", "$GP\xf9xyz"},
+  };
+  for (const Case& c : cases) {
+    FakeChannel channel({c.received});
+    EXPECT_EQ(readSentence(channel), c.normalised) << c.received;
+  }
+}
+
+TEST(SentenceIntake, ASentenceStartsAtTheLastAddressAndComma) {
+  struct Case {
+    const char* received;
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"\xb5\x62\x01\x07\x5c\x01$GNRMC,1", "$GPRMC,1"},       // after a binary frame
+      {"$GPGLL,4823.5$GPZDA,184503.00", "$GPZDA,184503.00"},  // one cut short by the next
+      {"$GPGLL,4823.517,N*1C!AIVDM,1", "!GPVDM,1"},
+      {"xx$PUBX,00,1", "$GPBX,00,1"},  // proprietary: "P" and a maker's code
+      {"xx$PGRME,1", "$GPRME,1"},
+      {"xx$PMTK314,1", "$GPTK314,1"},
+      {"$GPGLL,1$PAB,2", "$GPGLL,1$PAB,2"},        // "P" and two letters: no address
+      {"$GPGLL,1$GPGL,2", "$GPGLL,1$GPGL,2"},      // four characters
+      {"$GPGLL,1$GPGLLX,2", "$GPGLL,1$GPGLLX,2"},  // six, not proprietary
+      {"$GPGLL,1$gpzda,2", "$GPGLL,1$gpzda,2"},    // lower case is no address
+      {"$GPGLL,1$GPZDA", "$GPGLL,1$GPZDA"},        // no comma after it
+      {"ab$", "aGP"},
+      {"\x01\x02GLL,3", "\x01GPLL,3"},  // no start: taken as it came
   };
   for (const Case& c : cases) {
     FakeChannel channel({c.received});
@@ -85,6 +112,26 @@ TEST(SentenceIntake, RecognisedSentencesSkipEverythingElse) {
   EXPECT_EQ(state.intake.sentenceBody, "");
 }
 
+TEST(SentenceIntake, RefusedBodiesAreDroppedButHeard) {
+  FakeChannel channel({"$GPGLL,,,,,,V,N", "$GPZDA,,,,,00,00", "$GPGLL,1,A", "$GPZDA,2"});
+  std::vector<SentenceKind> heard;
+  std::vector<std::string> asked;
+  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); },
+                          [&asked](SentenceKind, std::string_view body) {
+                            asked.emplace_back(body);
+                            return body.size() == 3 || body == "2";
+                          }};
+  RecorderState state;
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake, rules), SentenceKind::position);
+  EXPECT_EQ(state.intake.sentenceBody, "1,A");
+  EXPECT_EQ(readRecognisedSentence(channel, state.intake, rules), SentenceKind::time);
+  EXPECT_EQ(state.intake.sentenceBody, "2");
+  EXPECT_EQ(asked, (std::vector<std::string>{",,,,,V,N", ",,,,00,00", "1,A", "2"}));
+  // The time sentence's watch still hears every one of them.
+  EXPECT_EQ(heard, (std::vector<SentenceKind>{SentenceKind::position, SentenceKind::time,
+                                              SentenceKind::position, SentenceKind::time}));
+}
+
 TEST(SentenceIntake, ShortLinesAreDroppedInAPass) {
   // A start mid-sentence leaves «4F» or «F»; empty lines and a lone LF are
   // noise too.
@@ -125,7 +172,7 @@ TEST(SentenceIntake, TheEntryLineIsOnlyClassified) {
   for (const Step& s : steps) channel.feed(s.line);
   RecorderState state;
   std::vector<SentenceKind> heard;
-  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }};
+  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }, {}};
   for (const Step& s : steps) {
     state.intake.lastSentenceId = "$GPGLL,";
     state.intake.sentenceBody = "kept";
@@ -145,7 +192,7 @@ TEST(SentenceIntake, AShortEntryLineIsDroppedLikeAnyOther) {
     state.intake.lastSentenceId = "$GPZDA,";
     std::vector<SentenceKind> heard;
     readEntrySentence(channel, state.intake,
-                      {"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }});
+                      {"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }, {}});
     EXPECT_EQ(heard, std::vector<SentenceKind>{SentenceKind::other}) << line;
     EXPECT_EQ(state.intake.lastSentenceId, "") << line;
   }

@@ -32,17 +32,20 @@ void placeTimeField(Recorder& recorder) {
 
 }  // namespace
 
+std::string localHourText(std::string_view utcHour, const std::string& hourOffset) {
+  float hour = toSingle(parseNumber(utcHour) + parseNumber(hourOffset));
+  if (hour > 23) hour = hour - 24;
+  if (hour < 0) hour = hour + 24;
+  return padHour(text::right(padHour(numberText(hour)), 2));
+}
+
 void recordTime(Recorder& recorder, std::string_view body) {
   RecorderState& state = recorder.state;
   // A body too short to hold hhmmss cannot give a valid time of day.
   if (body.size() < 6) throw OperationError(failure::kIllegalFunctionCall);
   const std::string timeText = text::left(body, 6);
 
-  float hour =
-      toSingle(parseNumber(text::left(timeText, 2)) + parseNumber(recorder.config.hourOffset));
-  if (hour > 23) hour = hour - 24;
-  if (hour < 0) hour = hour + 24;
-  std::string hourText = text::right(padHour(numberText(hour)), 2);
+  const std::string hourText = localHourText(text::left(timeText, 2), recorder.config.hourOffset);
 
   state.time.localTimeDigits = hourText + text::mid(timeText, 3, 2) + text::mid(timeText, 5, 2);
   setClockFromDigits(recorder);

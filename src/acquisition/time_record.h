@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "recorder/recorder.h"
@@ -10,6 +11,10 @@ namespace fixlog {
 // program's first time record shows the date.
 void recordTime(Recorder& recorder, std::string_view body);
 void setClockFromDigits(Recorder& recorder);
+
+// The two-digit local hour of a UTC hour text with the configured hour
+// offset, made as every time record makes it.
+std::string localHourText(std::string_view utcHour, const std::string& hourOffset);
 
 // The two ways the "Local time: " field shows the record's time.
 void showPlainTime(Recorder& recorder);

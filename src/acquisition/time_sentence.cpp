@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "acquisition/receiver_fields.h"
 #include "recorder/notice_line.h"
 
 namespace fixlog {
@@ -51,6 +52,10 @@ std::string zdaBodyFromRmc(std::string_view rmcBody) {
 std::string timeRecordBody(const Recorder& recorder, std::string_view body) {
   if (recorder.timeSentence == TimeSentence::rmc) return zdaBodyFromRmc(body);
   return std::string(body);
+}
+
+bool acceptTime(const Recorder& recorder, std::string_view body) {
+  return holdsTimeAndDate(timeRecordBody(recorder, body));
 }
 
 void watchTimeSentence(Recorder& recorder, SentenceKind kind) {

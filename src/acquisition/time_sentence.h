@@ -16,6 +16,10 @@ std::string zdaBodyFromRmc(std::string_view rmcBody);
 // The body the time record reads for the sampled time sentence.
 std::string timeRecordBody(const Recorder& recorder, std::string_view body);
 
+// Whether a time sentence carries a time of day and a date: one that does not
+// (a receiver before it knows the time, a leap second) is noise.
+bool acceptTime(const Recorder& recorder, std::string_view body);
+
 inline constexpr int64_t kMissingTimeHintMicros = 30'000'000;
 inline constexpr std::string_view kMissingTimeHint =
     "No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV";

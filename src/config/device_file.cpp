@@ -70,6 +70,20 @@ TimeSentence timeSentence(std::string_view value, int line) {
   throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (ZDA or RMC)");
 }
 
+PositionSentences positionSentences(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "FIXES") return PositionSentences::fixes;
+  if (v == "ALL") return PositionSentences::all;
+  throw DeviceFileError(line, "unknown POSITIONS value " + quoted(value) + " (fixes or all)");
+}
+
+RecordStamp recordStamp(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "POSITION") return RecordStamp::position;
+  if (v == "SENTENCE") return RecordStamp::sentence;
+  throw DeviceFileError(line, "unknown STAMP value " + quoted(value) + " (position or sentence)");
+}
+
 }  // namespace
 
 DeviceFileError::DeviceFileError(int line, const std::string& problem)
@@ -118,6 +132,10 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       settings.sound = soundMode(value, lineNumber);
     } else if (name == "TIME") {
       settings.time = timeSentence(value, lineNumber);
+    } else if (name == "POSITIONS") {
+      settings.positions = positionSentences(value, lineNumber);
+    } else if (name == "STAMP") {
+      settings.stamp = recordStamp(value, lineNumber);
     } else if (name == "LOG") {
       if (value.empty()) throw DeviceFileError(lineNumber, "empty LOG value (a path, or off)");
       settings.log = text::upper(value) == "OFF" ? std::string() : std::string(value);

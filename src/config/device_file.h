@@ -20,9 +20,9 @@ class DeviceFileError : public std::runtime_error {
 };
 
 // Reads the text of FIXLOG.DEV: `KEY = VALUE` lines, blank lines and lines
-// starting with "#" ignored. Keys and the CLOCK, SOUND and TIME values are matched
-// without regard to case; device paths are kept as written. Settings the file
-// does not name keep their defaults.
+// starting with "#" ignored. Keys and the CLOCK, SOUND, TIME, POSITIONS and STAMP values are
+// matched without regard to case; device paths are kept as written. Settings the file does not name
+// keep their defaults.
 DeviceSettings parseDeviceFile(std::string_view text);
 
 }  // namespace fixlog

@@ -109,6 +109,41 @@ TEST(DeviceFile, TimeSentence) {
   }
 }
 
+TEST(DeviceFile, PositionsAndStamp) {
+  struct Case {
+    const char* text;
+    PositionSentences positions;
+    RecordStamp stamp;
+  };
+  const Case cases[] = {
+      {"", PositionSentences::fixes, RecordStamp::position},
+      {"POSITIONS = fixes\nSTAMP = position", PositionSentences::fixes, RecordStamp::position},
+      {"positions = ALL\r\n", PositionSentences::all, RecordStamp::position},
+      {"Stamp = Sentence", PositionSentences::fixes, RecordStamp::sentence},
+  };
+  for (const Case& c : cases) {
+    const DeviceSettings settings = parseDeviceFile(c.text);
+    EXPECT_EQ(settings.positions, c.positions) << c.text;
+    EXPECT_EQ(settings.stamp, c.stamp) << c.text;
+  }
+  const struct {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"POSITIONS = valid", "FIXLOG.DEV line 1: unknown POSITIONS value \"valid\" (fixes or all)"},
+      {"\nSTAMP =", "FIXLOG.DEV line 2: unknown STAMP value \"\" (position or sentence)"},
+      {"STAMP = gll", "FIXLOG.DEV line 1: unknown STAMP value \"gll\" (position or sentence)"},
+  };
+  for (const auto& c : refused) {
+    try {
+      parseDeviceFile(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const DeviceFileError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST(DeviceFile, EventLogPath) {
   EXPECT_EQ(parseDeviceFile("").log, "FIXLOG.LOG");
   EXPECT_EQ(parseDeviceFile("LOG = /var/log/fixlog/survey.log\n").log,

@@ -11,6 +11,13 @@ enum class ClockMode { program, system };
 // The sentence that carries the time: ZDA, or RMC for receivers that send no ZDA.
 enum class TimeSentence { zda, rmc };
 
+// Which GLL sentences are positions: only fixes (status A, a mode other than
+// N, fields present and in range), or every one as it comes, empty fields read as 0.
+enum class PositionSentences { fixes, all };
+// The time a record is stamped with: its position's own UTC time when the GLL
+// carries one, or always the time sentence's that completes the line.
+enum class RecordStamp { position, sentence };
+
 inline constexpr std::string_view kZdaId = "$GPZDA,";
 inline constexpr std::string_view kRmcId = "$GPRMC,";
 
@@ -26,6 +33,8 @@ struct DeviceSettings {
   ClockMode clock = ClockMode::program;
   SoundMode sound = SoundMode::automatic;
   TimeSentence time = TimeSentence::zda;
+  PositionSentences positions = PositionSentences::fixes;
+  RecordStamp stamp = RecordStamp::position;
   // The event log's path; empty for none (LOG = off).
   std::string log = "FIXLOG.LOG";
 };

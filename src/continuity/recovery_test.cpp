@@ -129,18 +129,15 @@ TEST(RecoveryDelay, DoublesUpToThirtySeconds) {
   EXPECT_EQ(recoveryDelaySeconds(100), 30);
 }
 
-TEST_F(RecoveryTest, TimeSentenceErrorsReachRecovery) {
-  for (const char* body : {",,,,,,", "235960", "1845"}) {
-    RecorderHarness r;
-    r.keys.type("1\rsurvey\rN\r\r");
-    r.serial.lines(
-        {kPosition, kPosition, zdaAt("184501"), kPosition, "$GPZDA," + std::string(body)});
-    r.serial.lines({kPosition, kPosition});
-    runPhases(r.recorder, ProgramPhase::recordingSetup);
-    EXPECT_EQ(r.files.contents("SURVEY.000"), kGroup + kGroup) << body;
-    EXPECT_EQ(r.files.contents("SURVEY.001"), kGroup) << body;
-    EXPECT_EQ(r.clock.timeText(), "10:45:01") << body;  // a refused time leaves the clock
-  }
+TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
+  // An hour offset of 30 takes UTC 20h to 26h, past the single correction.
+  h.recorder.config.hourOffset = "30";
+  h.serial.lines({kPosition, kPosition, zdaAt("014501"), kPosition, zdaAt("200000")});
+  h.serial.lines({kPosition, kPosition});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
+  EXPECT_EQ(h.clock.timeText(), "07:45:01");  // a refused time leaves the clock
 }
 
 TEST_F(RecoveryTest, DeferredTerminationSurvivesRecoveryAndEndsAfterSetUp) {

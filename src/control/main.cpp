@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   recorder.syncSystemClock = devices.clock == ClockMode::system;
   recorder.timeSentence = devices.time;
+  recorder.positionSentences = devices.positions;
+  recorder.recordStamp = devices.stamp;
   recorder.devices = devices;
   std::unique_ptr<LogFile> log;
   if (!devices.log.empty()) {

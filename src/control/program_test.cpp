@@ -146,8 +146,7 @@ TEST(Terminate, ClosesBothFilesAndLeavesTheCursorOnRowTwentyThree) {
   RecorderHarness h;
   h.keys.type("1\rsurvey\rY\r\r");
   h.keys.press(std::string(1, 26));
-  h.serial.lines({"$GPGLL,4823.517,N,12327.864,W", "$GPGLL,4823.517,N,12327.864,W",
-                  "$GPGLL,4823.517,N,12327.864,W"});
+  h.serial.lines({kPosition, kPosition, kPosition});
   EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
   EXPECT_FALSE(h.serial.isOpen());
   EXPECT_EQ(h.files.openCount(), 0);

@@ -77,6 +77,7 @@ void pauseRecording(Recorder& recorder) {
   console.locate(kPausedNoticeClearing.row, kPausedNoticeClearing.column);
   console.print(blanksOver(kPausedNoticeClearing));
   writeText(*recorder.dataFile, "", false);
+  recorder.state.position.fixUtcTime.clear();  // the line it ends took no time
 }
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {

@@ -103,6 +103,21 @@ TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
   EXPECT_EQ(h.console.screen().rowText(19).substr(49, 24), std::string(24, ' '));
 }
 
+// The pause ends a line of positions; a time sentence alone after it is no
+// position's record and takes its own time.
+TEST_F(KeyboardCommandsTest, ALineAfterAPauseTakesNoTimeFromThePositionsBeforeIt) {
+  answers();
+  const std::string gll = "$GPGLL,4823.517,N,12327.864,W,184501.00,A,A*6B";
+  h.serial.lines({zda(0), kPosition, zda(1)});
+  h.serial.then([this] {
+    h.keys.press(kCtrlP);
+    h.keys.press(kCtrlP);
+  });
+  h.serial.lines({gll, zda(2)});
+  run();
+  EXPECT_EQ(file(), kGroup + kGroup + "\r\n104502\r\n");
+}
+
 TEST_F(KeyboardCommandsTest, PauseReminderEvery32000PollsCountingOnAcrossPauses) {
   answers();
   h.recorder.state.keys.pausePollCount = 31990;

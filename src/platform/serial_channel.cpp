@@ -8,6 +8,10 @@ namespace fixlog {
 namespace {
 
 constexpr uint8_t kEndOfInput = 26;
+
+bool printableText(uint8_t byte) {
+  return (byte >= 0x20 && byte < 0x7f) || byte == '\t';
+}
 // Waits for control lines look again this often, so a break request is
 // honoured within 50 ms; elapsed time itself is counted in clock ticks.
 constexpr int64_t kPollMicros = 10'000;
@@ -68,7 +72,7 @@ void SerialChannel::openPort(const SerialSettings& s) {
     device_.setDtr(true);
     if (!s.rtsOff) device_.setRts(true);
     queue_.clear();
-    afterEndOfInput_ = false;
+    afterEndOfInput_ = afterCarriageReturn_ = lastLineBinary_ = false;
     if (s.openTimeout > 0) {
       auto peerReady = [&] {
         const ModemLines lines = device_.modemLines();
@@ -88,24 +92,39 @@ void SerialChannel::openPort(const SerialSettings& s) {
 std::string SerialChannel::readLine() try {
   if (!open_) throw OperationError(failure::kDeviceIoError);
   std::string line;
-  bool afterLineFeed = false;  // the last byte kept was an LF
+  bool binary = false;  // a byte of this line is not printable text
   for (;;) {
     const uint8_t byte = queue_.take(interrupts_);
+    if (afterCarriageReturn_) {
+      afterCarriageReturn_ = false;
+      if (byte == '\n') continue;  // CR LF is one line end
+    }
     if (afterEndOfInput_) {
       if (byte == ' ') continue;
       afterEndOfInput_ = false;
-      if (byte == ',' || byte == '\r') continue;
+      if (byte == ',' || byte == '\n') continue;
+      if (byte == '\r') {
+        afterCarriageReturn_ = true;
+        continue;
+      }
     }
     if (byte == 0) continue;
-    if (byte == kEndOfInput && settings_.asciiMode) {
+    // Ctrl+Z ends the input only in text: inside a binary frame, or at the
+    // start of a line that a binary frame's CR or LF began, it is data.
+    const bool inText = !binary && !(line.empty() && lastLineBinary_);
+    if (byte == kEndOfInput && settings_.asciiMode && inText) {
       if (line.empty()) throw OperationError(failure::kInputPastEnd);
       afterEndOfInput_ = true;
+      lastLineBinary_ = false;
       return line;
     }
-    // A CR ends the line, and the LF a receiver sends after it stays queued
-    // for the next one; a CR straight after LFs is part of the line.
-    if (byte == '\r' && !afterLineFeed) return line;
-    afterLineFeed = byte == '\n';
+    // A line ends at CR, at LF, or at CR LF.
+    if (byte == '\r' || byte == '\n') {
+      afterCarriageReturn_ = byte == '\r';
+      lastLineBinary_ = binary;
+      return line;
+    }
+    if (!printableText(byte)) binary = true;
     if (line.size() < kMaxLine) line += static_cast<char>(byte);
   }
 } catch (const OperationError& e) {
@@ -149,7 +168,7 @@ void SerialChannel::close() {
 void SerialChannel::release() {
   if (open_) device_.release();
   open_ = false;
-  afterEndOfInput_ = false;
+  afterEndOfInput_ = afterCarriageReturn_ = lastLineBinary_ = false;
   queue_.clear();
 }
 

@@ -52,6 +52,10 @@ class SerialChannel : public Channel {
   // The last line ended at an end-of-input byte: blanks and one comma or CR
   // after it still belong to that ending.
   bool afterEndOfInput_ = false;
+  // The last line ended at a CR: an LF straight after it ends no second line.
+  bool afterCarriageReturn_ = false;
+  // The last line held a byte that is not printable text (a binary frame).
+  bool lastLineBinary_ = false;
 };
 
 }  // namespace fixlog

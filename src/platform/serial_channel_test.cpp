@@ -139,15 +139,15 @@ struct LineCase {
 TEST_F(SerialChannelTest, CuttingLines) {
   using namespace std::string_literals;
   const LineCase cases[] = {
-      {"CR LF ends leave the LF to the next line",
-       "$GPGLL,1\r\n$GPZDA,2\r\n",
-       {"$GPGLL,1", "\n$GPZDA,2"}},
+      {"CR LF is one line end", "$GPGLL,1\r\n$GPZDA,2\r\n", {"$GPGLL,1", "$GPZDA,2"}},
+      {"LF-only ends", "$GPGLL,1\n$GPZDA,2\n", {"$GPGLL,1", "$GPZDA,2"}},
+      {"LF CR is two ends", "a\n\rb\r", {"a", "", "b"}},
       {"CR-only ends", "$GPGLL,1\r$GPZDA,2\r", {"$GPGLL,1", "$GPZDA,2"}},
-      {"an LF run and the CR after it belong to the line", "\n\r\n$GPGLL,1\r", {"\n\r\n$GPGLL,1"}},
-      {"a CR after a CR ends again", "\n\r\rX\r", {"\n\r", "X"}},
+      {"LFs and CRs each end a line, CR LF once", "\n\r\n$GPGLL,1\r", {"", "", "$GPGLL,1"}},
+      {"a CR after a CR ends again", "\n\r\rX\r", {"", "", "", "X"}},
       {"empty lines", "\r\r", {"", ""}},
       {"NUL is dropped", "a\0b\0\r"s, {"ab"}},
-      {"an LF inside stays", "a\nb\rc\r", {"a\nb", "c"}},
+      {"an LF ends a line", "a\nb\rc\r", {"a", "b", "c"}},
       {"end of input ends a line",
        "abc\x1a"
        "def\r",
@@ -155,7 +155,8 @@ TEST_F(SerialChannelTest, CuttingLines) {
       {"blanks and a comma after it go", "abc\x1a  ,def\r", {"abc", "def"}},
       {"a CR after it goes", "abc\x1a\rdef\r", {"abc", "def"}},
       {"only one comma goes", "abc\x1a,,d\r", {"abc", ",d"}},
-      {"an LF after it stays", "abc\x1a\ndef\r", {"abc", "\ndef"}},
+      {"an LF after it goes", "abc\x1a\ndef\r", {"abc", "def"}},
+      {"a CR LF after it goes", "abc\x1a\r\ndef\r", {"abc", "def"}},
       {"at the start of a read it fails",
        "\x1a"
        "abc\r",
@@ -174,6 +175,26 @@ TEST_F(SerialChannelTest, CuttingLines) {
        {"ab\x1a"
         "c"},
        true},
+      {"inside a binary frame it is data",
+       "\xb5\x62\x01\x1a"
+       "x$GPRMC,1\r",
+       {"\xb5\x62\x01\x1a"
+        "x$GPRMC,1"}},
+      {"after a binary byte, text or not",
+       "\x01"
+       "ab\x1a\r",
+       {"\x01"
+        "ab\x1a"}},
+      {"at the start of a line a binary frame's CR began",
+       "\xb5\r\x1a"
+       "b\r",
+       {"\xb5",
+        "\x1a"
+        "b"}},
+      {"after a text line it ends the input again",
+       "\xb5\rtext\r\x1a"
+       "c\r",
+       {"\xb5", "text", "!Input past end of file", "c"}},
       {"commas and top-bit bytes are ordinary", "$GPGLL,\xf8,\x80\r", {"$GPGLL,\xf8,\x80"}},
   };
   for (const LineCase& c : cases) {

@@ -22,6 +22,8 @@ std::string deviceText(const DeviceSettings& d) {
                                                     : "auto";
   return "FIXLOG.DEV: COM1 = " + d.com1 + ", COM2 = " + d.com2 + ", CLOCK = " + clock +
          ", SOUND = " + sound + ", TIME = " + (d.time == TimeSentence::rmc ? "RMC" : "ZDA") +
+         ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
+         ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
          ", LOG = " + (d.log.empty() ? std::string("off") : d.log);
 }
 

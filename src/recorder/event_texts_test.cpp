@@ -80,6 +80,7 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
   h.files.setFile("FIXLOG.CFG", crlf(kCfgLines));
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   h.recorder.devices.time = TimeSentence::rmc;
+  h.recorder.devices.positions = PositionSentences::all;
   h.recorder.devices.log = "survey.log";
   h.keys.type("1\rsurvey\rY\r\r");
   h.serial.line(kPosition);  // then the receiver goes quiet and SIGTERM comes
@@ -89,7 +90,8 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
   EXPECT_EQ(events.front(),
             std::string("start FIXLOG ") + FIXLOG_VERSION +
                 "; FIXLOG.DEV: COM1 = /dev/ttyUSB0, COM2 = /dev/ttyS1, CLOCK = "
-                "program, SOUND = auto, TIME = RMC, LOG = survey.log; FIXLOG.CFG: port \"COM1\", "
+                "program, SOUND = auto, TIME = RMC, POSITIONS = all, STAMP = position, LOG = "
+                "survey.log; FIXLOG.CFG: port \"COM1\", "
                 "options \"\", speed 4800, interval mode 0, rotation 1 min, recover \"Y\", sound "
                 "\"N\", NMEA mode \"0\", hour offset \"-8\", open text \"COM1: 4800,N,8,1,ASC\"");
   EXPECT_EQ(events.back(), "end stop signal (SIGTERM or SIGHUP)");

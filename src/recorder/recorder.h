@@ -51,6 +51,10 @@ struct Recorder {
   bool syncSystemClock = false;
   // TIME in FIXLOG.DEV: the sentence that plays the time sentence's part.
   TimeSentence timeSentence = TimeSentence::zda;
+  // POSITIONS in FIXLOG.DEV: whether a GLL must be a fix to be a position.
+  PositionSentences positionSentences = PositionSentences::fixes;
+  // STAMP in FIXLOG.DEV: whose time a record's time field is.
+  RecordStamp recordStamp = RecordStamp::position;
   // FIXLOG.DEV as read, for the event log's start line.
   DeviceSettings devices;
   // Written by every phase that has an event to note; never read back.

@@ -69,6 +69,11 @@ struct SamplingState {
 struct PositionState {
   double latitude = 0;
   double longitude = 0;
+  // The UTC time (hhmmss) of the GLL that gave the current line's last
+  // position group; empty when that GLL carried none. Also cleared by the
+  // loop (acquisition) when the line ends and when a fresh entry starts a
+  // file, and by the pause (operator), whose line end ends the line.
+  std::string fixUtcTime;
 };
 
 // The time record (acquisition/time_record): the last record's local time.

@@ -98,8 +98,9 @@ class ScriptedChannel : public Channel {
 };
 
 // Sentences the recorder tests feed: one fixed position and its data-file
-// group, and a time sentence at a given UTC hhmmss.
-inline const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,184500.00,A*3C";
+// group, and a time sentence at a given UTC hhmmss. The position carries no
+// time of its own, so the record takes the time sentence's.
+inline const std::string kPosition = "$GPGLL,4823.517,N,12327.864,W,,A*3C";
 inline const std::string kGroup = "4823.517 -12327.864 ";
 inline std::string zdaAt(const std::string& hhmmss) {
   return "$GPZDA," + hhmmss + ".00,21,12,1995,00,00";

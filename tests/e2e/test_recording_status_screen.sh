@@ -108,7 +108,7 @@ expect_row 12 "$(box_row " Local time:")"
 # next record is the fifteenth fix. Row 10 then shows degrees and minutes with the
 # hemisphere letters, row 12 the local time.
 for _ in $(seq 14); do
-  feed "$(gll 7777.777,N,07777.777,E 184504.00)" "$(zda 184504.00,21,12,1995,00,00)"
+  feed "$(gll 7007.777,N,07007.777,E 184504.00)" "$(zda 184504.00,21,12,1995,00,00)"
 done
 feed "$(gll 0512.250,S,00836.500,W 075932.00)" "$(zda 075932.00,21,12,1995,00,00)"
 wait_for '23:59:3[2-9]  +║$' 5

@@ -19,7 +19,7 @@ start_terminal
 
 fix() { feed "$(gll "${POSITIONS[$1]}" "${TIMES[$1]%%,*}")" "$(zda "${TIMES[$1]}")"; }
 # A fix that a sampling interval of 3 skips; its digits must never reach the file.
-skipped_fix() { feed "$(gll 7777.777,N,07777.777,E 000000.00)" "$(zda 000000.00,01,01,1996,00,00)"; }
+skipped_fix() { feed "$(gll 7007.777,N,07007.777,E 000000.00)" "$(zda 000000.00,01,01,1996,00,00)"; }
 
 # One program run with the offset of row r. Answer 2 with interval mode 0 makes the
 # interval 3: one record every second fix. After the entry line, fix r+1 is sampled

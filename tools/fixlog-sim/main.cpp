@@ -54,6 +54,7 @@ struct Options {
   bool waitOpen = false;
   std::string feed;
   bool toStdout = false;
+  bool stored = false;
 };
 
 // Gives the exit status when the command line ends the program at once
@@ -162,8 +163,12 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       ->check(cli::wholeNumberFrom(-1e6, 1e6));
   app.add_option("--replay", o.replay,
                  "send the lines of an NMEA log instead of the track; a fix is the lines from one "
-                 "sentence of the file's first kind to the next")
+                 "sentence of the file's first kind to the next; lines starting with \"#\" (a "
+                 "capture's comments) are left out")
       ->type_name("FILE");
+  app.add_flag("--stored", o.stored,
+               "with --replay: send each line with the line end it has in the file (LF, CR LF, "
+               "none at the end), and its bytes exactly, binary ones included, empty lines too");
   app.add_option("--feed", o.feed,
                  "send the lines of FILE (a FIFO, or - for stdin) as they arrive instead of the "
                  "track (see fixlog-sim(1))")
@@ -190,6 +195,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
     return refuse("no PATH given");
   }
   if (!o.feed.empty() && !o.replay.empty()) return refuse("--feed or --replay, not both");
+  if (o.stored && o.replay.empty()) return refuse("--stored goes with --replay");
   return std::nullopt;
 }
 
@@ -336,17 +342,24 @@ class Garbage {
   unsigned seed_ = 12'345;
 };
 
-std::vector<std::vector<std::string>> replayEpochs(const std::string& file) {
+// The epochs of a log, each line without its end, or, `stored`, with the end
+// it has in the file.
+std::vector<std::vector<std::string>> replayEpochs(const std::string& file, bool stored) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + file);
   std::vector<std::vector<std::string>> epochs;
   std::string first;
   std::string line;
   while (std::getline(in, line)) {
+    if (line.starts_with("#")) continue;
+    std::string text = line;
+    if (!in.eof()) text += '\n';
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    if (line.empty()) continue;
+    if (line.empty() && !stored) continue;
+    if (stored) line = text;
     // "$GPGGA,..." starts a new epoch when its kind is the file's first.
-    std::string kind = line.size() >= 6 ? line.substr(3, 3) : line;
+    const size_t start = line.rfind('$') == std::string::npos ? 0 : line.rfind('$');
+    std::string kind = line.size() >= start + 6 ? line.substr(start + 3, 3) : line;
     if (first.empty()) first = kind;
     if (kind == first || epochs.empty()) epochs.emplace_back();
     epochs.back().push_back(line);
@@ -391,7 +404,7 @@ int run(const Options& o) {
   signal(SIGPIPE, SIG_IGN);
 
   std::vector<std::vector<std::string>> replay;
-  if (!o.replay.empty()) replay = replayEpochs(o.replay);
+  if (!o.replay.empty()) replay = replayEpochs(o.replay, o.stored);
 
   std::optional<PseudoTerminal> pty;
   std::optional<SlaveLink> link;
@@ -437,7 +450,7 @@ int run(const Options& o) {
     for (const std::string& s : lines) {
       std::string text = s;
       if (o.cut && line.takeOpened()) text = cutSentence(s, *o.cut);
-      text += ending;
+      if (!o.stored) text += ending;
       if (o.garbage > 0 && ++sentences % o.garbage == 0) text += garbage.next(s) + ending;
       if (o.burst) {
         burst += text;

@@ -147,13 +147,16 @@ TEST_F(PtyTest, ReadsCrLfAndCrOnlyStreams) {
   pty.channel.open("COM1: 4800,N,8,1,ASC");
   send("$GNGLL,4823.517,N,12327.864,W\r\n$GNZDA,184503.00,21,12,1995,00,00*7E\r\n");
   EXPECT_EQ(pty.channel.readLine(), "$GNGLL,4823.517,N,12327.864,W");
-  EXPECT_EQ(pty.channel.readLine(), "\n$GNZDA,184503.00,21,12,1995,00,00*7E");
+  EXPECT_EQ(pty.channel.readLine(), "$GNZDA,184503.00,21,12,1995,00,00*7E");
   send("$GPGLL,1\r$GPZDA,2\r");
-  EXPECT_EQ(readSentence(pty.channel), "$GPGLL,1");  // the LF left over by the last CR LF
+  EXPECT_EQ(readSentence(pty.channel), "$GPGLL,1");
   EXPECT_EQ(readSentence(pty.channel), "$GPZDA,2");
-  send("\xff\x1a\x80\r");  // byte values the driver escapes pass unchanged
-  EXPECT_EQ(pty.channel.readLine(), "\xff");
-  EXPECT_EQ(pty.channel.readLine(), "\x80");
+  // Byte values the driver escapes pass unchanged; after a binary byte a
+  // Ctrl+Z is data.
+  send("\xff\x1a\x80\r");
+  EXPECT_EQ(pty.channel.readLine(),
+            "\xff\x1a"
+            "\x80");
 }
 
 // A USB receiver hands over a whole epoch at once, and a pty fed by a tool
