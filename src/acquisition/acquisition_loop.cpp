@@ -10,6 +10,7 @@
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
+#include "recorder/notice_line.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
 
@@ -25,15 +26,74 @@ float clockMinute(const std::string& clockText) {
   return toSingle(parseNumber(text::mid(clockText, 4, 2)));
 }
 
+// After this long without a line the receiver counts as silent.
+constexpr int64_t kSilentAfterMicros = 5 * kMicrosPerSecond;
+
+int64_t silentSeconds(Recorder& recorder) {
+  return (recorder.io.time.monotonicMicros() - recorder.state.sampling.lastLineMicros) /
+         kMicrosPerSecond;
+}
+
+// A line of any kind ends a silence: the notice goes, the log says how long.
+void noteLine(Recorder& recorder) {
+  SamplingState& sampling = recorder.state.sampling;
+  if (sampling.silenceShown) {
+    sampling.silenceShown = false;
+    clearNotice(recorder, Notice::noData);
+    recorder.log.write("silent", recorder.config.serialPort + " for " +
+                                     std::to_string(silentSeconds(recorder)) + " s");
+  }
+  sampling.lastLineMicros = recorder.io.time.monotonicMicros();
+}
+
+// Row 17 counts the seconds of a silence from its fifth on.
+void watchSilence(Recorder& recorder) {
+  SamplingState& sampling = recorder.state.sampling;
+  if (recorder.io.time.monotonicMicros() - sampling.lastLineMicros < kSilentAfterMicros) return;
+  sampling.silenceShown = true;
+  const std::string port = recorder.config.serialPort;
+  const std::string forSeconds = " for " + std::to_string(silentSeconds(recorder)) + " s";
+  const std::string& device = port == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+  std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
+  if (text.size() > static_cast<size_t>(Screen::kColumns))
+    text = "No data from " + port + forSeconds;
+  raiseNotice(recorder, Notice::noData, text);
+}
+
 IntakeRules intakeRules(Recorder& recorder) {
-  return {timeSentenceId(recorder.timeSentence),
-          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); }};
+  return {timeSentenceId(recorder.timeSentence), [&recorder](SentenceKind kind) {
+            noteLine(recorder);
+            watchTimeSentence(recorder, kind);
+          }};
+}
+
+// Monotonic micros at which the clock's text shows its next second: it
+// rounds to the nearest second, so it changes at each half second.
+int64_t nextClockChange(Recorder& recorder) {
+  const int64_t intoSecond =
+      (recorder.io.clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
+  int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
+  if (untilChange == 0) untilChange = kMicrosPerSecond;
+  return recorder.io.time.monotonicMicros() + untilChange;
+}
+
+void showClock(Recorder& recorder, const std::string& clockText) {
+  recorder.io.console.locate(kClock.row, kClock.column);
+  recorder.io.console.print(clockText);
 }
 
 void enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
   state.timeWatch.restart();
-  readEntrySentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  if (!state.keys.serialReopened) state.sampling.lineOpen = false;
+  state.sampling.lastLineMicros = state.sampling.lastSentenceMicros =
+      recorder.io.time.monotonicMicros();
+  // Until the first line the clock still runs and a silence is still told.
+  while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
+                                 recorder.io.time, nextClockChange(recorder))) {
+    showClock(recorder, recorder.io.clock.timeText());
+    watchSilence(recorder);
+  }
   if (!state.keys.serialReopened) {
     state.sampling.sentenceCount = kCountRestart;
     float minute = clockMinute(recorder.io.clock.timeText());
@@ -69,14 +129,12 @@ bool sampled(const SamplingState& sampling, float sampleInterval) {
 // How one pass ends: on to the next pass, or out of the loop with an outcome.
 std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  Console& console = recorder.io.console;
 
   const std::string clockText = recorder.io.clock.timeText();
-  console.locate(kClock.row, kClock.column);
-  console.print(clockText);
+  showClock(recorder, clockText);
   if (rotationDue(recorder, clockText)) return PhaseOutcome::rotationDue;
 
-  switch (pollKeyboard(recorder)) {
+  switch (pollWaitingKeys(recorder)) {
     case KeyPollOutcome::restartLoop:
       return PhaseOutcome::restart;
     case KeyPollOutcome::terminate:
@@ -85,8 +143,18 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
       break;
   }
 
-  SentenceKind kind =
-      readRecognisedSentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  // The pass waits for a sentence, a key or the clock's next second, so the
+  // clock, the rotation test and the keys go on while the receiver is silent.
+  // Keys held back behind a pending tag do not end the wait.
+  std::optional<SentenceKind> read = readRecognisedSentenceUntil(
+      recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
+      nextClockChange(recorder), !state.tag.pending && !state.keys.terminateRequested);
+  if (!read) {
+    watchSilence(recorder);
+    return std::nullopt;
+  }
+  const SentenceKind kind = *read;
+  state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
   state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
   if (!sampled(state.sampling, state.answers.sampleInterval)) return std::nullopt;
 
@@ -96,6 +164,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   if (kind == SentenceKind::position) {
     recordPosition(recorder, state.intake.sentenceBody);
+    state.sampling.lineOpen = true;
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
@@ -132,6 +201,7 @@ void completeRecord(Recorder& recorder) {
       state.sampling.skipNextTimeWrite = false;
     } else if (state.time.localTimeDigits.size() == 6) {
       writeText(file, state.time.localTimeDigits, false);
+      state.sampling.lineOpen = false;
     }
   } else {
     showTaggedTime(recorder);
@@ -146,6 +216,7 @@ void completeRecord(Recorder& recorder) {
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
     writeText(file, line, false);
+    state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }

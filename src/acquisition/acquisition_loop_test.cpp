@@ -130,8 +130,9 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   h.recorder.config.soundOn = "N";
   h.recorder.state.continuity.dataErrorSeen = true;
   answer("1", "N");
+  // The line after the record gives the queued second tone its time to start.
   h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
-                  zda("184503.00,21,12,1995,00,00")});
+                  zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{800, 500}));
   EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/channel.h"
+#include "platform/time_source.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {
@@ -33,8 +36,17 @@ struct IntakeRules {
 SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 
+// As readRecognisedSentence, but gives up at `deadlineMicros` on `time`'s
+// monotonic clock, or when `keyWakes` and a key is typed: nothing then.
+std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, IntakeState& intake,
+                                                        const IntakeRules& rules, TimeSource& time,
+                                                        int64_t deadlineMicros, bool keyWakes);
+
 // Reads one line on entry to the acquisition loop; only the rules' listener
 // hears of it (with its kind). lastSentenceId empties.
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules = {});
+// As readEntrySentence, giving up at the deadline: false then.
+bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
+                            TimeSource& time, int64_t deadlineMicros);
 
 }  // namespace fixlog

@@ -110,6 +110,34 @@ uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
   }
 }
 
+size_t ReceiveQueue::takeSome(uint8_t* out, size_t max) {
+  bool room = false;
+  size_t taken = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (lineErrorSeen_) {
+      lineErrorSeen_ = overflowSeen_ = false;
+      throw OperationError(failure::kDeviceIoError);
+    }
+    if (overflowSeen_) {
+      overflowSeen_ = false;
+      throw OperationError(failure::kBufferOverflow);
+    }
+    if (bytes_.empty()) {
+      if (gone_) throw OperationError(failure::kDeviceIoError);
+      return 0;
+    }
+    while (taken < max && !bytes_.empty()) {
+      const Entry e = bytes_.front();
+      bytes_.pop_front();
+      out[taken++] = e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
+    }
+    room = roomMadeLocked();
+  }
+  if (room) tellRoom();
+  return taken;
+}
+
 void ReceiveQueue::arriveLocked(uint8_t byte, ArrivalError error) {
   bool lineError =
       error != ArrivalError::none && (error != ArrivalError::parity || parityErrorsCount_);
@@ -133,6 +161,17 @@ void ReceiveQueue::arrive(std::string_view bytes) {
   {
     std::lock_guard lock(mutex_);
     for (char c : bytes) arriveLocked(static_cast<uint8_t>(c), ArrivalError::none);
+  }
+  arrived_.notify_one();
+}
+
+void ReceiveQueue::arrive(const uint8_t* bytes, size_t count) {
+  {
+    std::lock_guard lock(mutex_);
+    const size_t room = bytes_.size() < capacity_ ? capacity_ - bytes_.size() : 0;
+    const size_t kept = std::min(room, count);
+    for (size_t i = 0; i < kept; ++i) bytes_.push_back({bytes[i], false});
+    if (kept < count) overflowSeen_ = true;
   }
   arrived_.notify_one();
 }
@@ -174,6 +213,11 @@ bool ReceiveQueue::lineErrorSeen() const {
 bool ReceiveQueue::isGone() const {
   std::lock_guard lock(mutex_);
   return gone_;
+}
+
+size_t ReceiveQueue::capacity() const {
+  std::lock_guard lock(mutex_);
+  return capacity_;
 }
 
 size_t ReceiveQueue::size() const {

@@ -47,10 +47,15 @@ class ReceiveQueue {
   // It blocks until a byte arrives, the device goes, or a break or stop is
   // requested (then it throws ProgramEnd); nothing wakes it in between.
   uint8_t take(const Interrupts& interrupts);
+  // Takes up to `max` bytes without waiting, failing as take() does before
+  // the first of them; 0 when none are queued.
+  size_t takeSome(uint8_t* out, size_t max);
 
   // Arrival side; safe from any thread.
   void arrive(uint8_t byte, ArrivalError error = ArrivalError::none);
   void arrive(std::string_view bytes);
+  // Clean bytes of one read, queued together.
+  void arrive(const uint8_t* bytes, size_t count);
   // All the bytes of one read from the device, queued under one lock and one
   // wake of the reader.
   void arrive(const std::vector<ArrivedByte>& bytes);
@@ -72,6 +77,7 @@ class ReceiveQueue {
   bool lineErrorSeen() const;
   bool isGone() const;
   size_t size() const;
+  size_t capacity() const;
 
   // Called, without the lock held, each time the reader finds the queue empty
   // and is about to wait. Lets a scripted source deliver its next bytes.

@@ -32,7 +32,7 @@ std::string readFailureCause(const std::string& message, bool gone, bool open) {
 }  // namespace
 
 SerialChannel::SerialChannel(SerialDevice& device, TimeSource& time, Interrupts& interrupts)
-    : device_(device), time_(time), interrupts_(interrupts) {}
+    : device_(device), time_(time), interrupts_(interrupts), ownWait_(interrupts) {}
 
 SerialChannel::~SerialChannel() {
   release();
@@ -68,6 +68,7 @@ void SerialChannel::openPort(const SerialSettings& s) {
     device_.setDtr(true);
     if (!s.rtsOff) device_.setRts(true);
     queue_.clear();
+    forgetInput();
     afterEndOfInput_ = false;
     if (s.openTimeout > 0) {
       auto peerReady = [&] {
@@ -85,12 +86,31 @@ void SerialChannel::openPort(const SerialSettings& s) {
   open_ = true;
 }
 
-std::string SerialChannel::readLine() try {
-  if (!open_) throw OperationError(failure::kDeviceIoError);
-  std::string line;
-  bool afterLineFeed = false;  // the last byte kept was an LF
-  for (;;) {
-    const uint8_t byte = queue_.take(interrupts_);
+void SerialChannel::forgetInput() {
+  heldStart_ = heldEnd_ = 0;
+  partial_.clear();
+  partialAfterLineFeed_ = false;
+}
+
+bool SerialChannel::refill() {
+  if (heldStart_ < heldEnd_) return true;
+  heldStart_ = 0;
+  heldEnd_ = queue_.takeSome(held_, sizeof held_);
+  if (heldEnd_ > 0) return true;
+  device_.receive();
+  heldEnd_ = queue_.takeSome(held_, sizeof held_);
+  return heldEnd_ > 0;
+}
+
+bool SerialChannel::cutLine(std::string& line) {
+  auto ended = [&] {
+    line.swap(partial_);
+    partial_.clear();
+    partialAfterLineFeed_ = false;
+    return true;
+  };
+  while (refill()) {
+    const uint8_t byte = held_[heldStart_++];
     if (afterEndOfInput_) {
       if (byte == ' ') continue;
       afterEndOfInput_ = false;
@@ -98,17 +118,50 @@ std::string SerialChannel::readLine() try {
     }
     if (byte == 0) continue;
     if (byte == kEndOfInput && settings_.asciiMode) {
-      if (line.empty()) throw OperationError(failure::kInputPastEnd);
+      if (partial_.empty()) throw OperationError(failure::kInputPastEnd);
       afterEndOfInput_ = true;
-      return line;
+      return ended();
     }
     // A CR ends the line, and the LF a receiver sends after it stays queued
     // for the next one; a CR straight after LFs is part of the line.
-    if (byte == '\r' && !afterLineFeed) return line;
-    afterLineFeed = byte == '\n';
-    if (line.size() < kMaxLine) line += static_cast<char>(byte);
+    if (byte == '\r' && !partialAfterLineFeed_) return ended();
+    partialAfterLineFeed_ = byte == '\n';
+    if (partial_.size() < kMaxLine) partial_ += static_cast<char>(byte);
   }
+  return false;
+}
+
+bool SerialChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
+  const int fd = device_.inputDescriptor();
+  if (fd < 0 && !wait_) {
+    // Bytes that arrive on their own (a test's source): the queue's wait.
+    const uint8_t byte = queue_.take(interrupts_);
+    held_[0] = byte;
+    heldStart_ = 0;
+    heldEnd_ = 1;
+    return true;
+  }
+  EventWait& wait = wait_ ? *wait_ : ownWait_;
+  return wait.wait(fd, timeoutMicros, keyWakes) || timeoutMicros == EventWait::kForever;
+}
+
+std::string SerialChannel::readLine() {
+  for (;;) {
+    if (auto line = readLineFor(EventWait::kForever, false)) return *line;
+  }
+}
+
+std::optional<std::string> SerialChannel::readLineFor(int64_t timeoutMicros, bool keyWakes) try {
+  if (!open_) throw OperationError(failure::kDeviceIoError);
+  std::string line;
+  if (cutLine(line)) return line;
+  if (!waitForInput(timeoutMicros, keyWakes)) return std::nullopt;
+  if (cutLine(line)) return line;
+  return std::nullopt;
 } catch (const OperationError& e) {
+  // The partial line is lost; bytes after the failure stay for the next read.
+  partial_.clear();
+  partialAfterLineFeed_ = false;
   throw OperationError(e.message(), "read COM" + std::to_string(settings_.port),
                        readFailureCause(e.message(), queue_.isGone(), open_));
 }
@@ -151,6 +204,7 @@ void SerialChannel::release() {
   open_ = false;
   afterEndOfInput_ = false;
   queue_.clear();
+  forgetInput();
 }
 
 }  // namespace fixlog

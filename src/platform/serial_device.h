@@ -37,6 +37,14 @@ class SerialDevice {
   virtual void drain() = 0;
   // Stops arrival and frees the port, whatever state it is in; never raises.
   virtual void release() = 0;
+
+  // A device whose bytes wait with the system (a driver, a socket) hands them
+  // over only when asked: inputDescriptor() is what to wait on for more
+  // (-1 while the queue is full, for a device whose bytes arrive on their
+  // own, or one that has gone), and receive() moves what the system holds
+  // into the queue, as far as it has room, without waiting.
+  virtual int inputDescriptor() const { return -1; }
+  virtual void receive() {}
 };
 
 }  // namespace fixlog

@@ -21,6 +21,12 @@ class LinuxPorts : public SerialDevice {
   void setRts(bool raised) override { active().setRts(raised); }
   void writeByte(uint8_t byte) override { active().writeByte(byte); }
   void drain() override { active().drain(); }
+  int inputDescriptor() const override {
+    return claimed_ ? (onNetwork_ ? network_.inputDescriptor() : serial_.inputDescriptor()) : -1;
+  }
+  void receive() override {
+    if (claimed_) active().receive();
+  }
   void release() override {
     active().release();
     claimed_ = false;

@@ -174,7 +174,7 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
       throw OperationError(failure::kDeviceUnavailable);
     }
   }
-  if (!arrival_.start(socketFd.fd, queue)) throw OperationError(failure::kDeviceUnavailable);
+  arrival_.start(socketFd.fd, queue);
   fd_ = socketFd.release();
 }
 

@@ -39,6 +39,8 @@ class NetworkDevice : public SerialDevice {
   void writeByte(uint8_t byte) override;
   void drain() override {}
   void release() override;
+  int inputDescriptor() const override { return arrival_.descriptor(); }
+  void receive() override { arrival_.receive(); }
 
  private:
   std::optional<NetworkSource> sources_[2];

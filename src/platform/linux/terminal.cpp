@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -110,134 +111,147 @@ TerminalKeys::TerminalKeys(Interrupts& interrupts, int fd, bool utf8)
     wakeRead_ = pipeFds[0];
     wakeWrite_ = pipeFds[1];
   }
-  reader_ = std::thread([this] { readLoop(); });
 }
 
 TerminalKeys::~TerminalKeys() {
-  if (wakeWrite_ >= 0) {
-    char byte = 0;
-    ssize_t ignored = write(wakeWrite_, &byte, 1);
-    (void)ignored;
-  }
-  if (reader_.joinable()) reader_.join();
   closeQuietly(wakeRead_);
   closeQuietly(wakeWrite_);
   if (terminal_ && gKeyboardFd.load() == fd_) restoreKeyboard();
 }
 
 void TerminalKeys::deliver(const std::vector<DecodedKey>& decoded) {
-  if (decoded.empty()) return;
   bool breakTyped = false;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& key : decoded) {
-      if (key.breakRequest) {
-        breakTyped = true;
-      } else {
-        queue_.push_back(key.key);
-      }
+  for (const auto& key : decoded) {
+    if (key.breakRequest) {
+      breakTyped = true;
+    } else {
+      queue_.push_back(key.key);
     }
   }
-  arrived_.notify_all();
-  // Requested without our lock held: the request wakes every waiter, and a
-  // key wait's waiter takes our lock.
   if (breakTyped) interrupts_.requestBreak();
 }
 
-void TerminalKeys::readLoop() {
-  char buffer[256];
-  for (;;) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int timeout = decoder_.waiting() ? KeyDecoder::kEscapeWaitMs : -1;
-    int ready = poll(fds, wakeRead_ >= 0 ? 2 : 1, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (ready == 0) {
+int64_t TerminalKeys::serviceDueInMicros() const {
+  if (!decoder_.waiting()) return kNoDeadline;
+  const auto due = lastByte_ + std::chrono::milliseconds(KeyDecoder::kEscapeWaitMs);
+  return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  due - std::chrono::steady_clock::now())
+                                  .count());
+}
+
+void TerminalKeys::service() {
+  readFor(0);
+}
+
+void TerminalKeys::readFor(int timeoutMs) {
+  if (ended_) return;
+  if (decoder_.waiting()) {
+    const int64_t due = serviceDueInMicros();
+    if (due == 0) {
       deliver(decoder_.idle());
-      continue;
+    } else if (timeoutMs < 0 || due / 1000 + 1 < timeoutMs) {
+      timeoutMs = static_cast<int>(due / 1000 + 1);
     }
-    if (fds[1].revents) return;  // shutting down
-    if (fds[0].revents & POLLNVAL) break;
-    if (fds[0].revents == 0) continue;
-    ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      deliver(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
-      continue;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    break;  // end of input, or the terminal has gone (EIO)
   }
-  deliver(decoder_.idle());
-  {
-    std::lock_guard lock(mutex_);
+  if (timeoutMs != 0 && beforeBlocking_) beforeBlocking_();
+  Interrupts::Waiter waiter(interrupts_, [this] {
+    char byte = 0;
+    ssize_t ignored = write(wakeWrite_, &byte, 1);
+    (void)ignored;
+  });
+  if (timeoutMs != 0 && interrupts_.pending()) return;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  int ready = poll(fds, wakeRead_ >= 0 ? 2 : 1, timeoutMs);
+  if (ready < 0) {
+    if (errno != EINTR) ended_ = true;
+    return;
+  }
+  if (wakeRead_ >= 0 && fds[1].revents) {
+    char drain[16];
+    while (read(wakeRead_, drain, sizeof drain) > 0) {
+    }
+  }
+  if (ready == 0 || fds[0].revents == 0) {
+    if (decoder_.waiting() && serviceDueInMicros() == 0) deliver(decoder_.idle());
+    return;
+  }
+  if (fds[0].revents & POLLNVAL) {
     ended_ = true;
+    deliver(decoder_.idle());
+    return;
   }
-  arrived_.notify_all();
+  char buffer[256];
+  ssize_t n = read(fd_, buffer, sizeof buffer);
+  if (n > 0) {
+    lastByte_ = std::chrono::steady_clock::now();
+    deliver(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input, or the terminal has gone (EIO).
+  ended_ = true;
+  deliver(decoder_.idle());
 }
 
 std::string TerminalKeys::pollKey() {
-  std::lock_guard lock(mutex_);
+  if (queue_.empty()) readFor(0);
   if (queue_.empty()) return "";
   std::string key = std::move(queue_.front());
   queue_.pop_front();
   return key;
 }
 
-std::optional<std::string> TerminalKeys::takeOrWait(std::unique_lock<std::mutex>& lock,
-                                                    std::chrono::steady_clock::time_point deadline,
+bool TerminalKeys::keyWaiting() {
+  if (queue_.empty()) readFor(0);
+  return !queue_.empty();
+}
+
+std::optional<std::string> TerminalKeys::takeOrWait(std::chrono::steady_clock::time_point deadline,
                                                     bool untilEnd) {
-  if (!queue_.empty()) {
-    std::string key = std::move(queue_.front());
-    queue_.pop_front();
-    return key;
-  }
-  lock.unlock();
-  {
-    // Registered without our lock held: a request takes the interrupts'
-    // lock, then ours.
-    Interrupts::Waiter waiter(interrupts_, [this] {
-      std::lock_guard wakeLock(mutex_);
-      arrived_.notify_all();
-    });
-    lock.lock();
-    auto ready = [&] { return !queue_.empty() || (untilEnd && ended_) || interrupts_.pending(); };
-    if (deadline == std::chrono::steady_clock::time_point::max()) {
-      arrived_.wait(lock, ready);
-    } else {
-      arrived_.wait_until(lock, deadline, ready);
+  using std::chrono::steady_clock;
+  for (;;) {
+    if (!queue_.empty()) {
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      return key;
     }
-    lock.unlock();
+    interrupts_.checkpoint();
+    if (untilEnd && ended_) return std::nullopt;
+    int timeoutMs = -1;
+    if (deadline != steady_clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - steady_clock::now() + std::chrono::microseconds(999));
+      if (left.count() <= 0) return std::nullopt;
+      timeoutMs = static_cast<int>(std::min<int64_t>(left.count(), 3'600'000));
+    }
+    if (ended_) {
+      // Nothing more will come: the rest of the wait is a plain sleep.
+      if (timeoutMs < 0) return std::nullopt;
+      if (beforeBlocking_) beforeBlocking_();
+      interrupts_.sleepUnlessStopped(int64_t{timeoutMs} * 1000);
+      interrupts_.checkpoint();
+      if (steady_clock::now() >= deadline) return std::nullopt;
+      continue;
+    }
+    readFor(timeoutMs);
   }
-  interrupts_.checkpoint();
-  lock.lock();
-  if (queue_.empty()) return std::nullopt;
-  std::string key = std::move(queue_.front());
-  queue_.pop_front();
-  return key;
 }
 
 std::string TerminalKeys::waitKey() {
-  std::unique_lock lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
       interrupts_.checkpoint();
       if (ended_) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
     }
-    if (auto key = takeOrWait(lock, std::chrono::steady_clock::time_point::max(), true))
-      return *key;
+    if (auto key = takeOrWait(std::chrono::steady_clock::time_point::max(), true)) return *key;
   }
 }
 
 std::string TerminalKeys::waitKeyFor(int64_t micros) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
-  std::unique_lock lock(mutex_);
   interrupts_.checkpoint();
-  for (;;) {
-    if (auto key = takeOrWait(lock, deadline, false)) return *key;
-    if (std::chrono::steady_clock::now() >= deadline) return "";
-  }
+  if (auto key = takeOrWait(deadline, false)) return *key;
+  return "";
 }
 
 // ---- screen

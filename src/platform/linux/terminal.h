@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/event_wait.h"
 #include "platform/interrupts.h"
 #include "platform/key_decoder.h"
 #include "platform/key_source.h"
@@ -28,10 +29,12 @@ void restoreTerminal() noexcept;
 // Whether the locale (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.
 bool localeIsUtf8();
 
-// The keyboard: a thread reads the terminal (or stdin's bytes when stdin is
-// not a terminal), decodes the keys and queues them, so keys typed while
-// the program works wait in order. Ctrl+\ requests a break at once.
-class TerminalKeys : public KeySource {
+// The keyboard, read by the program's own thread: the terminal (or stdin's
+// bytes when stdin is not a terminal) is read when the program polls or
+// waits for a key, or when the program's wait finds it readable, and the
+// keys are decoded and queued in order. Ctrl+\ requests a break as soon as it
+// is read. No thread of its own: a key costs one read, no hand-off.
+class TerminalKeys : public KeySource, public WatchedInput {
  public:
   // Reads `fd` (stdin by default); a terminal stays in raw mode for the
   // lifetime of this object and is restored by the destructor.
@@ -41,18 +44,30 @@ class TerminalKeys : public KeySource {
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
   std::string pollKey() override;
+  bool keyWaiting() override;
   std::string waitKey() override;
   std::string waitKeyFor(int64_t micros) override;
+
+  // The program's wait watches the keyboard through these.
+  int watchedDescriptor() const override { return ended_ ? -1 : fd_; }
+  int64_t serviceDueInMicros() const override;
+  void service() override;
+  bool hasInput() const override { return !queue_.empty(); }
+
+  // Runs before a key wait blocks (the screen's pending frame goes out).
+  void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
 
   bool isTerminal() const { return terminal_; }
 
  private:
-  void readLoop();
   void deliver(const std::vector<DecodedKey>& decoded);
-  // Takes the next key (lock held), or waits until one comes, a request is
-  // made, input ends (when `untilEnd`) or `deadline` passes.
-  std::optional<std::string> takeOrWait(std::unique_lock<std::mutex>& lock,
-                                        std::chrono::steady_clock::time_point deadline,
+  // Reads what the descriptor holds, waiting at most `timeoutMs` (-1: no
+  // limit) for it; a break or stop ends the wait. Settles a lone Esc whose
+  // wait is over.
+  void readFor(int timeoutMs);
+  // The next key, waiting at most until `deadline` (or for input to end when
+  // `untilEnd`); nothing when none came.
+  std::optional<std::string> takeOrWait(std::chrono::steady_clock::time_point deadline,
                                         bool untilEnd);
 
   Interrupts& interrupts_;
@@ -61,12 +76,10 @@ class TerminalKeys : public KeySource {
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   KeyDecoder decoder_;
-
-  std::mutex mutex_;
-  std::condition_variable arrived_;
+  std::chrono::steady_clock::time_point lastByte_{};
   std::deque<std::string> queue_;
   bool ended_ = false;
-  std::thread reader_;
+  std::function<void()> beforeBlocking_;
 };
 
 // Shows the screen model on the terminal. The program's thread only copies
