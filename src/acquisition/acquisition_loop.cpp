@@ -82,17 +82,29 @@ void showClock(Recorder& recorder, const std::string& clockText) {
   recorder.io.console.print(clockText);
 }
 
-void enterAcquisition(Recorder& recorder) {
+// The loop's entry step: the first line, whose kind alone is used, then the
+// count and the rotation target. Until that line comes the clock still runs,
+// a silence is still told and keys are still taken; a key that leaves the
+// loop leaves it from here.
+std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
   state.timeWatch.restart();
   if (!state.keys.serialReopened) state.sampling.lineOpen = false;
   state.sampling.lastLineMicros = state.sampling.lastSentenceMicros =
       recorder.io.time.monotonicMicros();
-  // Until the first line the clock still runs and a silence is still told.
   while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                 recorder.io.time, nextClockChange(recorder))) {
+                                 recorder.io.time, nextClockChange(recorder),
+                                 !state.tag.pending && !state.keys.terminateRequested)) {
     showClock(recorder, recorder.io.clock.timeText());
     watchSilence(recorder);
+    switch (pollWaitingKeys(recorder)) {
+      case KeyPollOutcome::restartLoop:
+        return PhaseOutcome::restart;
+      case KeyPollOutcome::terminate:
+        return PhaseOutcome::terminate;
+      case KeyPollOutcome::continueLoop:
+        break;
+    }
   }
   if (!state.keys.serialReopened) {
     state.sampling.sentenceCount = kCountRestart;
@@ -108,6 +120,7 @@ void enterAcquisition(Recorder& recorder) {
     state.keys.serialReopened = false;
   }
   state.sampling.warmupCount = 1;
+  return std::nullopt;
 }
 
 bool rotationDue(Recorder& recorder, const std::string& clockText) {
@@ -236,7 +249,7 @@ void completeRecord(Recorder& recorder) {
 }
 
 PhaseOutcome runAcquisition(Recorder& recorder) {
-  enterAcquisition(recorder);
+  if (std::optional<PhaseOutcome> left = enterAcquisition(recorder)) return *left;
   for (;;) {
     if (std::optional<PhaseOutcome> left = acquisitionPass(recorder)) return *left;
   }

@@ -68,8 +68,8 @@ std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, Intake
 }
 
 bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
-                            TimeSource& time, int64_t deadlineMicros) {
-  std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), false);
+                            TimeSource& time, int64_t deadlineMicros, bool keyWakes) {
+  std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
   if (!read) return false;
   SentenceKind kind = classifySentence(normalised(std::move(*read)), rules.timeId);
   if (rules.onLine) rules.onLine(kind);

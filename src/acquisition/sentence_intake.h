@@ -45,8 +45,9 @@ std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, Intake
 // Reads one line on entry to the acquisition loop; only the rules' listener
 // hears of it (with its kind). lastSentenceId empties.
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules = {});
-// As readEntrySentence, giving up at the deadline: false then.
+// As readEntrySentence, giving up at the deadline or, when `keyWakes`, a key:
+// false then.
 bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
-                            TimeSource& time, int64_t deadlineMicros);
+                            TimeSource& time, int64_t deadlineMicros, bool keyWakes);
 
 }  // namespace fixlog

@@ -65,7 +65,7 @@ TEST_F(KeyboardCommandsTest, CtrlZWithNoRecordHalfWrittenEndsAtOnce) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), "");
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
-  EXPECT_EQ(h.serial.stepsLeft(), 2u);
+  EXPECT_EQ(h.serial.stepsLeft(), 3u);  // not even the loop's entry line was read
 }
 
 TEST_F(KeyboardCommandsTest, CtrlZDuringASilenceEndsWithinASecondKeepingTheHalfRecord) {
