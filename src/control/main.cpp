@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
   wait.watch(keys);
   wait.watch(tones);
   serial.setEventWait(&wait);
+  // The program's thread sends each frame itself just before it blocks.
+  terminal.flushFromProgram();
+  auto flushScreen = [&terminal] { terminal.flush(); };
+  wait.setBeforeBlocking(flushScreen);
+  keys.setBeforeBlocking(flushScreen);
+  time.setBeforeSleep(flushScreen);
 
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);

@@ -1,5 +1,6 @@
 #include "platform/serial_channel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "state/operation_error.h"
@@ -11,6 +12,10 @@ constexpr uint8_t kEndOfInput = 26;
 // Waits for control lines look again this often, so a break request is
 // honoured within 50 ms; elapsed time itself is counted in clock ticks.
 constexpr int64_t kPollMicros = 10'000;
+// A read this short means the bytes trickle in: a sentence at 4800 baud takes
+// 100 ms, and gathering adds at most this much to when its last byte is read.
+constexpr size_t kShortRead = 64;
+constexpr int64_t kGatherMicros = 20'000;
 
 std::string openFailureCause(const std::string& message, const SerialSettings& s) {
   if (message == failure::kDeviceTimeout) {
@@ -97,7 +102,8 @@ bool SerialChannel::refill() {
   heldStart_ = 0;
   heldEnd_ = queue_.takeSome(held_, sizeof held_);
   if (heldEnd_ > 0) return true;
-  device_.receive();
+  const size_t received = device_.receive();
+  trickling_ = received > 0 && received < kShortRead;
   heldEnd_ = queue_.takeSome(held_, sizeof held_);
   return heldEnd_ > 0;
 }
@@ -142,7 +148,14 @@ bool SerialChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
     return true;
   }
   EventWait& wait = wait_ ? *wait_ : ownWait_;
-  return wait.wait(fd, timeoutMicros, keyWakes) || timeoutMicros == EventWait::kForever;
+  if (trickling_) {
+    // The line comes a few bytes at a time (a UART at its baud rate): let
+    // the rest gather with the system instead of waking for every byte.
+    trickling_ = false;
+    wait.wait(-1, std::min(kGatherMicros, timeoutMicros), keyWakes);
+    return !wait.inputWaiting() || !keyWakes;
+  }
+  return wait.wait(fd, timeoutMicros, keyWakes);
 }
 
 std::string SerialChannel::readLine() {
@@ -153,11 +166,19 @@ std::string SerialChannel::readLine() {
 
 std::optional<std::string> SerialChannel::readLineFor(int64_t timeoutMicros, bool keyWakes) try {
   if (!open_) throw OperationError(failure::kDeviceIoError);
+  const bool forever = timeoutMicros == EventWait::kForever;
+  const int64_t deadline = forever ? 0 : time_.monotonicMicros() + timeoutMicros;
   std::string line;
-  if (cutLine(line)) return line;
-  if (!waitForInput(timeoutMicros, keyWakes)) return std::nullopt;
-  if (cutLine(line)) return line;
-  return std::nullopt;
+  for (;;) {
+    if (cutLine(line)) return line;
+    const int64_t left = forever ? EventWait::kForever : deadline - time_.monotonicMicros();
+    if (left <= 0) return std::nullopt;
+    if (!waitForInput(left, keyWakes) && (keyWakes || !forever)) {
+      // A key, or the time is up; bytes that came with it are cut next time.
+      if (cutLine(line)) return line;
+      return std::nullopt;
+    }
+  }
 } catch (const OperationError& e) {
   // The partial line is lost; bytes after the failure stay for the next read.
   partial_.clear();

@@ -74,6 +74,7 @@ class SerialChannel : public Channel {
   size_t heldEnd_ = 0;
   std::string partial_;
   bool partialAfterLineFeed_ = false;  // the last byte kept was an LF
+  bool trickling_ = false;             // the last read from the device was short
   EventWait* wait_ = nullptr;
   EventWait ownWait_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/receive_queue.h"
@@ -44,7 +45,8 @@ class SerialDevice {
   // own, or one that has gone), and receive() moves what the system holds
   // into the queue, as far as it has room, without waiting.
   virtual int inputDescriptor() const { return -1; }
-  virtual void receive() {}
+  // Returns how many bytes it moved.
+  virtual size_t receive() { return 0; }
 };
 
 }  // namespace fixlog

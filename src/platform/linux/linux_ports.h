@@ -24,9 +24,7 @@ class LinuxPorts : public SerialDevice {
   int inputDescriptor() const override {
     return claimed_ ? (onNetwork_ ? network_.inputDescriptor() : serial_.inputDescriptor()) : -1;
   }
-  void receive() override {
-    if (claimed_) active().receive();
-  }
+  size_t receive() override { return claimed_ ? active().receive() : 0; }
   void release() override {
     active().release();
     claimed_ = false;

@@ -40,7 +40,7 @@ class NetworkDevice : public SerialDevice {
   void drain() override {}
   void release() override;
   int inputDescriptor() const override { return arrival_.descriptor(); }
-  void receive() override { arrival_.receive(); }
+  size_t receive() override { return arrival_.receive(); }
 
  private:
   std::optional<NetworkSource> sources_[2];

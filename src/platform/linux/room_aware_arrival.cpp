@@ -27,15 +27,17 @@ int RoomAwareArrival::descriptor() const {
   return fd_;
 }
 
-void RoomAwareArrival::receive() {
-  if (fd_ < 0 || gone_) return;
+size_t RoomAwareArrival::receive() {
+  if (fd_ < 0 || gone_) return 0;
   uint8_t buffer[4096];
+  size_t total = 0;
   for (;;) {
     const size_t room = queue_->roomForArrival();
-    if (room == 0) return;
+    if (room == 0) return total;
     const ssize_t n = ::read(fd_, buffer, std::min(room, sizeof buffer));
     if (n > 0) {
       const size_t count = static_cast<size_t>(n);
+      total += count;
       if (convert_ && (!needs_ || needs_(buffer, count))) {
         batch_.clear();
         convert_(buffer, count, batch_);
@@ -44,16 +46,16 @@ void RoomAwareArrival::receive() {
         queue_->arrive(buffer, count);
       }
       // A short read took all there was: no second call to learn it.
-      if (count < std::min(room, sizeof buffer)) return;
+      if (count < std::min(room, sizeof buffer)) return total;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return total;
     // End of the stream or a failing read: the device has gone, once the
     // bytes before it are read.
     gone_ = true;
     queue_->deviceGone();
-    return;
+    return total;
   }
 }
 

@@ -34,8 +34,9 @@ class RoomAwareArrival {
 
   // What to wait on for more: -1 when stopped, gone, or the queue is full.
   int descriptor() const;
-  // Moves what the descriptor holds now into the queue, up to its room.
-  void receive();
+  // Moves what the descriptor holds now into the queue, up to its room;
+  // returns how many bytes it read.
+  size_t receive();
 
  private:
   int fd_ = -1;

@@ -48,7 +48,7 @@ class LinuxSerialDevice : public SerialDevice {
   void drain() override;
   void release() override;
   int inputDescriptor() const override { return arrival_.descriptor(); }
-  void receive() override { arrival_.receive(); }
+  size_t receive() override { return arrival_.receive(); }
 
  private:
   void startArrival(int fd, ReceiveQueue& queue);

@@ -319,7 +319,7 @@ void TerminalScreen::push(Event event) {
       ++pendingCharacters_;
     }
     pending_.push_back(std::move(event));
-    if (std::exchange(writerWoken_, true)) return;
+    if (programFlushes_ || std::exchange(writerWoken_, true)) return;
   }
   wake_.notify_one();
 }
@@ -349,9 +349,55 @@ void TerminalScreen::changed() {
     }
     Frame& frame = *pending_.back().frame;
     source_(frame);
-    if (!frame.cellsChanged() || std::exchange(writerWoken_, true)) return;
+    if (programFlushes_ || !frame.cellsChanged() || std::exchange(writerWoken_, true)) return;
   }
   wake_.notify_one();
+}
+
+void TerminalScreen::flushFromProgram() {
+  if (!drawing() || inherited_) return;
+  std::lock_guard lock(mutex_);
+  programFlushes_ = true;
+}
+
+void TerminalScreen::flush() {
+  if (!drawing()) return;
+  std::deque<Event> batch;
+  {
+    std::lock_guard lock(mutex_);
+    if (!programFlushes_ || finishRequested_ || pending_.empty()) return;
+    if (rendering_ || !backlog_.empty()) {
+      // The writer is busy with a slow terminal: it takes this too.
+      if (!std::exchange(writerWoken_, true)) wake_.notify_one();
+      return;
+    }
+    batch.swap(pending_);
+    pendingBells_ = 0;
+    pendingCharacters_ = 0;
+    rendering_ = true;
+  }
+  std::string out = render(batch, false, false);
+  size_t done = 0;
+  const int fd = fd_.load();
+  while (done < out.size()) {
+    const ssize_t n = write(fd, out.data() + done, out.size() - done);
+    writes_.fetch_add(1, std::memory_order_relaxed);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // full (EAGAIN) or gone: the writer decides which
+    }
+  }
+  std::lock_guard lock(mutex_);
+  rendering_ = false;
+  if (done < out.size()) {
+    backlog_.assign(out, done);
+    writerWoken_ = true;
+  }
+  // Only a writer that has work waits for the renderer; an idle one sleeps on.
+  if (writerWoken_ || resize_ || finishRequested_) wake_.notify_all();
 }
 
 void TerminalScreen::resized() {
@@ -384,51 +430,66 @@ void TerminalScreen::writeAll(const std::string& bytes) {
   }
 }
 
+std::string TerminalScreen::render(std::deque<Event>& batch, bool resize, bool finishing) {
+  std::string out;
+  bool drewFrame = false;
+  if (resize) {
+    readSize();
+    renderer_.redrawAll();
+  }
+  for (auto& event : batch) {
+    switch (event.kind) {
+      case Event::Kind::character:
+        out += renderer_.streamCharacter(event.cell);
+        break;
+      case Event::Kind::newLine:
+        out += renderer_.streamNewLine();
+        break;
+      case Event::Kind::bell:
+        out += renderer_.bell();
+        break;
+      case Event::Kind::frame:
+        out += renderer_.draw(*event.frame);
+        drewFrame = true;
+        break;
+    }
+  }
+  if (resize && !drewFrame) out += renderer_.redraw();
+  if (renderer_.ownsScreen()) gScreenFd.store(fd_.load());
+  if (finishing) out += renderer_.finish();
+  return out;
+}
+
 void TerminalScreen::writeLoop() {
   for (;;) {
     std::deque<Event> batch;
+    std::string out;
     bool resize = false;
     bool finishing = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return writerWoken_ || resize_ || finishRequested_; });
-      if (!resize_ && !finishRequested_) {
+      wake_.wait(lock,
+                 [this] { return (writerWoken_ && !rendering_) || resize_ || finishRequested_; });
+      if (!programFlushes_ && !resize_ && !finishRequested_) {
         wake_.wait_for(lock, options_.gatherTime, [this] { return resize_ || finishRequested_; });
       }
+      // A program's flush may hold the renderer for a moment.
+      wake_.wait(lock, [this] { return !rendering_; });
+      out.swap(backlog_);
       batch.swap(pending_);
       writerWoken_ = false;
       pendingBells_ = 0;
       pendingCharacters_ = 0;
       resize = std::exchange(resize_, false);
       finishing = finishRequested_;
+      rendering_ = true;
     }
-    std::string out;
-    bool drewFrame = false;
-    if (resize) {
-      readSize();
-      renderer_.redrawAll();
-    }
-    for (auto& event : batch) {
-      switch (event.kind) {
-        case Event::Kind::character:
-          out += renderer_.streamCharacter(event.cell);
-          break;
-        case Event::Kind::newLine:
-          out += renderer_.streamNewLine();
-          break;
-        case Event::Kind::bell:
-          out += renderer_.bell();
-          break;
-        case Event::Kind::frame:
-          out += renderer_.draw(*event.frame);
-          drewFrame = true;
-          break;
-      }
-    }
-    if (resize && !drewFrame) out += renderer_.redraw();
-    if (renderer_.ownsScreen()) gScreenFd.store(fd_.load());
-    if (finishing) out += renderer_.finish();
+    out += render(batch, resize, finishing);
     writeAll(out);
+    {
+      std::lock_guard lock(mutex_);
+      rendering_ = false;
+    }
     if (finishing) {
       gScreenFd.store(-1);
       {

@@ -132,6 +132,16 @@ class TerminalScreen : public ScreenObserver {
   void changed() override;
   void bell() override;
 
+  // From now on the program's thread sends the pending frame itself, in one
+  // non-blocking write, each time it is about to block (flush()): a change
+  // then wakes no thread. Only a write the terminal cannot take at once is
+  // left to the writer's thread, which finishes it and sends what follows
+  // until the terminal keeps up again. Without a description of its own (the
+  // inherited, blocking one) the writer's thread does all the writing.
+  void flushFromProgram();
+  // Sends what the program changed since the last frame; never blocks.
+  void flush();
+
   // The terminal's size changed (SIGWINCH): read it again and redraw all.
   // Safe from any thread, the signal thread included, until destruction.
   void resized();
@@ -151,6 +161,8 @@ class TerminalScreen : public ScreenObserver {
   };
   void push(Event event);
   void writeLoop();
+  // Renders the events into bytes for the terminal (the renderer's owner only).
+  std::string render(std::deque<Event>& batch, bool resize, bool finishing);
   void writeAll(const std::string& bytes);
   void readSize();
 
@@ -167,6 +179,11 @@ class TerminalScreen : public ScreenObserver {
   int pendingBells_ = 0;
   size_t pendingCharacters_ = 0;
   bool writerWoken_ = false;  // the writer has been told of pending output
+  bool programFlushes_ = false;
+  // The renderer is in use (by the writer, or by the program's flush); what
+  // is left of a write the terminal did not take at once, for the writer.
+  bool rendering_ = false;
+  std::string backlog_;
   bool resize_ = false;
   bool finishRequested_ = false;
   bool exitSent_ = false;
