@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <stdexcept>
 
 namespace fixlog {
 
@@ -24,6 +26,7 @@ EventWait::~EventWait() {
 }
 
 void EventWait::watch(WatchedInput& input) {
+  if (inputs_.size() >= kMaxWatched) throw std::logic_error("too many inputs watched");
   if (std::find(inputs_.begin(), inputs_.end(), &input) == inputs_.end()) inputs_.push_back(&input);
 }
 
@@ -62,7 +65,11 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
     }
     return false;
   };
-  if (inputHeld()) return false;
+  wokeForInput_ = false;
+  if (inputHeld()) {
+    wokeForInput_ = true;
+    return false;
+  }
   if (beforeBlocking_) beforeBlocking_();
   const steady_clock::time_point deadline =
       timeoutMicros == kForever ? steady_clock::time_point::max()
@@ -76,10 +83,12 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
   });
   for (;;) {
     interrupts_.checkpoint();
-    std::vector<pollfd> fds;
-    fds.push_back({wakeRead_, POLLIN, 0});
-    if (fd >= 0) fds.push_back({fd, POLLIN, 0});
-    const size_t firstInput = fds.size();
+    // The pipe, the device and the watched inputs: a few, on the stack.
+    std::array<pollfd, 2 + kMaxWatched> fds;
+    size_t count = 0;
+    fds[count++] = {wakeRead_, POLLIN, 0};
+    if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
+    const size_t firstInput = count;
     int64_t timeout = kForever;
     if (deadline != steady_clock::time_point::max()) {
       timeout = std::max<int64_t>(
@@ -87,7 +96,7 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
                  .count());
     }
     for (WatchedInput* input : inputs_) {
-      fds.push_back({input->watchedDescriptor(), POLLIN, 0});
+      fds[count++] = {input->watchedDescriptor(), POLLIN, 0};
       timeout = std::min(timeout, input->serviceDueInMicros());
     }
     // Rounded up, so a deadline is never woken for early and waited for again.
@@ -97,7 +106,7 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
             : static_cast<int>(std::clamp<int64_t>((timeout + 999) / 1000, 0, 3'600'000));
     int ready;
     do {
-      ready = poll(fds.data(), fds.size(), timeoutMs);
+      ready = poll(fds.data(), count, timeoutMs);
     } while (ready < 0 && errno == EINTR);
     if (fds[0].revents) {
       char drain[16];
@@ -110,7 +119,10 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
     }
     interrupts_.checkpoint();
     if (fd >= 0 && fds[1].revents != 0) return true;
-    if (inputHeld()) return false;
+    if (inputHeld()) {
+      wokeForInput_ = true;
+      return false;
+    }
     if (steady_clock::now() >= deadline) return false;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -34,6 +35,7 @@ class WatchedInput {
 class EventWait {
  public:
   static constexpr int64_t kForever = INT64_MAX;
+  static constexpr size_t kMaxWatched = 4;
   explicit EventWait(const Interrupts& interrupts);
   ~EventWait();
   EventWait(const EventWait&) = delete;
@@ -52,6 +54,8 @@ class EventWait {
   // whenever they are readable, so a Ctrl+\ acts even while keys are held
   // back. Returns whether `fd` is ready.
   bool wait(int fd, int64_t timeoutMicros, bool inputWakes = true);
+  // Whether the last wait ended for a watched input's something.
+  bool wokeForInput() const { return wokeForInput_; }
   // Whether a watched input has something, after taking what waits on its
   // descriptor without blocking.
   bool inputWaiting();
@@ -60,6 +64,7 @@ class EventWait {
   const Interrupts& interrupts_;
   std::vector<WatchedInput*> inputs_;
   std::function<void()> beforeBlocking_;
+  bool wokeForInput_ = false;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
 };

@@ -12,10 +12,12 @@ constexpr uint8_t kEndOfInput = 26;
 // Waits for control lines look again this often, so a break request is
 // honoured within 50 ms; elapsed time itself is counted in clock ticks.
 constexpr int64_t kPollMicros = 10'000;
-// A read this short means the bytes trickle in: a sentence at 4800 baud takes
-// 100 ms, and gathering adds at most this much to when its last byte is read.
+// A read this short means the bytes trickle in. The rest of the line gathers
+// with the system for as long as this many bytes take at the line's speed,
+// within these bounds: at most 50 ms more before a line's last byte is read.
 constexpr size_t kShortRead = 64;
-constexpr int64_t kGatherMicros = 20'000;
+constexpr int64_t kMinGatherMicros = 20'000;
+constexpr int64_t kMaxGatherMicros = 50'000;
 
 std::string openFailureCause(const std::string& message, const SerialSettings& s) {
   if (message == failure::kDeviceTimeout) {
@@ -88,11 +90,16 @@ void SerialChannel::openPort(const SerialSettings& s) {
     throw;
   }
   settings_ = s;
+  // Ten bits a byte on the line.
+  gatherMicros_ = std::clamp<int64_t>(
+      static_cast<int64_t>(kShortRead) * 10 * 1'000'000 / std::max<long>(s.speed, 1),
+      kMinGatherMicros, kMaxGatherMicros);
   open_ = true;
 }
 
 void SerialChannel::forgetInput() {
   heldStart_ = heldEnd_ = 0;
+  deviceAsked_ = trickling_ = false;
   partial_.clear();
   partialAfterLineFeed_ = false;
 }
@@ -102,8 +109,12 @@ bool SerialChannel::refill() {
   heldStart_ = 0;
   heldEnd_ = queue_.takeSome(held_, sizeof held_);
   if (heldEnd_ > 0) return true;
+  // The device is asked once a wake: a read that found less than the queue
+  // holds took all there was, and asking again would only find nothing.
+  if (deviceAsked_) return false;
   const size_t received = device_.receive();
-  trickling_ = received > 0 && received < kShortRead;
+  deviceAsked_ = received > 0 && received < queue_.capacity();
+  if (received > 0) trickling_ = received < kShortRead;
   heldEnd_ = queue_.takeSome(held_, sizeof held_);
   return heldEnd_ > 0;
 }
@@ -148,12 +159,13 @@ bool SerialChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
     return true;
   }
   EventWait& wait = wait_ ? *wait_ : ownWait_;
+  deviceAsked_ = false;
   if (trickling_) {
     // The line comes a few bytes at a time (a UART at its baud rate): let
-    // the rest gather with the system instead of waking for every byte.
+    // the rest gather with the system instead of waking for every few bytes.
     trickling_ = false;
-    wait.wait(-1, std::min(kGatherMicros, timeoutMicros), keyWakes);
-    return !wait.inputWaiting() || !keyWakes;
+    wait.wait(-1, std::min(gatherMicros_, timeoutMicros), keyWakes);
+    return !keyWakes || !wait.wokeForInput();
   }
   return wait.wait(fd, timeoutMicros, keyWakes);
 }

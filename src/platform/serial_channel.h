@@ -75,6 +75,8 @@ class SerialChannel : public Channel {
   std::string partial_;
   bool partialAfterLineFeed_ = false;  // the last byte kept was an LF
   bool trickling_ = false;             // the last read from the device was short
+  bool deviceAsked_ = false;           // since the last wait
+  int64_t gatherMicros_ = 20'000;
   EventWait* wait_ = nullptr;
   EventWait ownWait_;
 };
