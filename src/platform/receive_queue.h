@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/thread_safety.h"
 
 namespace fixlog {
 
@@ -88,23 +89,23 @@ class ReceiveQueue {
     uint8_t byte;
     bool marked;
   };
-  void arriveLocked(uint8_t byte, ArrivalError error);
-  // Whether an arrival side waiting for room can now be told (lock held).
-  bool roomMadeLocked();
-  void waitForArrival(std::unique_lock<std::mutex>& lock, const Interrupts& interrupts);
-  void tellRoom();
+  void arriveLocked(uint8_t byte, ArrivalError error) REQUIRES(mutex_);
+  // Whether an arrival side waiting for room can now be told.
+  bool roomMadeLocked() REQUIRES(mutex_);
+  void waitForArrival(const Interrupts& interrupts) REQUIRES(mutex_);
+  void tellRoom() EXCLUDES(mutex_);
 
-  mutable std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<Entry> bytes_;
-  size_t capacity_;
-  bool parityErrorsCount_ = false;
-  bool overflowSeen_ = false;
-  bool lineErrorSeen_ = false;
-  bool gone_ = false;
-  bool roomWanted_ = false;
+  mutable Mutex mutex_;
+  std::condition_variable_any arrived_;
+  std::deque<Entry> bytes_ GUARDED_BY(mutex_);
+  size_t capacity_ GUARDED_BY(mutex_);
+  bool parityErrorsCount_ GUARDED_BY(mutex_) = false;
+  bool overflowSeen_ GUARDED_BY(mutex_) = false;
+  bool lineErrorSeen_ GUARDED_BY(mutex_) = false;
+  bool gone_ GUARDED_BY(mutex_) = false;
+  bool roomWanted_ GUARDED_BY(mutex_) = false;
   std::function<void()> starved_;
-  std::function<void()> roomHandler_;
+  std::function<void()> roomHandler_ GUARDED_BY(mutex_);
 };
 
 }  // namespace fixlog

@@ -309,7 +309,7 @@ void TerminalScreen::readSize() {
 
 void TerminalScreen::push(Event event) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (finishRequested_) return;
     if (event.kind == Event::Kind::bell) {
       if (pendingBells_ >= kMaxPendingBells) return;
@@ -339,7 +339,7 @@ void TerminalScreen::bell() {
 void TerminalScreen::changed() {
   if (!drawing()) return;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (finishRequested_) return;
     // Changes the writer has not taken yet are joined by these.
     if (pending_.empty() || pending_.back().kind != Event::Kind::frame) {
@@ -356,7 +356,7 @@ void TerminalScreen::changed() {
 
 void TerminalScreen::flushFromProgram() {
   if (!drawing() || inherited_) return;
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   programFlushes_ = true;
 }
 
@@ -364,7 +364,7 @@ void TerminalScreen::flush() {
   if (!drawing()) return;
   std::deque<Event> batch;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!programFlushes_ || finishRequested_ || pending_.empty()) return;
     if (rendering_ || !backlog_.empty()) {
       // The writer is busy with a slow terminal: it takes this too.
@@ -390,7 +390,7 @@ void TerminalScreen::flush() {
       break;  // full (EAGAIN) or gone: the writer decides which
     }
   }
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   rendering_ = false;
   if (done < out.size()) {
     backlog_.assign(out, done);
@@ -403,7 +403,7 @@ void TerminalScreen::flush() {
 void TerminalScreen::resized() {
   if (!drawing()) return;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     resize_ = true;
   }
   wake_.notify_one();
@@ -467,14 +467,16 @@ void TerminalScreen::writeLoop() {
     bool resize = false;
     bool finishing = false;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock,
-                 [this] { return (writerWoken_ && !rendering_) || resize_ || finishRequested_; });
+      MutexLock lock(mutex_);
+      wake_.wait(mutex_, [this]() REQUIRES(mutex_) {
+        return (writerWoken_ && !rendering_) || resize_ || finishRequested_;
+      });
       if (!programFlushes_ && !resize_ && !finishRequested_) {
-        wake_.wait_for(lock, options_.gatherTime, [this] { return resize_ || finishRequested_; });
+        wake_.wait_for(mutex_, options_.gatherTime,
+                       [this]() REQUIRES(mutex_) { return resize_ || finishRequested_; });
       }
       // A program's flush may hold the renderer for a moment.
-      wake_.wait(lock, [this] { return !rendering_; });
+      wake_.wait(mutex_, [this]() REQUIRES(mutex_) { return !rendering_; });
       out.swap(backlog_);
       batch.swap(pending_);
       writerWoken_ = false;
@@ -487,13 +489,13 @@ void TerminalScreen::writeLoop() {
     out += render(batch, resize, finishing);
     writeAll(out);
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       rendering_ = false;
     }
     if (finishing) {
       gScreenFd.store(-1);
       {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         exitSent_ = true;
       }
       exited_.notify_all();
@@ -506,12 +508,14 @@ void TerminalScreen::finish() {
   if (finished_) return;
   finished_ = true;
   if (drawing()) {
-    std::unique_lock lock(mutex_);
-    finishRequested_ = true;
-    wake_.notify_one();
-    exited_.wait_for(lock, options_.finishWait, [this] { return exitSent_; });
-    abandon_.store(true);
-    lock.unlock();
+    {
+      MutexLock lock(mutex_);
+      finishRequested_ = true;
+      wake_.notify_one();
+      exited_.wait_for(mutex_, options_.finishWait,
+                       [this]() REQUIRES(mutex_) { return exitSent_; });
+      abandon_.store(true);
+    }
     // A blocking write to the inherited terminal returns only when the
     // terminal reads or a signal interrupts it; a kick that comes just before
     // the write begins is lost, so it is repeated until the writer is done.

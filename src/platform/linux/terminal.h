@@ -17,6 +17,7 @@
 #include "platform/key_source.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
+#include "platform/thread_safety.h"
 
 namespace fixlog {
 
@@ -172,21 +173,21 @@ class TerminalScreen : public ScreenObserver {
   std::atomic<int> fd_{-1};
   Renderer renderer_;  // the writer's
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable exited_;
-  std::deque<Event> pending_;
-  int pendingBells_ = 0;
-  size_t pendingCharacters_ = 0;
-  bool writerWoken_ = false;  // the writer has been told of pending output
-  bool programFlushes_ = false;
+  Mutex mutex_;
+  std::condition_variable_any wake_;
+  std::condition_variable_any exited_;
+  std::deque<Event> pending_ GUARDED_BY(mutex_);
+  int pendingBells_ GUARDED_BY(mutex_) = 0;
+  size_t pendingCharacters_ GUARDED_BY(mutex_) = 0;
+  bool writerWoken_ GUARDED_BY(mutex_) = false;  // the writer has been told of pending output
+  bool programFlushes_ GUARDED_BY(mutex_) = false;
   // The renderer is in use (by the writer, or by the program's flush); what
   // is left of a write the terminal did not take at once, for the writer.
-  bool rendering_ = false;
-  std::string backlog_;
-  bool resize_ = false;
-  bool finishRequested_ = false;
-  bool exitSent_ = false;
+  bool rendering_ GUARDED_BY(mutex_) = false;
+  std::string backlog_ GUARDED_BY(mutex_);
+  bool resize_ GUARDED_BY(mutex_) = false;
+  bool finishRequested_ GUARDED_BY(mutex_) = false;
+  bool exitSent_ GUARDED_BY(mutex_) = false;
   bool finished_ = false;
   std::atomic<bool> abandon_{false};
   std::atomic<size_t> writes_{0};
