@@ -121,12 +121,15 @@ int main(int argc, char** argv) {
   // the keyboard, the next tone, break and stop requests and the next second.
   EventWait wait(interrupts);
   wait.watch(keys);
+  keys.setWatched(true);
   wait.watch(tones);
   serial.setEventWait(&wait);
   // The program's thread sends each frame itself just before it blocks.
   terminal.flushFromProgram();
+  wait.watch(terminal);
   auto flushScreen = [&terminal] { terminal.flush(); };
-  wait.setBeforeBlocking(flushScreen);
+  // While recording, frames are paced: the wait wakes for one when it is due.
+  wait.setBeforeBlocking([&terminal] { terminal.flush(false); });
   keys.setBeforeBlocking(flushScreen);
   time.setBeforeSleep(flushScreen);
 

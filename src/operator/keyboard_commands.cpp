@@ -114,7 +114,8 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
-  std::string key = recorder.io.console.pollKey();
+  Console& console = recorder.io.console;
+  std::string key = console.keyWaiting() ? console.pollKey() : std::string();
   if (is(key, keys::kCtrlX)) {
     reopenSerialPort(recorder);
     return KeyPollOutcome::restartLoop;

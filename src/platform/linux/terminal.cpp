@@ -202,7 +202,7 @@ std::string TerminalKeys::pollKey() {
 }
 
 bool TerminalKeys::keyWaiting() {
-  if (queue_.empty()) readFor(0);
+  if (queue_.empty() && !watched_) readFor(0);
   return !queue_.empty();
 }
 
@@ -360,8 +360,23 @@ void TerminalScreen::flushFromProgram() {
   programFlushes_ = true;
 }
 
-void TerminalScreen::flush() {
+int64_t TerminalScreen::serviceDueInMicros() const {
+  {
+    MutexLock lock(mutex_);
+    // A writer busy with a slow terminal takes the pending frame itself.
+    if (!programFlushes_ || pending_.empty() || rendering_ || !backlog_.empty() || writerWoken_) {
+      return kNoDeadline;
+    }
+  }
+  const auto due = lastFlush_ + std::chrono::microseconds(kFrameMicros);
+  return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  due - std::chrono::steady_clock::now())
+                                  .count());
+}
+
+void TerminalScreen::flush(bool now) {
   if (!drawing()) return;
+  if (!now && serviceDueInMicros() > 0) return;
   std::deque<Event> batch;
   {
     MutexLock lock(mutex_);
@@ -376,6 +391,7 @@ void TerminalScreen::flush() {
     pendingCharacters_ = 0;
     rendering_ = true;
   }
+  lastFlush_ = std::chrono::steady_clock::now();
   std::string out = render(batch, false, false);
   size_t done = 0;
   const int fd = fd_.load();

@@ -55,6 +55,9 @@ class TerminalKeys : public KeySource, public WatchedInput {
   void service() override;
   bool hasInput() const override { return !queue_.empty(); }
 
+  // The program's wait reads the keyboard whenever it blocks: keyWaiting()
+  // then answers from the keys already read, without a call of its own.
+  void setWatched(bool watched) { watched_ = watched; }
   // Runs before a key wait blocks (the screen's pending frame goes out).
   void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
 
@@ -80,6 +83,7 @@ class TerminalKeys : public KeySource, public WatchedInput {
   std::chrono::steady_clock::time_point lastByte_{};
   std::deque<std::string> queue_;
   bool ended_ = false;
+  bool watched_ = false;
   std::function<void()> beforeBlocking_;
 };
 
@@ -92,7 +96,7 @@ class TerminalKeys : public KeySource, public WatchedInput {
 // for a moment, so the many small changes of one pass go out as one frame in
 // one write; a change of the cursor alone wakes nobody and goes with the
 // next frame.
-class TerminalScreen : public ScreenObserver {
+class TerminalScreen : public ScreenObserver, public WatchedInput {
  public:
   using FrameSource = std::function<void(Frame&)>;
   struct Options {
@@ -140,8 +144,17 @@ class TerminalScreen : public ScreenObserver {
   // until the terminal keeps up again. Without a description of its own (the
   // inherited, blocking one) the writer's thread does all the writing.
   void flushFromProgram();
-  // Sends what the program changed since the last frame; never blocks.
-  void flush();
+  // Sends what the program changed since the last frame; never blocks. A
+  // frame goes out at most every kFrameMicros unless `now`: the program's
+  // wait then wakes for it when its time comes (watched input below), so a
+  // fast receiver's records do not each cost a frame.
+  void flush(bool now = true);
+  static constexpr int64_t kFrameMicros = 40'000;
+
+  int watchedDescriptor() const override { return -1; }
+  int64_t serviceDueInMicros() const override;
+  void service() override { flush(false); }
+  bool hasInput() const override { return false; }
 
   // The terminal's size changed (SIGWINCH): read it again and redraw all.
   // Safe from any thread, the signal thread included, until destruction.
@@ -173,8 +186,9 @@ class TerminalScreen : public ScreenObserver {
   std::atomic<int> fd_{-1};
   Renderer renderer_;  // the writer's
 
-  Mutex mutex_;
+  mutable Mutex mutex_;
   std::condition_variable_any wake_;
+  std::chrono::steady_clock::time_point lastFlush_{};  // the program's thread's
   std::condition_variable_any exited_;
   std::deque<Event> pending_ GUARDED_BY(mutex_);
   int pendingBells_ GUARDED_BY(mutex_) = 0;
