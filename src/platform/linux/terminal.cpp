@@ -308,6 +308,7 @@ void TerminalScreen::readSize() {
 }
 
 void TerminalScreen::push(Event event) {
+  takeModelChanges();  // what the model showed before this event goes first
   {
     MutexLock lock(mutex_);
     if (finishRequested_) return;
@@ -338,6 +339,21 @@ void TerminalScreen::bell() {
 
 void TerminalScreen::changed() {
   if (!drawing()) return;
+  if (programFlushesHere_) {
+    // Taken into a frame once, when the frame is sent, not at every print.
+    modelChanged_ = true;
+    return;
+  }
+  addChangesToFrame();
+}
+
+void TerminalScreen::takeModelChanges() {
+  if (!modelChanged_) return;
+  modelChanged_ = false;
+  addChangesToFrame();
+}
+
+void TerminalScreen::addChangesToFrame() {
   {
     MutexLock lock(mutex_);
     if (finishRequested_) return;
@@ -358,13 +374,15 @@ void TerminalScreen::flushFromProgram() {
   if (!drawing() || inherited_) return;
   MutexLock lock(mutex_);
   programFlushes_ = true;
+  programFlushesHere_ = true;
 }
 
 int64_t TerminalScreen::serviceDueInMicros() const {
   {
     MutexLock lock(mutex_);
     // A writer busy with a slow terminal takes the pending frame itself.
-    if (!programFlushes_ || pending_.empty() || rendering_ || !backlog_.empty() || writerWoken_) {
+    if (!programFlushes_ || (pending_.empty() && !modelChanged_) || rendering_ ||
+        !backlog_.empty() || writerWoken_) {
       return kNoDeadline;
     }
   }
@@ -377,6 +395,7 @@ int64_t TerminalScreen::serviceDueInMicros() const {
 void TerminalScreen::flush(bool now) {
   if (!drawing()) return;
   if (!now && serviceDueInMicros() > 0) return;
+  takeModelChanges();
   std::deque<Event> batch;
   {
     MutexLock lock(mutex_);
@@ -522,6 +541,7 @@ void TerminalScreen::writeLoop() {
 
 void TerminalScreen::finish() {
   if (finished_) return;
+  takeModelChanges();
   finished_ = true;
   if (drawing()) {
     {

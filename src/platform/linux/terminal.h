@@ -174,6 +174,9 @@ class TerminalScreen : public ScreenObserver, public WatchedInput {
     std::unique_ptr<Frame> frame;
   };
   void push(Event event);
+  // Adds what the model changed to the pending frame (the program's thread).
+  void takeModelChanges();
+  void addChangesToFrame();
   void writeLoop();
   // Renders the events into bytes for the terminal (the renderer's owner only).
   std::string render(std::deque<Event>& batch, bool resize, bool finishing);
@@ -189,6 +192,8 @@ class TerminalScreen : public ScreenObserver, public WatchedInput {
   mutable Mutex mutex_;
   std::condition_variable_any wake_;
   std::chrono::steady_clock::time_point lastFlush_{};  // the program's thread's
+  bool programFlushesHere_ = false;                    // the program's thread's
+  bool modelChanged_ = false;                          // the program's thread's
   std::condition_variable_any exited_;
   std::deque<Event> pending_ GUARDED_BY(mutex_);
   int pendingBells_ GUARDED_BY(mutex_) = 0;
