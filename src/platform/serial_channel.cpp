@@ -112,10 +112,12 @@ bool SerialChannel::refill() {
   // The device is asked once a wake: a read that found less than the queue
   // holds took all there was, and asking again would only find nothing.
   if (deviceAsked_) return false;
-  const size_t received = device_.receive();
-  deviceAsked_ = received > 0 && received < queue_.capacity();
+  const size_t most = std::min(sizeof held_, queue_.capacity());
+  size_t received = 0;
+  const size_t direct = device_.receiveInto(held_, most, received);
+  deviceAsked_ = received > 0 && received < most;
   if (received > 0) trickling_ = received < kShortRead;
-  heldEnd_ = queue_.takeSome(held_, sizeof held_);
+  heldEnd_ = direct > 0 ? direct : queue_.takeSome(held_, sizeof held_);
   return heldEnd_ > 0;
 }
 

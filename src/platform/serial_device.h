@@ -47,6 +47,17 @@ class SerialDevice {
   virtual int inputDescriptor() const { return -1; }
   // Returns how many bytes it moved.
   virtual size_t receive() { return 0; }
+  // As receive() for a reader whose queue is empty: one read of at most
+  // `max` bytes, which lands straight in `out` when it holds nothing to
+  // decode (the common case: no copy through the queue). Returns how many
+  // bytes are in `out`; `moved` is how many were read in all (those not in
+  // `out` went to the queue).
+  virtual size_t receiveInto(uint8_t* out, size_t max, size_t& moved) {
+    (void)out;
+    (void)max;
+    moved = receive();
+    return 0;
+  }
 };
 
 }  // namespace fixlog

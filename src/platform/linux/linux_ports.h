@@ -25,6 +25,10 @@ class LinuxPorts : public SerialDevice {
     return claimed_ ? (onNetwork_ ? network_.inputDescriptor() : serial_.inputDescriptor()) : -1;
   }
   size_t receive() override { return claimed_ ? active().receive() : 0; }
+  size_t receiveInto(uint8_t* out, size_t max, size_t& moved) override {
+    moved = 0;
+    return claimed_ ? active().receiveInto(out, max, moved) : 0;
+  }
   void release() override {
     active().release();
     claimed_ = false;

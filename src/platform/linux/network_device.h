@@ -41,6 +41,9 @@ class NetworkDevice : public SerialDevice {
   void release() override;
   int inputDescriptor() const override { return arrival_.descriptor(); }
   size_t receive() override { return arrival_.receive(); }
+  size_t receiveInto(uint8_t* out, size_t max, size_t& moved) override {
+    return arrival_.receiveInto(out, max, moved);
+  }
 
  private:
   std::optional<NetworkSource> sources_[2];

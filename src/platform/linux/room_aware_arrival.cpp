@@ -59,4 +59,32 @@ size_t RoomAwareArrival::receive() {
   }
 }
 
+size_t RoomAwareArrival::receiveInto(uint8_t* out, size_t max, size_t& moved) {
+  moved = 0;
+  if (fd_ < 0 || gone_) return 0;
+  const size_t room = std::min(max, queue_->roomForArrival());
+  if (room == 0 || queue_->size() > 0) {
+    moved = receive();
+    return 0;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, out, room);
+    if (n > 0) {
+      moved = static_cast<size_t>(n);
+      if (convert_ && (!needs_ || needs_(out, moved))) {
+        batch_.clear();
+        convert_(out, moved, batch_);
+        if (!batch_.empty()) queue_->arrive(batch_);
+        return 0;
+      }
+      return moved;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    gone_ = true;
+    queue_->deviceGone();
+    return 0;
+  }
+}
+
 }  // namespace fixlog

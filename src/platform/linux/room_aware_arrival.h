@@ -37,6 +37,11 @@ class RoomAwareArrival {
   // Moves what the descriptor holds now into the queue, up to its room;
   // returns how many bytes it read.
   size_t receive();
+  // One read straight into `out` (at most `max` bytes and the queue's room)
+  // when the queue is empty and the bytes need no converting; converted
+  // bytes go to the queue instead. Returns the bytes in `out`; `moved` the
+  // bytes read.
+  size_t receiveInto(uint8_t* out, size_t max, size_t& moved);
 
  private:
   int fd_ = -1;
