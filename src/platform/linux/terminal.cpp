@@ -415,8 +415,8 @@ void TerminalScreen::flush(bool now) {
   size_t done = 0;
   const int fd = fd_.load();
   while (done < out.size()) {
-    const ssize_t n = write(fd, out.data() + done, out.size() - done);
     writes_.fetch_add(1, std::memory_order_relaxed);
+    const ssize_t n = write(fd, out.data() + done, out.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -448,8 +448,10 @@ void TerminalScreen::writeAll(const std::string& bytes) {
   size_t done = 0;
   const int fd = fd_.load();
   while (done < bytes.size() && !dead_) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    // Counted before the call: a reader of the terminal may see the bytes
+    // before the call returns.
     writes_.fetch_add(1, std::memory_order_relaxed);
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
