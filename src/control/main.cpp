@@ -131,7 +131,12 @@ int main(int argc, char** argv) {
   // While recording, frames are paced: the wait wakes for one when it is due.
   wait.setBeforeBlocking([&terminal] { terminal.flush(false); });
   keys.setBeforeBlocking(flushScreen);
-  time.setBeforeSleep(flushScreen);
+  // The program's other waits sleep in short steps (a modem line, a tone):
+  // before each, the keyboard is read, so Ctrl+\ acts there too.
+  time.setBeforeSleep([&terminal, &keys] {
+    terminal.flush();
+    keys.service();
+  });
 
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
