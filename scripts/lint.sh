@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The source gates: every C++ file formatted as .clang-format says, every shell
 # script clean under shellcheck, every include in the folders' order, the man
-# pages clean under mandoc. Prints what is wrong and exits 1.
+# pages clean under mandoc, and clang's thread-safety analysis clean on every
+# file that takes a lock (a syntax-only pass, a few seconds). Prints what is
+# wrong and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -23,5 +25,16 @@ for page in man/*.1; do
     status=1
   fi
 done
+# Every file that names the annotated Mutex, each checked on its own.
+mapfile -t locking < <(git ls-files 'src/*.cpp' 'src/*.h' 'tools/*.cpp' |
+  xargs grep -l -E '\b(Mutex|MutexLock|GUARDED_BY|REQUIRES)\b' | grep -v 'thread_safety\.h$')
+if ((${#locking[@]})); then
+  alsa=()
+  pkg-config --exists alsa 2>/dev/null && alsa=(-DFIXLOG_HAVE_ALSA=1)
+  printf '%s\0' "${locking[@]}" |
+    xargs -0 -P 4 -n 1 clang++ -std=c++20 -fsyntax-only -Wthread-safety -Werror \
+      -Wno-pragma-once-outside-header "${alsa[@]}" -Isrc -x c++ || status=1
+  echo "thread safety: ${#locking[@]} files checked"
+fi
 if ((status)); then echo "lint: failed" >&2; else echo "lint: clean"; fi
 exit "$status"

@@ -10,6 +10,7 @@
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
+#include "recorder/notice_line.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
 
@@ -25,19 +26,91 @@ float clockMinute(const std::string& clockText) {
   return toSingle(parseNumber(text::mid(clockText, 4, 2)));
 }
 
+// After this long without a line the receiver counts as silent.
+constexpr int64_t kSilentAfterMicros = 5 * kMicrosPerSecond;
+
+int64_t silentSeconds(Recorder& recorder) {
+  return (recorder.io.time.monotonicMicros() - recorder.state.sampling.lastLineMicros) /
+         kMicrosPerSecond;
+}
+
+// A line of any kind ends a silence: the notice goes, the log says how long.
+void noteLine(Recorder& recorder) {
+  SamplingState& sampling = recorder.state.sampling;
+  if (sampling.silenceShown) {
+    sampling.silenceShown = false;
+    clearNotice(recorder, Notice::noData);
+    recorder.log.write("silent", recorder.config.serialPort + " for " +
+                                     std::to_string(silentSeconds(recorder)) + " s");
+  }
+  sampling.lastLineMicros = recorder.io.time.monotonicMicros();
+}
+
+// Row 17 counts the seconds of a silence from its fifth on.
+void watchSilence(Recorder& recorder) {
+  SamplingState& sampling = recorder.state.sampling;
+  if (recorder.io.time.monotonicMicros() - sampling.lastLineMicros < kSilentAfterMicros) return;
+  sampling.silenceShown = true;
+  const std::string port = recorder.config.serialPort;
+  const std::string forSeconds = " for " + std::to_string(silentSeconds(recorder)) + " s";
+  const std::string& device = port == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+  std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
+  if (text.size() > static_cast<size_t>(Screen::kColumns))
+    text = "No data from " + port + forSeconds;
+  raiseNotice(recorder, Notice::noData, text);
+}
+
 IntakeRules intakeRules(Recorder& recorder) {
   return {timeSentenceId(recorder.timeSentence),
-          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); },
+          [&recorder](SentenceKind kind) {
+            noteLine(recorder);
+            watchTimeSentence(recorder, kind);
+          },
           [&recorder](SentenceKind kind, std::string_view body) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           }};
 }
 
-void enterAcquisition(Recorder& recorder) {
+// Monotonic micros at which the clock's text shows its next second: it
+// rounds to the nearest second, so it changes at each half second.
+int64_t nextClockChange(Recorder& recorder) {
+  const int64_t intoSecond =
+      (recorder.io.clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
+  int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
+  if (untilChange == 0) untilChange = kMicrosPerSecond;
+  return recorder.io.time.monotonicMicros() + untilChange;
+}
+
+void showClock(Recorder& recorder, const std::string& clockText) {
+  recorder.io.console.locate(kClock.row, kClock.column);
+  recorder.io.console.print(clockText);
+}
+
+// The loop's entry step: the first line, whose kind alone is used, then the
+// count and the rotation target. Until that line comes the clock still runs,
+// a silence is still told and keys are still taken; a key that leaves the
+// loop leaves it from here.
+std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
   state.timeWatch.restart();
-  readEntrySentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  if (!state.keys.serialReopened) state.sampling.lineOpen = false;
+  state.sampling.lastLineMicros = state.sampling.lastSentenceMicros =
+      recorder.io.time.monotonicMicros();
+  while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
+                                 recorder.io.time, nextClockChange(recorder),
+                                 !state.tag.pending && !state.keys.terminateRequested)) {
+    showClock(recorder, recorder.io.clock.timeText());
+    watchSilence(recorder);
+    switch (pollWaitingKeys(recorder)) {
+      case KeyPollOutcome::restartLoop:
+        return PhaseOutcome::restart;
+      case KeyPollOutcome::terminate:
+        return PhaseOutcome::terminate;
+      case KeyPollOutcome::continueLoop:
+        break;
+    }
+  }
   if (!state.keys.serialReopened) {
     state.sampling.sentenceCount = kCountRestart;
     float minute = clockMinute(recorder.io.clock.timeText());
@@ -53,6 +126,7 @@ void enterAcquisition(Recorder& recorder) {
     state.keys.serialReopened = false;
   }
   state.sampling.warmupCount = 1;
+  return std::nullopt;
 }
 
 bool rotationDue(Recorder& recorder, const std::string& clockText) {
@@ -74,14 +148,12 @@ bool sampled(const SamplingState& sampling, float sampleInterval) {
 // How one pass ends: on to the next pass, or out of the loop with an outcome.
 std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  Console& console = recorder.io.console;
 
   const std::string clockText = recorder.io.clock.timeText();
-  console.locate(kClock.row, kClock.column);
-  console.print(clockText);
+  showClock(recorder, clockText);
   if (rotationDue(recorder, clockText)) return PhaseOutcome::rotationDue;
 
-  switch (pollKeyboard(recorder)) {
+  switch (pollWaitingKeys(recorder)) {
     case KeyPollOutcome::restartLoop:
       return PhaseOutcome::restart;
     case KeyPollOutcome::terminate:
@@ -90,8 +162,18 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
       break;
   }
 
-  SentenceKind kind =
-      readRecognisedSentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  // The pass waits for a sentence, a key or the clock's next second, so the
+  // clock, the rotation test and the keys go on while the receiver is silent.
+  // Keys held back behind a pending tag do not end the wait.
+  std::optional<SentenceKind> read = readRecognisedSentenceUntil(
+      recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
+      nextClockChange(recorder), !state.tag.pending && !state.keys.terminateRequested);
+  if (!read) {
+    watchSilence(recorder);
+    return std::nullopt;
+  }
+  const SentenceKind kind = *read;
+  state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
   state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
   if (!sampled(state.sampling, state.answers.sampleInterval)) return std::nullopt;
 
@@ -101,6 +183,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   if (kind == SentenceKind::position) {
     recordPosition(recorder, state.intake.sentenceBody);
+    state.sampling.lineOpen = true;
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
@@ -153,6 +236,7 @@ void completeRecord(Recorder& recorder) {
       state.sampling.skipNextTimeWrite = false;
     } else if (timeField.size() == 6) {
       writeText(file, timeField, false);
+      state.sampling.lineOpen = false;
     }
   } else {
     showTaggedTime(recorder);
@@ -167,6 +251,7 @@ void completeRecord(Recorder& recorder) {
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
     writeText(file, line, false);
+    state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
@@ -186,7 +271,7 @@ void completeRecord(Recorder& recorder) {
 }
 
 PhaseOutcome runAcquisition(Recorder& recorder) {
-  enterAcquisition(recorder);
+  if (std::optional<PhaseOutcome> left = enterAcquisition(recorder)) return *left;
   for (;;) {
     if (std::optional<PhaseOutcome> left = acquisitionPass(recorder)) return *left;
   }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control/program.h"
+#include "platform/keys.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -130,8 +133,9 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   h.recorder.config.soundOn = "N";
   h.recorder.state.continuity.dataErrorSeen = true;
   answer("1", "N");
+  // The line after the record gives the queued second tone its time to start.
   h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
-                  zda("184503.00,21,12,1995,00,00")});
+                  zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{800, 500}));
   EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");
@@ -289,6 +293,55 @@ TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104504\r\n");
   EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "104505\r\n");
+}
+
+// A receiver that goes quiet: the passes go on once a second, so the clock
+// moves, row 17 counts the silence from its fifth second, and the next line
+// clears it and logs its length.
+TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
+  h.recorder.devices.com1 = "/dev/ttyUSB0";
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
+  h.serial.then([this] { EXPECT_EQ(h.row(1).substr(71), "10:00:10"); });
+  h.serial.silence(4'000'000);
+  h.serial.then([this] { EXPECT_EQ(h.row(17), "") << "counted before five seconds"; });
+  h.serial.silence(8'000'000);
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(1).substr(71), "10:00:22");
+    EXPECT_EQ(h.row(17), "No data from COM1 (/dev/ttyUSB0) for 11 s");
+  });
+  h.serial.lines({kPosition});
+  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
+  h.serial.lines({zdaAt("180023")});
+  run();
+  const auto events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "silent COM1 for 12 s"), events.end());
+}
+
+TEST_F(AcquisitionTest, ANameTooLongForRow17LeavesTheDeviceOut) {
+  h.recorder.devices.com1 = "/dev/serial/by-id/" + std::string(70, 'x');
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
+  h.serial.silence(7'000'000);
+  h.serial.then([this] { EXPECT_EQ(h.row(17), "No data from COM1 for 6 s"); });
+  h.serial.lines({kPosition});
+  run();
+}
+
+// The pause closes the port: its length is no silence of the receiver's.
+TEST_F(AcquisitionTest, APauseIsNoSilence) {
+  answer("1", "N");
+  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
+  h.serial.withNextLine([this] {
+    h.keys.press(keys::single(keys::kCtrlP));
+    h.keys.pressAt(h.time, h.time.monotonicMicros() + 30'000'000, keys::single(keys::kCtrlP));
+  });
+  h.serial.lines({kPosition});
+  h.serial.silence(2'000'000);
+  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
+  h.serial.lines({zdaAt("180050")});
+  run();
+  for (const std::string& event : h.logSink.events()) EXPECT_FALSE(event.starts_with("silent"));
 }
 
 }  // namespace

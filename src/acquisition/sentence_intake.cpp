@@ -1,5 +1,7 @@
 #include "acquisition/sentence_intake.h"
 
+#include <algorithm>
+
 namespace fixlog {
 namespace {
 
@@ -20,6 +22,22 @@ bool addressFollows(std::string_view line, size_t at) {
   return length == 5 || (length >= 4 && line[at + 1] == 'P');
 }
 
+std::string normalised(std::string line) {
+  // A binary frame, or a sentence cut short by the next one, goes.
+  line.erase(0, sentenceStart(line));
+  if (!line.empty() && line.front() == '\n') line.erase(0, 1);
+  // The tail of a sentence cut when the port opened: noise, of kind other.
+  if (line.size() < 3) return line;
+  // The talker's two letters are replaced whatever they are.
+  line[1] = 'G';
+  line[2] = 'P';
+  return line;
+}
+
+int64_t timeLeft(TimeSource& time, int64_t deadlineMicros) {
+  return std::max<int64_t>(0, deadlineMicros - time.monotonicMicros());
+}
+
 }  // namespace
 
 size_t sentenceStart(std::string_view line) {
@@ -31,16 +49,7 @@ size_t sentenceStart(std::string_view line) {
 }
 
 std::string readSentence(Channel& channel) {
-  std::string line = channel.readLine();
-  // A binary frame, or a sentence cut short by the next one, goes.
-  line.erase(0, sentenceStart(line));
-  if (!line.empty() && line.front() == '\n') line.erase(0, 1);
-  // The tail of a sentence cut when the port opened: noise, of kind other.
-  if (line.size() < 3) return line;
-  // The talker's two letters are replaced whatever they are.
-  line[1] = 'G';
-  line[2] = 'P';
-  return line;
+  return normalised(channel.readLine());
 }
 
 SentenceKind classifySentence(std::string_view line, std::string_view timeId) {
@@ -63,6 +72,41 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
     intake.lastSentenceId = line.substr(0, kIdLength);
     return kind;
   }
+}
+
+std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, IntakeState& intake,
+                                                        const IntakeRules& rules, TimeSource& time,
+                                                        int64_t deadlineMicros, bool keyWakes) {
+  for (;;) {
+    std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
+    if (!read) return std::nullopt;
+    std::string line = normalised(std::move(*read));
+    SentenceKind kind = classifySentence(line, rules.timeId);
+    if (rules.onLine) rules.onLine(kind);
+    if (kind == SentenceKind::other) {
+      // Lines of other kinds do not hold the pass past its deadline.
+      if (time.monotonicMicros() >= deadlineMicros) return std::nullopt;
+      continue;
+    }
+    std::string body = line.substr(kIdLength);
+    if (rules.usable && !rules.usable(kind, body)) {
+      if (time.monotonicMicros() >= deadlineMicros) return std::nullopt;
+      continue;
+    }
+    intake.sentenceBody = std::move(body);
+    intake.lastSentenceId = line.substr(0, kIdLength);
+    return kind;
+  }
+}
+
+bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
+                            TimeSource& time, int64_t deadlineMicros, bool keyWakes) {
+  std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
+  if (!read) return false;
+  SentenceKind kind = classifySentence(normalised(std::move(*read)), rules.timeId);
+  if (rules.onLine) rules.onLine(kind);
+  intake.lastSentenceId.clear();
+  return true;
 }
 
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/channel.h"
+#include "platform/time_source.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {
@@ -42,8 +45,18 @@ struct IntakeRules {
 SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 
+// As readRecognisedSentence, but gives up at `deadlineMicros` on `time`'s
+// monotonic clock, or when `keyWakes` and a key is typed: nothing then.
+std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, IntakeState& intake,
+                                                        const IntakeRules& rules, TimeSource& time,
+                                                        int64_t deadlineMicros, bool keyWakes);
+
 // Reads one line on entry to the acquisition loop; only the rules' listener
 // hears of it (with its kind). lastSentenceId empties.
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules = {});
+// As readEntrySentence, giving up at the deadline or, when `keyWakes`, a key:
+// false then.
+bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
+                            TimeSource& time, int64_t deadlineMicros, bool keyWakes);
 
 }  // namespace fixlog

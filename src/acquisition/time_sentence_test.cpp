@@ -66,7 +66,7 @@ TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
   h.recorder.timeSentence = TimeSentence::rmc;
   answers();
   h.serial.lines({kPosition, kPosition});
-  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
   h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), kGroup);

@@ -142,7 +142,7 @@ TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
 
 TEST_F(RecoveryTest, DeferredTerminationSurvivesRecoveryAndEndsAfterSetUp) {
   h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
   h.serial.line(kPosition);
   h.serial.fail(failure::kDeviceIoError);
   h.serial.lines({kPosition, kPosition, kPosition});

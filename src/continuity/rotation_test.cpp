@@ -82,7 +82,7 @@ TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
 TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
   h.recorder.config.rotationMinutes = 1;
   h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
   h.serial.line(kPosition);
   h.serial.then([this] { h.time.advance(60'000'000); });
   h.serial.lines({kPosition, kPosition, kPosition, zdaAt("180130")});

@@ -12,6 +12,7 @@
 #include "config/device_file.h"
 #include "control/command_line.h"
 #include "control/program.h"
+#include "platform/event_wait.h"
 #include "platform/linux/disk_files.h"
 #include "platform/linux/linux_ports.h"
 #include "platform/linux/log_file.h"
@@ -116,6 +117,26 @@ int main(int argc, char** argv) {
   DiskFileSystem files;
   LinuxPorts device(devices.com1, devices.com2, interrupts);
   SerialChannel serial(device, time, interrupts);
+  // While recording, the program thread waits here alone: on the receiver,
+  // the keyboard, the next tone, break and stop requests and the next second.
+  EventWait wait(interrupts);
+  wait.watch(keys);
+  keys.setWatched(true);
+  wait.watch(tones);
+  serial.setEventWait(&wait);
+  // The program's thread sends each frame itself just before it blocks.
+  terminal.flushFromProgram();
+  wait.watch(terminal);
+  auto flushScreen = [&terminal] { terminal.flush(); };
+  // While recording, frames are paced: the wait wakes for one when it is due.
+  wait.setBeforeBlocking([&terminal] { terminal.flush(false); });
+  keys.setBeforeBlocking(flushScreen);
+  // The program's other waits sleep in short steps (a modem line, a tone):
+  // before each, the keyboard is read, so Ctrl+\ acts there too.
+  time.setBeforeSleep([&terminal, &keys] {
+    terminal.flush();
+    keys.service();
+  });
 
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);

@@ -16,6 +16,8 @@ namespace {
 
 constexpr float kRemindEvery = 32000;  // polls between the pause reminder tones
 constexpr int64_t kPausePollMicros = 2'000;
+// Ctrl+Z ends at once when no sentence came for this long.
+constexpr int64_t kQuietForCtrlZMicros = 1'000'000;
 
 bool is(const std::string& key, char code) {
   return key == keys::single(code);
@@ -55,6 +57,8 @@ void pauseRecording(Recorder& recorder) {
         recorder.io.tones.tone(700, 1);
         recorder.io.tones.tone(1200, 2);
         recorder.io.tones.tone(700, 2);
+        // Nothing else runs in the pause to start the queued ones.
+        recorder.io.tones.waitUntilLastStarted();
       }
       state.keys.pausePollCount = 0;
     }
@@ -78,6 +82,32 @@ void pauseRecording(Recorder& recorder) {
   console.print(blanksOver(kPausedNoticeClearing));
   writeText(*recorder.dataFile, "", false);
   recorder.state.position.fixUtcTime.clear();  // the line it ends took no time
+  // The pause is no silence of the receiver's.
+  state.sampling.lineOpen = false;
+  state.sampling.lastLineMicros = state.sampling.lastSentenceMicros = time.monotonicMicros();
+}
+
+namespace {
+
+// Ctrl+Z ends at once unless a record is half written and sentences are
+// coming: then it waits for the record's end at the next pass.
+bool endsAtOnce(Recorder& recorder) {
+  const SamplingState& sampling = recorder.state.sampling;
+  return recorder.state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence) ||
+         !sampling.lineOpen ||
+         recorder.io.time.monotonicMicros() - sampling.lastSentenceMicros >= kQuietForCtrlZMicros;
+}
+
+}  // namespace
+
+KeyPollOutcome pollWaitingKeys(Recorder& recorder) {
+  for (;;) {
+    const KeyPollOutcome outcome = pollKeyboard(recorder);
+    if (outcome != KeyPollOutcome::continueLoop) return outcome;
+    const RecorderState& state = recorder.state;
+    if (state.tag.pending || state.keys.terminateRequested) return outcome;
+    if (!recorder.io.console.keyWaiting()) return outcome;
+  }
 }
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
@@ -85,7 +115,8 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
-  std::string key = recorder.io.console.pollKey();
+  Console& console = recorder.io.console;
+  std::string key = console.keyWaiting() ? console.pollKey() : std::string();
   if (is(key, keys::kCtrlX)) {
     reopenSerialPort(recorder);
     return KeyPollOutcome::restartLoop;
@@ -98,9 +129,7 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
     key.clear();
   }
   if (is(key, keys::kCtrlZ)) {
-    if (state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence)) {
-      return KeyPollOutcome::terminate;
-    }
+    if (endsAtOnce(recorder)) return KeyPollOutcome::terminate;
     state.keys.terminateRequested = true;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }

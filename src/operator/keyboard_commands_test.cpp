@@ -23,7 +23,7 @@ class KeyboardCommandsTest : public ::testing::Test {
   // A key typed while the receiver is sending the next line: the poll of the
   // pass after that line reads it.
   void pressDuringNextRead(const std::string& key) {
-    h.serial.then([this, key] { h.keys.press(key); });
+    h.serial.withNextLine([this, key] { h.keys.press(key); });
   }
   int run() { return runPhases(h.recorder, ProgramPhase::recordingSetup); }
   std::string file() const { return h.files.contents("SURVEY.000"); }
@@ -58,13 +58,29 @@ TEST_F(KeyboardCommandsTest, CtrlZAtAnyOtherMomentShowsASpaceAndEndsAtTheNextPol
   EXPECT_EQ(h.recorder.state.tag.slots[1], " ");
 }
 
-TEST_F(KeyboardCommandsTest, CtrlZReadByTheFirstPollAfterEntryIsDeferred) {
+TEST_F(KeyboardCommandsTest, CtrlZWithNoRecordHalfWrittenEndsAtOnce) {
   answers();
-  h.keys.press(kCtrlZ);
+  h.keys.press(kCtrlZ);  // read by the first poll after entry: nothing written yet
   h.serial.lines({zda(1), kPosition, kPosition});
-  run();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), "");
+  EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
+  EXPECT_EQ(h.serial.stepsLeft(), 3u);  // not even the loop's entry line was read
+}
+
+TEST_F(KeyboardCommandsTest, CtrlZDuringASilenceEndsWithinASecondKeepingTheHalfRecord) {
+  answers();
+  h.serial.lines({kPosition, kPosition});  // entry, then a position group written
+  h.serial.silence(30'000'000);
+  h.serial.lines({zda(3), kPosition});
+  // Typed 2.5 s into the silence: the wait ends for the key, the poll finds
+  // no sentence for more than a second and ends.
+  h.keys.pressAt(h.time, h.time.monotonicMicros() + 2'500'000, kCtrlZ);
+  const int64_t start = h.time.monotonicMicros();
+  EXPECT_EQ(run(), 0);
+  EXPECT_LE(h.time.monotonicMicros() - start, 3'500'000);
   EXPECT_EQ(file(), kGroup);
-  EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
+  EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
 }
 
 TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
@@ -85,7 +101,7 @@ TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
 TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
   answers();
   h.serial.line(kPosition);
-  h.serial.then([this] {
+  h.serial.withNextLine([this] {
     h.keys.press(kCtrlP);
     h.keys.press(kCtrlZ);  // typed while paused: lost
     h.keys.press("Q");
@@ -108,12 +124,12 @@ TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
 TEST_F(KeyboardCommandsTest, ALineAfterAPauseTakesNoTimeFromThePositionsBeforeIt) {
   answers();
   const std::string gll = "$GPGLL,4823.517,N,12327.864,W,184501.00,A,A*6B";
-  h.serial.lines({zda(0), kPosition, zda(1)});
+  h.serial.lines({zda(0), kPosition, zda(1), gll});
   h.serial.then([this] {
     h.keys.press(kCtrlP);
     h.keys.press(kCtrlP);
   });
-  h.serial.lines({gll, zda(2)});
+  h.serial.lines({zda(2)});
   run();
   EXPECT_EQ(file(), kGroup + kGroup + "\r\n104502\r\n");
 }
@@ -139,7 +155,7 @@ TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
   h.recorder.config.soundOn = "N";
   h.recorder.state.keys.pausePollCount = 31999;
   h.serial.line(kPosition);
-  h.serial.then([this] {
+  h.serial.withNextLine([this] {
     h.keys.press(kCtrlP);
     h.keys.pressAt(h.time, h.time.monotonicMicros() + 2'000, kCtrlP);
   });
@@ -191,7 +207,7 @@ TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCoun
   answers("3");
   // Interval 5: after the first record only every fifth sentence is sampled.
   h.serial.lines({kPosition, kPosition, zda(1), kPosition});
-  h.serial.then([this] { h.keys.press(kCtrlX); });
+  h.serial.withNextLine([this] { h.keys.press(kCtrlX); });
   h.serial.lines({zda(2), kPosition /* entry line after ^X */, zda(3), kPosition, zda(4)});
   run();
   // ^X wrote nothing; the two sentences after the restart are sampled at once

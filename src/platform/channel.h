@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,14 @@ class Channel {
   // The next line received, without its terminator. Waits without limit,
   // honouring Interrupts (may throw ProgramEnd).
   virtual std::string readLine() = 0;
+  // The next line if one comes within `timeoutMicros`; nothing when the time
+  // passes first or, when `keyWakes`, a key is typed. A channel that cannot
+  // tell waits for the line.
+  virtual std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) {
+    (void)timeoutMicros;
+    (void)keyWakes;
+    return readLine();
+  }
   // Sends the end-of-input byte and releases the port; closing a closed
   // channel does nothing. May raise "Device timeout" and stay open.
   virtual void close() = 0;

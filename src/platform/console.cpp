@@ -192,6 +192,10 @@ std::string Console::pollKey() {
   return keys_.pollKey();
 }
 
+bool Console::keyWaiting() {
+  return keys_.keyWaiting();
+}
+
 std::string Console::waitKeyFor(int64_t micros) {
   return keys_.waitKeyFor(micros);
 }

@@ -71,6 +71,8 @@ class Console {
 
   // The non-blocking key read.
   std::string pollKey();
+  // Whether a key waits to be read.
+  bool keyWaiting();
   // A key read that waits at most about `micros` for a key (the empty text
   // when none came); a break or stop ends it at once.
   std::string waitKeyFor(int64_t micros);

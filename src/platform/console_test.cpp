@@ -165,6 +165,7 @@ TEST(ConsoleExitPrompt, DiscardsKeysTypedAheadAndWaitsForOne) {
       return "x";
     }
     std::string waitKeyFor(int64_t) override { return pollKey(); }
+    bool keyWaiting() override { return !typedAhead.empty(); }
     std::deque<std::string> typedAhead{"a", "b"};
     int waits = 0;
   };

@@ -5,8 +5,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <vector>
+
+#include "platform/thread_safety.h"
 
 namespace fixlog {
 
@@ -53,11 +54,11 @@ class Interrupts {
    public:
     Waiter(const Interrupts& interrupts, std::function<void()> wake)
         : interrupts_(interrupts), wake_(std::move(wake)) {
-      std::lock_guard lock(interrupts_.mutex_);
+      MutexLock lock(interrupts_.mutex_);
       interrupts_.waiters_.push_back(&wake_);
     }
     ~Waiter() {
-      std::lock_guard lock(interrupts_.mutex_);
+      MutexLock lock(interrupts_.mutex_);
       auto& list = interrupts_.waiters_;
       for (auto it = list.begin(); it != list.end(); ++it) {
         if (*it == &wake_) {
@@ -76,22 +77,22 @@ class Interrupts {
 
   // Blocks for `micros`, or less once a stop is requested.
   void sleepUnlessStopped(int64_t micros) const {
-    std::unique_lock lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::microseconds(micros), [this] { return stop_.load(); });
+    MutexLock lock(mutex_);
+    stopped_.wait_for(mutex_, std::chrono::microseconds(micros), [this] { return stop_.load(); });
   }
 
  private:
   void wakeWaiters() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (const auto* wake : waiters_) (*wake)();
     stopped_.notify_all();
   }
 
   std::atomic<bool> break_{false};
   std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  mutable std::condition_variable stopped_;
-  mutable std::vector<const std::function<void()>*> waiters_;
+  mutable Mutex mutex_;
+  mutable std::condition_variable_any stopped_;
+  mutable std::vector<const std::function<void()>*> waiters_ GUARDED_BY(mutex_);
 };
 
 }  // namespace fixlog

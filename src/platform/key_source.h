@@ -13,6 +13,8 @@ class KeySource {
   virtual ~KeySource() = default;
   // The next key typed, or the empty text when none is waiting. Never waits.
   virtual std::string pollKey() = 0;
+  // Whether a key is waiting to be read, without taking it or waiting.
+  virtual bool keyWaiting() = 0;
   // Waits for the next key. Calls Interrupts::checkpoint while it waits, so it
   // may throw ProgramEnd; throws ProgramEnd{inputEnded} when input has ended.
   virtual std::string waitKey() = 0;

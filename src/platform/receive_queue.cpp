@@ -7,7 +7,7 @@
 namespace fixlog {
 
 void ReceiveQueue::reset(size_t capacity, bool parityErrorsCount) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   capacity_ = capacity;
   parityErrorsCount_ = parityErrorsCount;
   bytes_.clear();
@@ -17,7 +17,7 @@ void ReceiveQueue::reset(size_t capacity, bool parityErrorsCount) {
 void ReceiveQueue::clear() {
   bool room = false;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     bytes_.clear();
     overflowSeen_ = lineErrorSeen_ = false;
     room = roomMadeLocked();
@@ -32,11 +32,16 @@ bool ReceiveQueue::roomMadeLocked() {
 }
 
 void ReceiveQueue::tellRoom() {
-  if (roomHandler_) roomHandler_();
+  std::function<void()> handler;
+  {
+    MutexLock lock(mutex_);
+    handler = roomHandler_;
+  }
+  if (handler) handler();
 }
 
 size_t ReceiveQueue::roomForArrival() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   const size_t room = bytes_.size() < capacity_ ? capacity_ - bytes_.size() : 0;
   // Any room is taken: a fix that fills most of the queue then costs the
   // arrival side no wake of its own while the reader empties it. Only a full
@@ -48,35 +53,84 @@ size_t ReceiveQueue::roomForArrival() {
 }
 
 void ReceiveQueue::setRoomHandler(std::function<void()> handler) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   roomHandler_ = std::move(handler);
   roomWanted_ = false;
 }
 
-void ReceiveQueue::waitForArrival(std::unique_lock<std::mutex>& lock,
-                                  const Interrupts& interrupts) {
+void ReceiveQueue::waitForArrival(const Interrupts& interrupts) {
   // Registered without the lock held: a request takes the interrupts' lock,
   // then this queue's, to wake the wait.
-  lock.unlock();
+  mutex_.unlock();
   {
     Interrupts::Waiter waiter(interrupts, [this] {
-      std::lock_guard wakeLock(mutex_);
+      MutexLock wakeLock(mutex_);
       arrived_.notify_all();
     });
-    lock.lock();
-    arrived_.wait(lock, [&] {
+    mutex_.lock();
+    arrived_.wait(mutex_, [&]() REQUIRES(mutex_) {
       return !bytes_.empty() || lineErrorSeen_ || overflowSeen_ || gone_ || interrupts.pending();
     });
-    lock.unlock();
+    mutex_.unlock();
   }
-  interrupts.checkpoint();
-  lock.lock();
+  try {
+    interrupts.checkpoint();
+  } catch (...) {
+    mutex_.lock();
+    throw;
+  }
+  mutex_.lock();
 }
 
 uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
   bool askedForMore = false;
-  std::unique_lock lock(mutex_);
   for (;;) {
+    bool room = false;
+    bool taken = false;
+    uint8_t byte = 0;
+    {
+      MutexLock lock(mutex_);
+      for (;;) {
+        if (lineErrorSeen_) {
+          lineErrorSeen_ = overflowSeen_ = false;
+          throw OperationError(failure::kDeviceIoError);
+        }
+        if (overflowSeen_) {
+          overflowSeen_ = false;
+          throw OperationError(failure::kBufferOverflow);
+        }
+        if (!bytes_.empty()) break;
+        // Bytes that came before the device vanished are still read; only a
+        // reader that has taken them all learns it has gone.
+        if (gone_) throw OperationError(failure::kDeviceIoError);
+        if (starved_ && !askedForMore) break;
+        askedForMore = false;
+        waitForArrival(interrupts);
+      }
+      if (!bytes_.empty()) {
+        const Entry e = bytes_.front();
+        bytes_.pop_front();
+        room = roomMadeLocked();
+        byte = e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
+        taken = true;
+      }
+    }
+    if (!taken) {
+      // The handler may deliver (taking the lock) or throw; run it unlocked.
+      askedForMore = true;
+      starved_();
+      continue;
+    }
+    if (room) tellRoom();
+    return byte;
+  }
+}
+
+size_t ReceiveQueue::takeSome(uint8_t* out, size_t max) {
+  bool room = false;
+  size_t taken = 0;
+  {
+    MutexLock lock(mutex_);
     if (lineErrorSeen_) {
       lineErrorSeen_ = overflowSeen_ = false;
       throw OperationError(failure::kDeviceIoError);
@@ -85,29 +139,19 @@ uint8_t ReceiveQueue::take(const Interrupts& interrupts) {
       overflowSeen_ = false;
       throw OperationError(failure::kBufferOverflow);
     }
-    if (!bytes_.empty()) {
-      Entry e = bytes_.front();
+    if (bytes_.empty()) {
+      if (gone_) throw OperationError(failure::kDeviceIoError);
+      return 0;
+    }
+    while (taken < max && !bytes_.empty()) {
+      const Entry e = bytes_.front();
       bytes_.pop_front();
-      if (roomMadeLocked()) {
-        lock.unlock();
-        tellRoom();
-      }
-      return e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
+      out[taken++] = e.marked ? static_cast<uint8_t>(e.byte | 0x80) : e.byte;
     }
-    // Bytes that came before the device vanished are still read; only a
-    // reader that has taken them all learns it has gone.
-    if (gone_) throw OperationError(failure::kDeviceIoError);
-    if (starved_ && !askedForMore) {
-      // The handler may deliver (taking the lock) or throw; run it unlocked.
-      askedForMore = true;
-      lock.unlock();
-      starved_();
-      lock.lock();
-      continue;
-    }
-    askedForMore = false;
-    waitForArrival(lock, interrupts);
+    room = roomMadeLocked();
   }
+  if (room) tellRoom();
+  return taken;
 }
 
 void ReceiveQueue::arriveLocked(uint8_t byte, ArrivalError error) {
@@ -123,7 +167,7 @@ void ReceiveQueue::arriveLocked(uint8_t byte, ArrivalError error) {
 
 void ReceiveQueue::arrive(uint8_t byte, ArrivalError error) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     arriveLocked(byte, error);
   }
   arrived_.notify_one();
@@ -131,15 +175,26 @@ void ReceiveQueue::arrive(uint8_t byte, ArrivalError error) {
 
 void ReceiveQueue::arrive(std::string_view bytes) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (char c : bytes) arriveLocked(static_cast<uint8_t>(c), ArrivalError::none);
+  }
+  arrived_.notify_one();
+}
+
+void ReceiveQueue::arrive(const uint8_t* bytes, size_t count) {
+  {
+    MutexLock lock(mutex_);
+    const size_t room = bytes_.size() < capacity_ ? capacity_ - bytes_.size() : 0;
+    const size_t kept = std::min(room, count);
+    for (size_t i = 0; i < kept; ++i) bytes_.push_back({bytes[i], false});
+    if (kept < count) overflowSeen_ = true;
   }
   arrived_.notify_one();
 }
 
 void ReceiveQueue::arrive(const std::vector<ArrivedByte>& bytes) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (const ArrivedByte& arrived : bytes) arriveLocked(arrived.byte, arrived.error);
   }
   arrived_.notify_one();
@@ -147,7 +202,7 @@ void ReceiveQueue::arrive(const std::vector<ArrivedByte>& bytes) {
 
 void ReceiveQueue::overflowed() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     overflowSeen_ = true;
   }
   arrived_.notify_one();
@@ -155,29 +210,34 @@ void ReceiveQueue::overflowed() {
 
 void ReceiveQueue::deviceGone() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     gone_ = true;
   }
   arrived_.notify_one();
 }
 
 bool ReceiveQueue::overflowSeen() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return overflowSeen_;
 }
 
 bool ReceiveQueue::lineErrorSeen() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return lineErrorSeen_;
 }
 
 bool ReceiveQueue::isGone() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return gone_;
 }
 
+size_t ReceiveQueue::capacity() const {
+  MutexLock lock(mutex_);
+  return capacity_;
+}
+
 size_t ReceiveQueue::size() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return bytes_.size();
 }
 

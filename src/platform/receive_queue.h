@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/thread_safety.h"
 
 namespace fixlog {
 
@@ -47,10 +48,15 @@ class ReceiveQueue {
   // It blocks until a byte arrives, the device goes, or a break or stop is
   // requested (then it throws ProgramEnd); nothing wakes it in between.
   uint8_t take(const Interrupts& interrupts);
+  // Takes up to `max` bytes without waiting, failing as take() does before
+  // the first of them; 0 when none are queued.
+  size_t takeSome(uint8_t* out, size_t max);
 
   // Arrival side; safe from any thread.
   void arrive(uint8_t byte, ArrivalError error = ArrivalError::none);
   void arrive(std::string_view bytes);
+  // Clean bytes of one read, queued together.
+  void arrive(const uint8_t* bytes, size_t count);
   // All the bytes of one read from the device, queued under one lock and one
   // wake of the reader.
   void arrive(const std::vector<ArrivedByte>& bytes);
@@ -72,6 +78,7 @@ class ReceiveQueue {
   bool lineErrorSeen() const;
   bool isGone() const;
   size_t size() const;
+  size_t capacity() const;
 
   // Called, without the lock held, each time the reader finds the queue empty
   // and is about to wait. Lets a scripted source deliver its next bytes.
@@ -82,23 +89,23 @@ class ReceiveQueue {
     uint8_t byte;
     bool marked;
   };
-  void arriveLocked(uint8_t byte, ArrivalError error);
-  // Whether an arrival side waiting for room can now be told (lock held).
-  bool roomMadeLocked();
-  void waitForArrival(std::unique_lock<std::mutex>& lock, const Interrupts& interrupts);
-  void tellRoom();
+  void arriveLocked(uint8_t byte, ArrivalError error) REQUIRES(mutex_);
+  // Whether an arrival side waiting for room can now be told.
+  bool roomMadeLocked() REQUIRES(mutex_);
+  void waitForArrival(const Interrupts& interrupts) REQUIRES(mutex_);
+  void tellRoom() EXCLUDES(mutex_);
 
-  mutable std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::deque<Entry> bytes_;
-  size_t capacity_;
-  bool parityErrorsCount_ = false;
-  bool overflowSeen_ = false;
-  bool lineErrorSeen_ = false;
-  bool gone_ = false;
-  bool roomWanted_ = false;
+  mutable Mutex mutex_;
+  std::condition_variable_any arrived_;
+  std::deque<Entry> bytes_ GUARDED_BY(mutex_);
+  size_t capacity_ GUARDED_BY(mutex_);
+  bool parityErrorsCount_ GUARDED_BY(mutex_) = false;
+  bool overflowSeen_ GUARDED_BY(mutex_) = false;
+  bool lineErrorSeen_ GUARDED_BY(mutex_) = false;
+  bool gone_ GUARDED_BY(mutex_) = false;
+  bool roomWanted_ GUARDED_BY(mutex_) = false;
   std::function<void()> starved_;
-  std::function<void()> roomHandler_;
+  std::function<void()> roomHandler_ GUARDED_BY(mutex_);
 };
 
 }  // namespace fixlog

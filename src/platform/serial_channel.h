@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/channel.h"
+#include "platform/event_wait.h"
 #include "platform/interrupts.h"
 #include "platform/receive_queue.h"
 #include "platform/serial_device.h"
@@ -26,6 +28,10 @@ class SerialChannel : public Channel {
 
   void open(std::string_view openText) override;
   std::string readLine() override;
+  std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) override;
+  // The program's wait, which also watches the keyboard; without one the
+  // channel waits on the device alone.
+  void setEventWait(EventWait* wait) { wait_ = wait; }
   void close() override;
   void release() override;
   bool isOpen() const override { return open_; }
@@ -42,6 +48,16 @@ class SerialChannel : public Channel {
   bool sendByteWithSignals(uint8_t byte);
   // Claims the port and waits for the peer; open() names the port in a failure.
   void openPort(const SerialSettings& s);
+  // Cuts the next line from the bytes at hand, moving more from the queue
+  // (and the device into it) as needed, without waiting: true with the line
+  // in `line` once one has ended.
+  bool cutLine(std::string& line);
+  // Whether another byte is at hand, asking the queue and the device.
+  bool refill();
+  // Blocks for more input, at most `timeoutMicros`; false when it returned
+  // for a key or the time-out.
+  bool waitForInput(int64_t timeoutMicros, bool keyWakes);
+  void forgetInput();
 
   SerialDevice& device_;
   TimeSource& time_;
@@ -56,6 +72,17 @@ class SerialChannel : public Channel {
   bool afterCarriageReturn_ = false;
   // The last line held a byte that is not printable text (a binary frame).
   bool lastLineBinary_ = false;
+  // Taken from the queue but not yet cut into lines, and the line being cut.
+  uint8_t held_[4096];
+  size_t heldStart_ = 0;
+  size_t heldEnd_ = 0;
+  std::string partial_;
+  bool partialBinary_ = false;  // a byte of the line being cut is not printable text
+  bool trickling_ = false;      // the last read from the device was short
+  bool deviceAsked_ = false;    // since the last wait
+  int64_t gatherMicros_ = 20'000;
+  EventWait* wait_ = nullptr;
+  EventWait ownWait_;
 };
 
 }  // namespace fixlog

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/receive_queue.h"
@@ -37,6 +38,26 @@ class SerialDevice {
   virtual void drain() = 0;
   // Stops arrival and frees the port, whatever state it is in; never raises.
   virtual void release() = 0;
+
+  // A device whose bytes wait with the system (a driver, a socket) hands them
+  // over only when asked: inputDescriptor() is what to wait on for more
+  // (-1 while the queue is full, for a device whose bytes arrive on their
+  // own, or one that has gone), and receive() moves what the system holds
+  // into the queue, as far as it has room, without waiting.
+  virtual int inputDescriptor() const { return -1; }
+  // Returns how many bytes it moved.
+  virtual size_t receive() { return 0; }
+  // As receive() for a reader whose queue is empty: one read of at most
+  // `max` bytes, which lands straight in `out` when it holds nothing to
+  // decode (the common case: no copy through the queue). Returns how many
+  // bytes are in `out`; `moved` is how many were read in all (those not in
+  // `out` went to the queue).
+  virtual size_t receiveInto(uint8_t* out, size_t max, size_t& moved) {
+    (void)out;
+    (void)max;
+    moved = receive();
+    return 0;
+  }
 };
 
 }  // namespace fixlog

@@ -17,23 +17,53 @@ void ToneScheduler::tone(double hertz, double ticks) {
     silence();
     return;
   }
-  waitUntilQuiet();
-  int64_t micros = static_cast<int64_t>(ticks * 1'000'000 / 18.2);
-  sink_.play(static_cast<int>(hertz), micros);
-  busyUntil_ = time_.monotonicMicros() + micros;
+  const auto micros = static_cast<int64_t>(ticks * 1'000'000 / 18.2);
+  startDue();
+  int64_t backlog = 0;
+  for (const Request& r : queue_) backlog += r.micros;
+  if (backlog > kMaxBacklogMicros) return;
+  queue_.push_back({static_cast<int>(hertz), micros});
+  startDue();
 }
 
-void ToneScheduler::waitUntilQuiet() {
+void ToneScheduler::startDue() {
+  while (!queue_.empty()) {
+    const int64_t now = time_.monotonicMicros();
+    if (now < busyUntil_) return;
+    const Request next = queue_.front();
+    queue_.pop_front();
+    sink_.play(next.hertz, next.micros);
+    busyUntil_ = now + next.micros;
+  }
+}
+
+int64_t ToneScheduler::serviceDueInMicros() const {
+  if (queue_.empty()) return kNoDeadline;
+  return std::max<int64_t>(0, busyUntil_ - time_.monotonicMicros());
+}
+
+void ToneScheduler::waitUntil(int64_t monotonicMicros) {
   for (;;) {
     interrupts_.checkpoint();
-    int64_t left = busyUntil_ - time_.monotonicMicros();
+    startDue();
+    const int64_t left = monotonicMicros - time_.monotonicMicros();
     if (left <= 0) return;
     time_.sleepMicros(std::min<int64_t>(left, 50'000));
   }
 }
 
+void ToneScheduler::waitUntilLastStarted() {
+  while (!queue_.empty()) waitUntil(busyUntil_);
+}
+
+void ToneScheduler::waitUntilQuiet() {
+  waitUntilLastStarted();
+  waitUntil(busyUntil_);
+}
+
 void ToneScheduler::silence() {
   sink_.silence();
+  queue_.clear();
   busyUntil_ = 0;
 }
 

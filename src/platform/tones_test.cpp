@@ -30,20 +30,55 @@ TEST_F(ToneSchedulerTest, AToneStartsAtOnceAndTheCallReturnsWhileItSounds) {
   EXPECT_TRUE(sink.soundingAt(start + kTwoTicks - 1));
 }
 
-TEST_F(ToneSchedulerTest, BackToBackTonesFollowOneAnother) {
+TEST_F(ToneSchedulerTest, BackToBackTonesAreQueuedAndStartWhenTheOneBeforeEnds) {
   int64_t start = time.monotonicMicros();
   tones.tone(500, 1);
   tones.tone(675, 2);
   tones.tone(1200, 2);
+  // No call waited: the first sounds, the others wait their turn.
+  EXPECT_EQ(time.monotonicMicros(), start);
+  EXPECT_EQ(time.sleepCount(), 0);
+  EXPECT_EQ(sink.hertzPlayed(), (std::vector<int>{500}));
+  const int64_t oneTick = 1'000'000 * 10 / 182;
+  EXPECT_EQ(tones.serviceDueInMicros(), oneTick);
+  time.advance(oneTick - 1);
+  tones.startDue();
+  EXPECT_EQ(sink.plays().size(), 1u) << "started before the tone before it ended";
+  time.advance(1);
+  tones.startDue();
+  // Started late, a tone still ends the length after its own start.
+  time.advance(kTwoTicks + 3);
+  tones.startDue();
   auto plays = sink.plays();
   ASSERT_EQ(plays.size(), 3u);
-  int64_t oneTick = 1'000'000 * 10 / 182;
   EXPECT_EQ(plays[0].startedAt, start);
   EXPECT_EQ(plays[1].startedAt, start + oneTick);
-  EXPECT_EQ(plays[2].startedAt, start + oneTick + kTwoTicks);
-  // Each call returns as its own tone starts; the last one plays on.
-  EXPECT_EQ(time.monotonicMicros(), plays[2].startedAt);
+  EXPECT_EQ(plays[2].startedAt, start + oneTick + kTwoTicks + 3);
+  EXPECT_EQ(tones.serviceDueInMicros(), WatchedInput::kNoDeadline);
   EXPECT_TRUE(sink.soundingAt(time.monotonicMicros()));
+}
+
+TEST_F(ToneSchedulerTest, WaitUntilLastStartedKeepsThePaceOfWaitingRequests) {
+  int64_t start = time.monotonicMicros();
+  tones.tone(700, 1);
+  tones.tone(1200, 2);
+  tones.tone(700, 2);
+  tones.waitUntilLastStarted();
+  const int64_t oneTick = 1'000'000 * 10 / 182;
+  EXPECT_EQ(time.monotonicMicros(), start + oneTick + kTwoTicks);
+  EXPECT_EQ(sink.hertzPlayed(), (std::vector<int>{700, 1200, 700}));
+}
+
+TEST_F(ToneSchedulerTest, TonesAskedForFasterThanTheyPlayAreDroppedPastASecond) {
+  // A fast receiver after a data error: two tones a record, twenty records a second.
+  for (int record = 0; record < 200; ++record) {
+    tones.tone(800, 1);
+    tones.tone(500, 1);
+    time.advance(50'000);
+    tones.startDue();
+  }
+  EXPECT_LE(tones.queued() * (1'000'000 * 10 / 182), 2 * ToneScheduler::kMaxBacklogMicros);
+  EXPECT_EQ(time.sleepCount(), 0);
 }
 
 TEST_F(ToneSchedulerTest, TimePassedSinceAToneCountsTowardsItsEnd) {
@@ -72,6 +107,7 @@ TEST_F(ToneSchedulerTest, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
 
   tones.tone(37, 1);
   tones.tone(32767, 65535);
+  tones.waitUntilLastStarted();
   EXPECT_EQ(sink.hertzPlayed(), (std::vector<int>{37, 32767}));
 }
 
@@ -101,7 +137,8 @@ TEST_F(ToneSchedulerTest, ABreakEndsAWaitForATone) {
   tones.tone(800, 1000);  // almost a minute
   int64_t start = time.monotonicMicros();
   time.setSleepHook([&](int64_t) { interrupts.requestBreak(); });
-  EXPECT_THROW(tones.tone(800, 1), ProgramEnd);
+  tones.tone(800, 1);
+  EXPECT_THROW(tones.waitUntilQuiet(), ProgramEnd);
   EXPECT_LE(time.monotonicMicros() - start, 50'000);
   EXPECT_EQ(sink.plays().size(), 1u);
 }

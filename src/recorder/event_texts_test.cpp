@@ -70,8 +70,8 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
   // Each line: the machine's UTC time, then the program clock's.
   ASSERT_EQ(h.logSink.lines.size(), 11u);
   EXPECT_EQ(h.logSink.lines[0].substr(0, 34), "1995-12-21T10:00:00.000Z 10:00:00 ");
-  // The three keys of the tag take three polls: it goes with the third record.
-  EXPECT_EQ(h.logSink.lines[2].substr(25, 9), "10:00:30 ");
+  // The three keys of the tag are taken by one pass: it goes with the next record.
+  EXPECT_EQ(h.logSink.lines[2].substr(25, 9), "10:00:20 ");
   EXPECT_EQ(h.logSink.lines.back().substr(25, 9), "10:01:20 ");
 }
 

@@ -61,6 +61,15 @@ struct SamplingState {
   // Set once the rotation target has been away from the entry minute, so a
   // target equal to the entry minute waits a full hour instead of firing at once.
   bool rotationArmed = false;
+  // A position group has been written since the data file's last line end:
+  // a record is half written. Also cleared by the pause's line end (operator).
+  bool lineOpen = false;
+  // Monotonic micros of the last line of any kind and of the last position or
+  // time sentence; the pause (operator) restarts both when it resumes.
+  int64_t lastLineMicros = 0;
+  int64_t lastSentenceMicros = 0;
+  // The no-data notice is up; its silence began at lastLineMicros.
+  bool silenceShown = false;
 };
 
 // The position record (acquisition/position_record). Held in double precision

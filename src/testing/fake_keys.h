@@ -47,6 +47,10 @@ class FakeKeys : public KeySource {
     if (keys_.empty()) return "";
     return take();
   }
+  bool keyWaiting() override {
+    releaseDue();
+    return !keys_.empty();
+  }
   // Without timed keys it finds only what was pressed, sleeping the whole
   // time on its clock.
   std::string waitKeyFor(int64_t micros) override {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/thread_safety.h"
 #include "platform/time_source.h"
 
 namespace fixlog {
@@ -22,16 +22,16 @@ class FakeTimeSource : public TimeSource {
   explicit FakeTimeSource(int64_t localMicros) : local_(localMicros) {}
 
   int64_t localMicros() override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return local_;
   }
   // Local time less the zone offset, as a real machine's UTC clock.
   int64_t utcMicros() override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return local_ - zoneOffset_;
   }
   int64_t monotonicMicros() override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return monotonic_;
   }
   // Advances both clocks by `micros` (a negative sleep counts as none), then
@@ -39,7 +39,7 @@ class FakeTimeSource : public TimeSource {
   void sleepMicros(int64_t micros) override {
     std::function<void(int64_t)> hook;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       if (micros < 0) micros = 0;
       local_ += micros;
       monotonic_ += micros;
@@ -52,7 +52,7 @@ class FakeTimeSource : public TimeSource {
   // Records the request. When accepted (the default), the fake's local time
   // becomes `utcMicros` plus the zone offset, as a real machine's would.
   bool setSystemUtcMicros(int64_t utcMicros) override {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     systemSets_.push_back(utcMicros);
     if (!acceptSystemSet_) return false;
     local_ = utcMicros + zoneOffset_;
@@ -66,64 +66,64 @@ class FakeTimeSource : public TimeSource {
     setLocalMicros(civilMicros(year, month, day, hour, minute, second, micros));
   }
   void setLocalMicros(int64_t micros) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     local_ = micros;
   }
   void setMonotonicMicros(int64_t micros) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     monotonic_ = micros;
   }
   // Time passing: both clocks move on, without counting as a sleep.
   void advance(int64_t micros) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     local_ += micros;
     monotonic_ += micros;
   }
 
   // The machine's zone: local time minus UTC, used when a system set is applied.
   void setZoneOffsetMicros(int64_t micros) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     zoneOffset_ = micros;
   }
   // false: the machine refuses to be set (no privilege), as most test runs would.
   void acceptSystemSet(bool accept) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     acceptSystemSet_ = accept;
   }
   // Every UTC instant the program asked the machine's clock to take, in order.
   std::vector<int64_t> systemSetRequests() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return systemSets_;
   }
 
   // Called after every sleep, outside the fake's lock, so a test can make
   // things happen while the program waits (a key arrives, a line comes in).
   void setSleepHook(std::function<void(int64_t slept)> hook) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     sleepHook_ = std::move(hook);
   }
   int64_t totalSleptMicros() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return totalSlept_;
   }
   int sleepCount() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return sleeps_;
   }
 
  private:
-  std::mutex mutex_;
+  mutable Mutex mutex_;
   // Fixed starting points, so a test that does not set them still sees a
   // stable date; the monotonic count does not start at 0 so that "no time
   // yet" and "time zero" cannot be confused.
-  int64_t local_ = civilMicros(1996, 2, 14, 14, 35, 20);
-  int64_t monotonic_ = 1'000'000'000;
-  int64_t zoneOffset_ = 0;
-  bool acceptSystemSet_ = true;
-  std::vector<int64_t> systemSets_;
-  std::function<void(int64_t)> sleepHook_;
-  int64_t totalSlept_ = 0;
-  int sleeps_ = 0;
+  int64_t local_ GUARDED_BY(mutex_) = civilMicros(1996, 2, 14, 14, 35, 20);
+  int64_t monotonic_ GUARDED_BY(mutex_) = 1'000'000'000;
+  int64_t zoneOffset_ GUARDED_BY(mutex_) = 0;
+  bool acceptSystemSet_ GUARDED_BY(mutex_) = true;
+  std::vector<int64_t> systemSets_ GUARDED_BY(mutex_);
+  std::function<void(int64_t)> sleepHook_ GUARDED_BY(mutex_);
+  int64_t totalSlept_ GUARDED_BY(mutex_) = 0;
+  int sleeps_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace fixlog

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "platform/thread_safety.h"
 #include "platform/time_source.h"
 #include "platform/tone_sink.h"
 
@@ -26,17 +26,17 @@ class FakeToneSink : public ToneSink {
 
   void play(int hertz, int64_t micros) override {
     int64_t now = time_.monotonicMicros();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     events_.push_back({true, {hertz, micros, now}});
   }
   void silence() override {
     int64_t now = time_.monotonicMicros();
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     events_.push_back({false, {0, 0, now}});
   }
 
   std::vector<PlayedTone> plays() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<PlayedTone> plays;
     for (const Event& event : events_) {
       if (event.isPlay) plays.push_back(event.tone);
@@ -50,7 +50,7 @@ class FakeToneSink : public ToneSink {
   }
   // The monotonic times of every silence() call.
   std::vector<int64_t> silences() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     std::vector<int64_t> times;
     for (const Event& event : events_) {
       if (!event.isPlay) times.push_back(event.tone.startedAt);
@@ -60,7 +60,7 @@ class FakeToneSink : public ToneSink {
   // Whether a tone would be heard at monotonic time `at`: the last request made
   // by then was a tone that has not yet run its length.
   bool soundingAt(int64_t at) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     const Event* last = nullptr;
     for (const Event& event : events_) {
       if (event.tone.startedAt <= at) last = &event;
@@ -68,7 +68,7 @@ class FakeToneSink : public ToneSink {
     return last != nullptr && last->isPlay && at < last->tone.startedAt + last->tone.micros;
   }
   void clear() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     events_.clear();
   }
 
@@ -78,8 +78,8 @@ class FakeToneSink : public ToneSink {
     bool isPlay;  // else a silence, whose time is tone.startedAt
     PlayedTone tone;
   };
-  mutable std::mutex mutex_;
-  std::vector<Event> events_;  // in the order the requests came
+  mutable Mutex mutex_;
+  std::vector<Event> events_ GUARDED_BY(mutex_);  // in the order the requests came
 };
 
 }  // namespace fixlog

@@ -2,8 +2,11 @@
 
 // A recorder wired to fakes, for tests that run the program's real logic.
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,7 +31,16 @@ class ScriptedChannel : public Channel {
     std::string operation;
     std::string detail;
   };
-  using Step = std::variant<std::string, Failure, std::function<void()>>;
+  // The receiver says nothing for this long (on the test's clock).
+  struct Silence {
+    int64_t micros;
+  };
+  // Runs as the next line is handed over: a key typed while that line was
+  // arriving, read by the poll of the pass after it.
+  struct WithNextLine {
+    std::function<void()> action;
+  };
+  using Step = std::variant<std::string, Failure, std::function<void()>, Silence, WithNextLine>;
 
   void line(std::string text) { steps_.emplace_back(std::move(text)); }
   void lines(std::initializer_list<std::string> texts) {
@@ -38,6 +50,11 @@ class ScriptedChannel : public Channel {
     steps_.emplace_back(Failure{std::move(message), std::move(operation), std::move(detail)});
   }
   void then(std::function<void()> action) { steps_.emplace_back(std::move(action)); }
+  void silence(int64_t micros) { steps_.emplace_back(Silence{micros}); }
+  void withNextLine(std::function<void()> action) {
+    steps_.emplace_back(WithNextLine{std::move(action)});
+  }
+  size_t stepsLeft() const { return steps_.size(); }
   // The next opens raise these messages, one each.
   void failOpens(std::initializer_list<std::string> messages) {
     openFailures_.insert(openFailures_.end(), messages);
@@ -54,13 +71,39 @@ class ScriptedChannel : public Channel {
     open_ = true;
   }
   std::string readLine() override {
+    for (;;) {
+      if (auto line = readLineFor(INT64_MAX, false)) return *line;
+    }
+  }
+  // A silence passes on the test's clock, at most `timeoutMicros` of it at a
+  // time, and a key pressed (when `keyWakes`) ends the wait.
+  std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) override {
     // Reading waits for the receiver, so a pending break or stop acts here.
     if (interrupts) interrupts->checkpoint();
     for (;;) {
+      if (keyWakes && keys && keys->keyWaiting()) return std::nullopt;
       if (steps_.empty()) throw ProgramEnd{ProgramEnd::Kind::stop};
+      if (auto* silence = std::get_if<Silence>(&steps_.front())) {
+        const int64_t passed = std::min(silence->micros, timeoutMicros);
+        if (time) time->advance(passed);
+        silence->micros -= passed;
+        if (silence->micros <= 0) steps_.pop_front();
+        if (passed == timeoutMicros) return std::nullopt;
+        continue;
+      }
       Step step = std::move(steps_.front());
       steps_.pop_front();
-      if (auto* text = std::get_if<std::string>(&step)) return *text;
+      if (auto* text = std::get_if<std::string>(&step)) {
+        // A receiver's lines are far enough apart for queued tones to start.
+        if (tones) tones->waitUntilLastStarted();
+        for (auto& action : withLine_) action();
+        withLine_.clear();
+        return *text;
+      }
+      if (auto* with = std::get_if<WithNextLine>(&step)) {
+        withLine_.push_back(std::move(with->action));
+        continue;
+      }
       if (auto* failure = std::get_if<Failure>(&step)) {
         throw OperationError(failure->message, failure->operation, failure->detail);
       }
@@ -88,9 +131,13 @@ class ScriptedChannel : public Channel {
   std::vector<std::string> opens;
   int closes = 0;
   const Interrupts* interrupts = nullptr;
+  FakeTimeSource* time = nullptr;
+  KeySource* keys = nullptr;
+  ToneScheduler* tones = nullptr;
 
  private:
   std::deque<Step> steps_;
+  std::vector<std::function<void()>> withLine_;
   std::deque<std::string> openFailures_;
   int failingCloses_ = 0;
   std::string closeFailure_;
@@ -109,6 +156,9 @@ inline std::string zdaAt(const std::string& hhmmss) {
 struct RecorderHarness {
   RecorderHarness() {
     serial.interrupts = &interrupts;
+    serial.time = &time;
+    serial.keys = &keys;
+    serial.tones = &tones;
     keys.setTime(time);
     time.setLocal(1995, 12, 21, 10, 0, 0);
     recorder.log.attach(logSink, time, clock);

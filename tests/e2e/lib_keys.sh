@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # Helpers for the operator-key tests, sourced after lib.sh.
 #
-# The receiver is fed one sentence at a time, which makes the moment a key is
-# read (one key per recognised sentence) deterministic.
+# The receiver is fed one sentence at a time. A key is taken as soon as it is
+# typed, so a test types it between the sentences that must come before and
+# after it, and waits for it to show before it sends the next.
 
 RECEIVER_LINK=$WORK/gps
 
@@ -25,6 +26,7 @@ start_key_run() {
   send_text "unset HISTFILE; clear"
   send_keys Enter
   start_feeder "$RECEIVER_LINK"
+  KEY_RUN_FILE="$2.000"
   start_recording "$@"
 }
 
@@ -48,25 +50,19 @@ tag_row() { box_row "Tag message:" "$1"; }
 # Row 19: the typed field, and from column 49 the tagging notice.
 tagging_row() { printf '%-48s%s' "$1" "-> Tagging record <-"; }
 
-# The tag «BUOY 7» typed right after the first time record. Keys are read
-# one per recognised sentence, so the seventh, Enter, is read after the
-# position of fix 184503 and the tag completes that fix's record.
+# The tag «BUOY 7» typed between fixes 184502 and 184503 of a 1 Hz receiver:
+# it shows whole, Enter included, before the next sentence, and the tag
+# completes fix 184503's record.
 tag_buoy_7() {
+  send_fix 184500
+  send_fix 184501
+  send_fix 184502
   send_text "BUOY 7"
   send_keys Enter
-  settle
-  send_gll 184500
-  wait_row 19 "^B$"
-  send_zda 184500
-  wait_row 19 "^BU$"
-  send_fix 184501
-  wait_row 19 "^BUOY$"
-  send_fix 184502
-  wait_row 19 "^BUOY 7$"
-  send_gll 184503
   wait_row 19 "Tagging record"
   expect_row 19 "$(tagging_row "BUOY 7")"
   expect_row 14 "$(tag_row "")"
+  send_gll 184503
   send_zda 184503
   wait_row 14 "BUOY 7"
   expect_row 14 "$(tag_row "BUOY 7")"
@@ -77,8 +73,22 @@ tag_buoy_7() {
   expect_row 19 ""
 }
 
-# Ends the program with Ctrl+Z and waits for it: read after the position of
-# one more fix, the key is deferred, and the program ends at the poll after
-# that fix's time record. Expects exit status 0.
-end_recording() { stop_recording "$(gll_at "$1")" "$(zda_at "$1")"; }
+# The size of the run's data file.
+data_size() { stat -c %s "$WORK/$KEY_RUN_FILE"; }
+data_grew_past() { [ "$(data_size)" -gt "$1" ]; }
+
+# Ends the program with Ctrl+Z and waits for it: typed once the position of
+# one more fix is written, the key is deferred, and the program ends at the
+# poll after that fix's time record. Expects exit status 0.
+end_recording() {
+  local size status
+  size=$(data_size)
+  send_gll "$1"
+  wait_until 10 "the position of $1 was never written" data_grew_past "$size"
+  send_keys C-z
+  settle
+  send_zda "$1"
+  status=$(wait_for_exit 10)
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Z"
+}
 

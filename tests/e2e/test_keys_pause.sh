@@ -11,12 +11,9 @@ start_key_run 1 PAUSE N ""
 start_fixes
 send_fix 184500
 
-# Ctrl+P read right after a complete record.
-send_gll 184501 4823.601
-wait_row 10 "23\.601'N"
+# Ctrl+P typed right after a complete record.
+send_fix 184501 4823.601
 send_keys C-p
-settle
-send_zda 184501
 wait_row 19 "Paused"
 expect_row 19 "$paused_row"
 expect_row 12 "$(box_row "Local time:" "10:45:01")"
@@ -43,11 +40,11 @@ wait_row 19 "^$"
 wait_for_file PAUSE.000 $'^\r$'
 expect_bytes PAUSE.000 "$before\r\n"
 
-# Ctrl+P read between the position and the time: the line end written on
+# Ctrl+P typed between the position and the time: the line end written on
 # resuming ends the position's line.
-send_keys C-p
-settle
 send_gll 184503 4823.803
+wait_row 10 "23\.803'N"
+send_keys C-p
 wait_row 19 "Paused"
 expect_row 10 "$(box_row "Position:" "48°23.803'N   123°27.864'W")"
 send_keys C-p
@@ -58,12 +55,10 @@ expect_bytes PAUSE.000 "$before\r\n4823.803 -12327.864 \r\n$p 104504\r\n$p 10450
 
 # Each pause took a column of the tag field and left it empty: the next key
 # lands in column 3, and the message has only what was typed.
+send_fix 184506
 send_text "A"
-send_keys Enter
-settle
-send_gll 184506
 wait_row 19 "^  A$"
-send_zda 184506
+send_keys Enter
 wait_row 19 "Tagging record"
 send_fix 184507
 end_recording 184508

@@ -7,18 +7,18 @@ source "$(dirname "$0")/lib_keys.sh"
 start_key_run 1 XPORT N ""
 start_fixes
 send_fix 184500
+send_gll 184501 4823.601
+wait_row 10 "23\.601'N"
 record_terminal
 
-# Read after a position, with the record's line half written.
+# Typed after a position, with the record's line half written.
 send_keys C-x
-settle
-send_gll 184501 4823.601
 # Row 16: the notice, the bell between closing and opening
 # the port, then the settings line over the notice (seen once the port is
 # open again).
 esc=$'\e' bel=$'\a'
 sequence="$esc\\[[?0-9;]*[A-Za-z]"
-wait_for_output "$esc\\[16H($sequence)*Closing COM Port Connection\\.\\.\\.[^$bel]*$bel.*COM1: 4800,N,8,1,ASC"
+wait_for_output "$esc\\[(16H|[0-9]+B)($sequence)*Closing COM Port Connection\\.\\.\\.[^$bel]*$bel.*COM1: 4800,N,8,1,ASC"
 expect_row 16 "COM1: 4800,N,8,1,ASC"
 row16=$(screen_with_colours | sed -n 16p)
 grep -q $'\e\\[96mCOM1: 4800,N,8,1,ASC' <<<"$row16" || fail "settings line not light cyan"

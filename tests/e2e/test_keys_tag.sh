@@ -8,23 +8,21 @@ start_key_run 1 TAGS N "Harbour survey"
 start_fixes
 tag_buoy_7
 
-# B, U, O, X, Backspace, Y, Enter: the Y replaces the blanked X. Read after
-# fixes 184505 to 184508's sentences, so Enter tags fix 184508.
+# B, U, O, X, Backspace, Y, Enter: the Y replaces the blanked X. Typed
+# between fixes 184507 and 184508, each key shows as it is typed, and Enter
+# tags fix 184508.
+send_fix 184505
+send_fix 184506
+send_fix 184507
 send_text "BUOX"
+wait_row 19 "^BUOX$"
 send_keys BSpace
+wait_row 19 "^BUO$"
 send_text "Y"
 send_keys Enter
-settle
-send_fix 184505
-wait_row 19 "^BU$"
-send_fix 184506
-wait_row 19 "^BUOX$"
-send_gll 184507
-wait_row 19 "^BUO$"
-send_zda 184507
-wait_row 19 "^BUOY$"
-send_gll 184508
 wait_row 19 "Tagging record"
+expect_row 19 "$(tagging_row "BUOY")"
+send_gll 184508
 send_zda 184508
 wait_row 14 "BUOY"
 expect_row 14 "$(tag_row "BUOY")"

@@ -6,14 +6,13 @@ source "$(dirname "$0")/lib_keys.sh"
 
 start_key_run 1 BUOYS Y ""
 start_fixes
-send_text "BUOY 7"
-send_keys Enter
-settle
 send_fix 184500
 send_fix 184501
 send_fix 184502
-send_gll 184503
+send_text "BUOY 7"
+send_keys Enter
 wait_row 19 "Tagging record"
+send_gll 184503
 row19=$(screen_with_colours | sed -n 19p)
 # The field black on white (PC 0 on 7), the notice blinking white on black.
 grep -q $'^\e\\[30m\e\\[47mBUOY 7 ' <<<"$row19" || fail "tag field colours: $(cat -v <<<"$row19")"

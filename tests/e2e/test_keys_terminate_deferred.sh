@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Ctrl+Z read after a position: the program waits for the next sentence,
-# completes the record with it and then ends; the data file ends with that
-# complete record.
+# Ctrl+Z typed after a position, while sentences come: the program waits for
+# the next sentence, completes the record with it and then ends; the data
+# file ends with that complete record.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 
 start_key_run 1 LATER N ""
 start_fixes
 send_fix 184500
-send_keys C-z
-settle
 send_gll 184501 4823.601
 wait_row 10 "23\.601'N"
+send_keys C-z
+settle
 # Still running once the position is written; that it did not end before the time
 # record shows in the file it leaves: the record complete.
 wait_for_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "

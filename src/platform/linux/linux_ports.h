@@ -21,6 +21,14 @@ class LinuxPorts : public SerialDevice {
   void setRts(bool raised) override { active().setRts(raised); }
   void writeByte(uint8_t byte) override { active().writeByte(byte); }
   void drain() override { active().drain(); }
+  int inputDescriptor() const override {
+    return claimed_ ? (onNetwork_ ? network_.inputDescriptor() : serial_.inputDescriptor()) : -1;
+  }
+  size_t receive() override { return claimed_ ? active().receive() : 0; }
+  size_t receiveInto(uint8_t* out, size_t max, size_t& moved) override {
+    moved = 0;
+    return claimed_ ? active().receiveInto(out, max, moved) : 0;
+  }
   void release() override {
     active().release();
     claimed_ = false;

@@ -14,11 +14,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "platform/thread_safety.h"
 #include "state/operation_error.h"
 
 namespace fixlog {
@@ -40,12 +40,13 @@ bool reservedInvalid(std::string host) {
 // of its own that the open waits for with one; a lookup still running when
 // the open gives up finishes on its own and frees its answer.
 struct Lookup {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  int error = 0;
-  addrinfo* addresses = nullptr;
+  Mutex mutex;
+  std::condition_variable_any done;
+  bool finished GUARDED_BY(mutex) = false;
+  int error GUARDED_BY(mutex) = 0;
+  addrinfo* addresses GUARDED_BY(mutex) = nullptr;
   ~Lookup() {
+    MutexLock lock(mutex);
     if (addresses) freeaddrinfo(addresses);
   }
 };
@@ -58,7 +59,7 @@ std::shared_ptr<Lookup> startLookup(const NetworkSource& source) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* addresses = nullptr;
     const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses);
-    std::lock_guard lock(lookup->mutex);
+    MutexLock lock(lookup->mutex);
     lookup->error = error;
     lookup->addresses = error == 0 ? addresses : nullptr;
     lookup->finished = true;
@@ -107,21 +108,21 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
 
   std::shared_ptr<Lookup> lookup = startLookup(source);
   {
-    std::unique_lock lock(lookup->mutex);
-    lock.unlock();
+    // Registered without the lookup's lock held: a request takes the
+    // interrupts' lock, then the lookup's.
     Interrupts::Waiter waiter(interrupts_, [&lookup] {
-      std::lock_guard wakeLock(lookup->mutex);
+      MutexLock wakeLock(lookup->mutex);
       lookup->done.notify_all();
     });
-    lock.lock();
-    lookup->done.wait_until(lock, deadline,
-                            [&] { return lookup->finished || interrupts_.pending(); });
-    lock.unlock();
+    MutexLock lock(lookup->mutex);
+    Lookup& l = *lookup;
+    l.done.wait_until(l.mutex, deadline,
+                      [&]() REQUIRES(l.mutex) { return l.finished || interrupts_.pending(); });
   }
   interrupts_.checkpoint();
   addrinfo* addresses = nullptr;
   {
-    std::lock_guard lock(lookup->mutex);
+    MutexLock lock(lookup->mutex);
     if (!lookup->finished) throw OperationError(failure::kDeviceTimeout);
     if (lookup->error != 0) throw OperationError(failure::kDeviceUnavailable);
     addresses = lookup->addresses;
@@ -174,7 +175,7 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
       throw OperationError(failure::kDeviceUnavailable);
     }
   }
-  if (!arrival_.start(socketFd.fd, queue)) throw OperationError(failure::kDeviceUnavailable);
+  arrival_.start(socketFd.fd, queue);
   fd_ = socketFd.release();
 }
 

@@ -39,6 +39,11 @@ class NetworkDevice : public SerialDevice {
   void writeByte(uint8_t byte) override;
   void drain() override {}
   void release() override;
+  int inputDescriptor() const override { return arrival_.descriptor(); }
+  size_t receive() override { return arrival_.receive(); }
+  size_t receiveInto(uint8_t* out, size_t max, size_t& moved) override {
+    return arrival_.receiveInto(out, max, moved);
+  }
 
  private:
   std::optional<NetworkSource> sources_[2];

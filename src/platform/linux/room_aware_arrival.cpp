@@ -1,7 +1,5 @@
 #include "platform/linux/room_aware_arrival.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,109 +7,83 @@
 
 namespace fixlog {
 
-namespace {
-
-// A read this short means the bytes trickle in (a UART paced at its baud
-// rate hands over a byte or two at a time): the thread then lets the next
-// ones gather with the system for a moment instead of waking, and waking the
-// reader, for every byte. A sentence at 4800 baud takes 100 ms; this adds at
-// most kGatherMs to when its last byte is read.
-constexpr ssize_t kShortRead = 64;
-constexpr int kGatherMs = 20;
-
-}  // namespace
-
-bool RoomAwareArrival::start(int fd, ReceiveQueue& queue, Convert convert) {
-  stop();
-  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ < 0) return false;
+void RoomAwareArrival::start(int fd, ReceiveQueue& queue, Convert convert, NeedsConversion needs) {
   fd_ = fd;
+  gone_ = false;
   queue_ = &queue;
   convert_ = std::move(convert);
-  stopping_.store(false);
-  queue.setRoomHandler([this] { wake(); });
-  thread_ = std::thread([this] { run(); });
-  return true;
-}
-
-void RoomAwareArrival::wake() {
-  uint64_t one = 1;
-  if (::write(wakeFd_, &one, sizeof one) < 0) {
-    // Only a counter at its limit refuses, and that wakes the thread anyway.
-  }
+  needs_ = std::move(needs);
 }
 
 void RoomAwareArrival::stop() {
-  if (!thread_.joinable()) return;
-  stopping_.store(true);
-  wake();
-  thread_.join();
-  queue_->setRoomHandler(nullptr);
-  ::close(wakeFd_);
-  wakeFd_ = -1;
   fd_ = -1;
   queue_ = nullptr;
+  convert_ = nullptr;
+  needs_ = nullptr;
 }
 
-void RoomAwareArrival::run() {
-  std::vector<ArrivedByte> batch;
+int RoomAwareArrival::descriptor() const {
+  if (fd_ < 0 || gone_ || queue_->size() >= queue_->capacity()) return -1;
+  return fd_;
+}
+
+size_t RoomAwareArrival::receive() {
+  if (fd_ < 0 || gone_) return 0;
   uint8_t buffer[4096];
-  // A device that has hung up keeps reporting it: while the queue is full it
-  // is left out of the poll, and its last bytes are read once there is room.
-  bool hungUp = false;
+  size_t total = 0;
   for (;;) {
     const size_t room = queue_->roomForArrival();
-    pollfd fds[2] = {{room > 0 || !hungUp ? fd_ : -1, static_cast<short>(room > 0 ? POLLIN : 0), 0},
-                     {wakeFd_, POLLIN, 0}};
-    if (poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      queue_->deviceGone();
-      return;
-    }
-    if (fds[1].revents) {
-      uint64_t count;
-      if (::read(wakeFd_, &count, sizeof count) < 0) {
-        // Already drained by an earlier wake; nothing is lost.
-      }
-      if (stopping_.load()) return;
-      continue;  // room was made: ask again
-    }
-    if (fds[0].revents & POLLNVAL) {
-      queue_->deviceGone();
-      return;
-    }
-    if (room == 0) {
-      if (fds[0].revents & (POLLHUP | POLLERR)) hungUp = true;
-      continue;
-    }
-    if (fds[0].revents == 0) continue;
-    // Read even on a hang-up: bytes that came before it are still owed.
+    if (room == 0) return total;
     const ssize_t n = ::read(fd_, buffer, std::min(room, sizeof buffer));
     if (n > 0) {
-      batch.clear();
-      if (convert_) {
-        convert_(buffer, static_cast<size_t>(n), batch);
+      const size_t count = static_cast<size_t>(n);
+      total += count;
+      if (convert_ && (!needs_ || needs_(buffer, count))) {
+        batch_.clear();
+        convert_(buffer, count, batch_);
+        if (!batch_.empty()) queue_->arrive(batch_);
       } else {
-        for (ssize_t i = 0; i < n; ++i) batch.push_back({buffer[i], ArrivalError::none});
+        queue_->arrive(buffer, count);
       }
-      if (!batch.empty()) queue_->arrive(batch);
-      if (n < kShortRead && static_cast<size_t>(n) < room) {
-        // Room made or a stop request ends the pause at once.
-        pollfd wake = {wakeFd_, POLLIN, 0};
-        poll(&wake, 1, kGatherMs);
-      }
+      // A short read took all there was: no second call to learn it.
+      if (count < std::min(room, sizeof buffer)) return total;
       continue;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (fds[0].revents & (POLLHUP | POLLERR)) {
-        queue_->deviceGone();
-        return;
-      }
-      continue;
-    }
-    // End of the stream or a failing read: the device has gone.
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return total;
+    // End of the stream or a failing read: the device has gone, once the
+    // bytes before it are read.
+    gone_ = true;
     queue_->deviceGone();
-    return;
+    return total;
+  }
+}
+
+size_t RoomAwareArrival::receiveInto(uint8_t* out, size_t max, size_t& moved) {
+  moved = 0;
+  if (fd_ < 0 || gone_) return 0;
+  const size_t room = std::min(max, queue_->roomForArrival());
+  if (room == 0 || queue_->size() > 0) {
+    moved = receive();
+    return 0;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, out, room);
+    if (n > 0) {
+      moved = static_cast<size_t>(n);
+      if (convert_ && (!needs_ || needs_(out, moved))) {
+        batch_.clear();
+        convert_(out, moved, batch_);
+        if (!batch_.empty()) queue_->arrive(batch_);
+        return 0;
+      }
+      return moved;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    gone_ = true;
+    queue_->deviceGone();
+    return 0;
   }
 }
 

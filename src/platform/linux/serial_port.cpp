@@ -165,47 +165,53 @@ void LinuxSerialDevice::open(int port, const SerialSettings& settings, ReceiveQu
   tcflush(fd, TCIOFLUSH);
 
   markedAs_ = settings.parity == Parity::none ? ArrivalError::framing : ArrivalError::parity;
-  if (!arrival_.start(fd, queue, arrivalConversion(fd, queue))) failOpen(fd, errno, device);
+  startArrival(fd, queue);
   fd_ = fd;
 }
 
 // Undoes the driver's error marking, and reads the driver's error counts
 // after each read: a hardware overrun marks the first byte read after it (a
 // line error); bytes the driver's own buffer lost make the next read fail
-// with an overflow.
-RoomAwareArrival::Convert LinuxSerialDevice::arrivalConversion(int fd, ReceiveQueue& queue) {
+// with an overflow. A read with no mark in it and no overrun before it goes
+// to the queue as it is, without a look at each byte.
+void LinuxSerialDevice::startArrival(int fd, ReceiveQueue& queue) {
   struct Counts {
     bool counted = false;
     long overruns = 0;
     long lost = 0;
+    bool overrun = false;  // since the last read
   };
   auto counts = std::make_shared<Counts>();
   serial_icounter_struct now{};
   if (ioctl(fd, TIOCGICOUNT, &now) == 0) {
-    *counts = {true, now.overrun, now.buf_overrun};
+    counts->counted = true;
+    counts->overruns = now.overrun;
+    counts->lost = now.buf_overrun;
   }
   auto decoder = std::make_shared<MarkedByteDecoder>(markedAs_);
-  return
-      [fd, &queue, counts, decoder](const uint8_t* bytes, size_t n, std::vector<ArrivedByte>& out) {
-        bool overrun = false;
-        serial_icounter_struct now{};
-        if (counts->counted && ioctl(fd, TIOCGICOUNT, &now) == 0) {
-          overrun = now.overrun != counts->overruns;
-          if (now.buf_overrun != counts->lost) queue.overflowed();
-          counts->overruns = now.overrun;
-          counts->lost = now.buf_overrun;
-        }
-        auto put = [&out](uint8_t byte, ArrivalError error) { out.push_back({byte, error}); };
-        for (size_t i = 0; i < n; ++i) {
-          if (overrun) {
-            // Bytes were lost just before these; the first one carries the mark.
-            put(bytes[i], ArrivalError::overrun);
-            overrun = false;
-          } else {
-            decoder->feed(bytes[i], put);
-          }
-        }
-      };
+  auto needs = [fd, &queue, counts, decoder](const uint8_t* bytes, size_t n) {
+    serial_icounter_struct now{};
+    if (counts->counted && ioctl(fd, TIOCGICOUNT, &now) == 0) {
+      counts->overrun = now.overrun != counts->overruns;
+      if (now.buf_overrun != counts->lost) queue.overflowed();
+      counts->overruns = now.overrun;
+      counts->lost = now.buf_overrun;
+    }
+    return counts->overrun || !decoder->plain() || std::memchr(bytes, 0xFF, n) != nullptr;
+  };
+  auto convert = [counts, decoder](const uint8_t* bytes, size_t n, std::vector<ArrivedByte>& out) {
+    auto put = [&out](uint8_t byte, ArrivalError error) { out.push_back({byte, error}); };
+    for (size_t i = 0; i < n; ++i) {
+      if (counts->overrun) {
+        // Bytes were lost just before these; the first one carries the mark.
+        put(bytes[i], ArrivalError::overrun);
+        counts->overrun = false;
+      } else {
+        decoder->feed(bytes[i], put);
+      }
+    }
+  };
+  arrival_.start(fd, queue, convert, needs);
 }
 
 ModemLines LinuxSerialDevice::modemLines() {

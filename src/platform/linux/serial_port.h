@@ -18,6 +18,8 @@ class MarkedByteDecoder {
   explicit MarkedByteDecoder(ArrivalError markedAs = ArrivalError::framing) : markedAs_(markedAs) {}
   template <typename Emit>
   void feed(uint8_t byte, Emit emit);
+  // No mark is half read: a read without 0xFF needs no decoding.
+  bool plain() const { return state_ == State::plain; }
 
  private:
   enum class State { plain, escape, marked };
@@ -45,9 +47,14 @@ class LinuxSerialDevice : public SerialDevice {
   void writeByte(uint8_t byte) override;
   void drain() override;
   void release() override;
+  int inputDescriptor() const override { return arrival_.descriptor(); }
+  size_t receive() override { return arrival_.receive(); }
+  size_t receiveInto(uint8_t* out, size_t max, size_t& moved) override {
+    return arrival_.receiveInto(out, max, moved);
+  }
 
  private:
-  RoomAwareArrival::Convert arrivalConversion(int fd, ReceiveQueue& queue);
+  void startArrival(int fd, ReceiveQueue& queue);
   void setLine(int bit, bool raised);
 
   std::string paths_[2];

@@ -33,11 +33,13 @@ int64_t LinuxTimeSource::monotonicMicros() {
 }
 
 void LinuxTimeSource::sleepUnlessStopped(int64_t micros, const Interrupts& interrupts) {
+  if (beforeSleep_) beforeSleep_();
   interrupts.sleepUnlessStopped(micros);
 }
 
 void LinuxTimeSource::sleepMicros(int64_t micros) {
   if (micros <= 0) return;
+  if (beforeSleep_) beforeSleep_();
   timespec wait{static_cast<time_t>(micros / 1'000'000),
                 static_cast<long>(micros % 1'000'000 * 1000)};
   ::nanosleep(&wait, nullptr);

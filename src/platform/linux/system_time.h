@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/time_source.h"
 
@@ -20,6 +21,12 @@ class LinuxTimeSource : public TimeSource {
   void sleepUnlessStopped(int64_t micros, const Interrupts& interrupts) override;
   // clock_settime(CLOCK_REALTIME); false without the privilege (CAP_SYS_TIME).
   bool setSystemUtcMicros(int64_t utcMicros) override;
+
+  // Runs before every sleep (the screen's pending frame goes out then).
+  void setBeforeSleep(std::function<void()> hook) { beforeSleep_ = std::move(hook); }
+
+ private:
+  std::function<void()> beforeSleep_;
 };
 
 }  // namespace fixlog

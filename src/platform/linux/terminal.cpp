@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -110,134 +111,147 @@ TerminalKeys::TerminalKeys(Interrupts& interrupts, int fd, bool utf8)
     wakeRead_ = pipeFds[0];
     wakeWrite_ = pipeFds[1];
   }
-  reader_ = std::thread([this] { readLoop(); });
 }
 
 TerminalKeys::~TerminalKeys() {
-  if (wakeWrite_ >= 0) {
-    char byte = 0;
-    ssize_t ignored = write(wakeWrite_, &byte, 1);
-    (void)ignored;
-  }
-  if (reader_.joinable()) reader_.join();
   closeQuietly(wakeRead_);
   closeQuietly(wakeWrite_);
   if (terminal_ && gKeyboardFd.load() == fd_) restoreKeyboard();
 }
 
 void TerminalKeys::deliver(const std::vector<DecodedKey>& decoded) {
-  if (decoded.empty()) return;
   bool breakTyped = false;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& key : decoded) {
-      if (key.breakRequest) {
-        breakTyped = true;
-      } else {
-        queue_.push_back(key.key);
-      }
+  for (const auto& key : decoded) {
+    if (key.breakRequest) {
+      breakTyped = true;
+    } else {
+      queue_.push_back(key.key);
     }
   }
-  arrived_.notify_all();
-  // Requested without our lock held: the request wakes every waiter, and a
-  // key wait's waiter takes our lock.
   if (breakTyped) interrupts_.requestBreak();
 }
 
-void TerminalKeys::readLoop() {
-  char buffer[256];
-  for (;;) {
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    int timeout = decoder_.waiting() ? KeyDecoder::kEscapeWaitMs : -1;
-    int ready = poll(fds, wakeRead_ >= 0 ? 2 : 1, timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (ready == 0) {
+int64_t TerminalKeys::serviceDueInMicros() const {
+  if (!decoder_.waiting()) return kNoDeadline;
+  const auto due = lastByte_ + std::chrono::milliseconds(KeyDecoder::kEscapeWaitMs);
+  return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  due - std::chrono::steady_clock::now())
+                                  .count());
+}
+
+void TerminalKeys::service() {
+  readFor(0);
+}
+
+void TerminalKeys::readFor(int timeoutMs) {
+  if (ended_) return;
+  if (decoder_.waiting()) {
+    const int64_t due = serviceDueInMicros();
+    if (due == 0) {
       deliver(decoder_.idle());
-      continue;
+    } else if (timeoutMs < 0 || due / 1000 + 1 < timeoutMs) {
+      timeoutMs = static_cast<int>(due / 1000 + 1);
     }
-    if (fds[1].revents) return;  // shutting down
-    if (fds[0].revents & POLLNVAL) break;
-    if (fds[0].revents == 0) continue;
-    ssize_t n = read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      deliver(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
-      continue;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    break;  // end of input, or the terminal has gone (EIO)
   }
-  deliver(decoder_.idle());
-  {
-    std::lock_guard lock(mutex_);
+  if (timeoutMs != 0 && beforeBlocking_) beforeBlocking_();
+  Interrupts::Waiter waiter(interrupts_, [this] {
+    char byte = 0;
+    ssize_t ignored = write(wakeWrite_, &byte, 1);
+    (void)ignored;
+  });
+  if (timeoutMs != 0 && interrupts_.pending()) return;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  int ready = poll(fds, wakeRead_ >= 0 ? 2 : 1, timeoutMs);
+  if (ready < 0) {
+    if (errno != EINTR) ended_ = true;
+    return;
+  }
+  if (wakeRead_ >= 0 && fds[1].revents) {
+    char drain[16];
+    while (read(wakeRead_, drain, sizeof drain) > 0) {
+    }
+  }
+  if (ready == 0 || fds[0].revents == 0) {
+    if (decoder_.waiting() && serviceDueInMicros() == 0) deliver(decoder_.idle());
+    return;
+  }
+  if (fds[0].revents & POLLNVAL) {
     ended_ = true;
+    deliver(decoder_.idle());
+    return;
   }
-  arrived_.notify_all();
+  char buffer[256];
+  ssize_t n = read(fd_, buffer, sizeof buffer);
+  if (n > 0) {
+    lastByte_ = std::chrono::steady_clock::now();
+    deliver(decoder_.feed(std::string_view(buffer, static_cast<size_t>(n))));
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of input, or the terminal has gone (EIO).
+  ended_ = true;
+  deliver(decoder_.idle());
 }
 
 std::string TerminalKeys::pollKey() {
-  std::lock_guard lock(mutex_);
+  if (queue_.empty()) readFor(0);
   if (queue_.empty()) return "";
   std::string key = std::move(queue_.front());
   queue_.pop_front();
   return key;
 }
 
-std::optional<std::string> TerminalKeys::takeOrWait(std::unique_lock<std::mutex>& lock,
-                                                    std::chrono::steady_clock::time_point deadline,
+bool TerminalKeys::keyWaiting() {
+  if (queue_.empty() && !watched_) readFor(0);
+  return !queue_.empty();
+}
+
+std::optional<std::string> TerminalKeys::takeOrWait(std::chrono::steady_clock::time_point deadline,
                                                     bool untilEnd) {
-  if (!queue_.empty()) {
-    std::string key = std::move(queue_.front());
-    queue_.pop_front();
-    return key;
-  }
-  lock.unlock();
-  {
-    // Registered without our lock held: a request takes the interrupts'
-    // lock, then ours.
-    Interrupts::Waiter waiter(interrupts_, [this] {
-      std::lock_guard wakeLock(mutex_);
-      arrived_.notify_all();
-    });
-    lock.lock();
-    auto ready = [&] { return !queue_.empty() || (untilEnd && ended_) || interrupts_.pending(); };
-    if (deadline == std::chrono::steady_clock::time_point::max()) {
-      arrived_.wait(lock, ready);
-    } else {
-      arrived_.wait_until(lock, deadline, ready);
+  using std::chrono::steady_clock;
+  for (;;) {
+    if (!queue_.empty()) {
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      return key;
     }
-    lock.unlock();
+    interrupts_.checkpoint();
+    if (untilEnd && ended_) return std::nullopt;
+    int timeoutMs = -1;
+    if (deadline != steady_clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - steady_clock::now() + std::chrono::microseconds(999));
+      if (left.count() <= 0) return std::nullopt;
+      timeoutMs = static_cast<int>(std::min<int64_t>(left.count(), 3'600'000));
+    }
+    if (ended_) {
+      // Nothing more will come: the rest of the wait is a plain sleep.
+      if (timeoutMs < 0) return std::nullopt;
+      if (beforeBlocking_) beforeBlocking_();
+      interrupts_.sleepUnlessStopped(int64_t{timeoutMs} * 1000);
+      interrupts_.checkpoint();
+      if (steady_clock::now() >= deadline) return std::nullopt;
+      continue;
+    }
+    readFor(timeoutMs);
   }
-  interrupts_.checkpoint();
-  lock.lock();
-  if (queue_.empty()) return std::nullopt;
-  std::string key = std::move(queue_.front());
-  queue_.pop_front();
-  return key;
 }
 
 std::string TerminalKeys::waitKey() {
-  std::unique_lock lock(mutex_);
   for (;;) {
     if (queue_.empty()) {
       interrupts_.checkpoint();
       if (ended_) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
     }
-    if (auto key = takeOrWait(lock, std::chrono::steady_clock::time_point::max(), true))
-      return *key;
+    if (auto key = takeOrWait(std::chrono::steady_clock::time_point::max(), true)) return *key;
   }
 }
 
 std::string TerminalKeys::waitKeyFor(int64_t micros) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
-  std::unique_lock lock(mutex_);
   interrupts_.checkpoint();
-  for (;;) {
-    if (auto key = takeOrWait(lock, deadline, false)) return *key;
-    if (std::chrono::steady_clock::now() >= deadline) return "";
-  }
+  if (auto key = takeOrWait(deadline, false)) return *key;
+  return "";
 }
 
 // ---- screen
@@ -298,8 +312,9 @@ void TerminalScreen::readSize() {
 }
 
 void TerminalScreen::push(Event event) {
+  takeModelChanges();  // what the model showed before this event goes first
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (finishRequested_) return;
     if (event.kind == Event::Kind::bell) {
       if (pendingBells_ >= kMaxPendingBells) return;
@@ -309,7 +324,7 @@ void TerminalScreen::push(Event event) {
       ++pendingCharacters_;
     }
     pending_.push_back(std::move(event));
-    if (std::exchange(writerWoken_, true)) return;
+    if (programFlushes_ || std::exchange(writerWoken_, true)) return;
   }
   wake_.notify_one();
 }
@@ -328,8 +343,23 @@ void TerminalScreen::bell() {
 
 void TerminalScreen::changed() {
   if (!drawing()) return;
+  if (programFlushesHere_) {
+    // Taken into a frame once, when the frame is sent, not at every print.
+    modelChanged_ = true;
+    return;
+  }
+  addChangesToFrame();
+}
+
+void TerminalScreen::takeModelChanges() {
+  if (!modelChanged_) return;
+  modelChanged_ = false;
+  addChangesToFrame();
+}
+
+void TerminalScreen::addChangesToFrame() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (finishRequested_) return;
     // Changes the writer has not taken yet are joined by these.
     if (pending_.empty() || pending_.back().kind != Event::Kind::frame) {
@@ -339,15 +369,80 @@ void TerminalScreen::changed() {
     }
     Frame& frame = *pending_.back().frame;
     source_(frame);
-    if (!frame.cellsChanged() || std::exchange(writerWoken_, true)) return;
+    if (programFlushes_ || !frame.cellsChanged() || std::exchange(writerWoken_, true)) return;
   }
   wake_.notify_one();
+}
+
+void TerminalScreen::flushFromProgram() {
+  if (!drawing() || inherited_) return;
+  MutexLock lock(mutex_);
+  programFlushes_ = true;
+  programFlushesHere_ = true;
+}
+
+int64_t TerminalScreen::serviceDueInMicros() const {
+  {
+    MutexLock lock(mutex_);
+    // A writer busy with a slow terminal takes the pending frame itself.
+    if (!programFlushes_ || (pending_.empty() && !modelChanged_) || rendering_ ||
+        !backlog_.empty() || writerWoken_) {
+      return kNoDeadline;
+    }
+  }
+  const auto due = lastFlush_ + std::chrono::microseconds(kFrameMicros);
+  return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  due - std::chrono::steady_clock::now())
+                                  .count());
+}
+
+void TerminalScreen::flush(bool now) {
+  if (!drawing()) return;
+  if (!now && serviceDueInMicros() > 0) return;
+  takeModelChanges();
+  std::deque<Event> batch;
+  {
+    MutexLock lock(mutex_);
+    if (!programFlushes_ || finishRequested_ || pending_.empty()) return;
+    if (rendering_ || !backlog_.empty()) {
+      // The writer is busy with a slow terminal: it takes this too.
+      if (!std::exchange(writerWoken_, true)) wake_.notify_one();
+      return;
+    }
+    batch.swap(pending_);
+    pendingBells_ = 0;
+    pendingCharacters_ = 0;
+    rendering_ = true;
+  }
+  lastFlush_ = std::chrono::steady_clock::now();
+  std::string out = render(batch, false, false);
+  size_t done = 0;
+  const int fd = fd_.load();
+  while (done < out.size()) {
+    writes_.fetch_add(1, std::memory_order_relaxed);
+    const ssize_t n = write(fd, out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // full (EAGAIN) or gone: the writer decides which
+    }
+  }
+  MutexLock lock(mutex_);
+  rendering_ = false;
+  if (done < out.size()) {
+    backlog_.assign(out, done);
+    writerWoken_ = true;
+  }
+  // Only a writer that has work waits for the renderer; an idle one sleeps on.
+  if (writerWoken_ || resize_ || finishRequested_) wake_.notify_all();
 }
 
 void TerminalScreen::resized() {
   if (!drawing()) return;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     resize_ = true;
   }
   wake_.notify_one();
@@ -357,8 +452,10 @@ void TerminalScreen::writeAll(const std::string& bytes) {
   size_t done = 0;
   const int fd = fd_.load();
   while (done < bytes.size() && !dead_) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    // Counted before the call: a reader of the terminal may see the bytes
+    // before the call returns.
     writes_.fetch_add(1, std::memory_order_relaxed);
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -374,55 +471,72 @@ void TerminalScreen::writeAll(const std::string& bytes) {
   }
 }
 
+std::string TerminalScreen::render(std::deque<Event>& batch, bool resize, bool finishing) {
+  std::string out;
+  bool drewFrame = false;
+  if (resize) {
+    readSize();
+    renderer_.redrawAll();
+  }
+  for (auto& event : batch) {
+    switch (event.kind) {
+      case Event::Kind::character:
+        out += renderer_.streamCharacter(event.cell);
+        break;
+      case Event::Kind::newLine:
+        out += renderer_.streamNewLine();
+        break;
+      case Event::Kind::bell:
+        out += renderer_.bell();
+        break;
+      case Event::Kind::frame:
+        out += renderer_.draw(*event.frame);
+        drewFrame = true;
+        break;
+    }
+  }
+  if (resize && !drewFrame) out += renderer_.redraw();
+  if (renderer_.ownsScreen()) gScreenFd.store(fd_.load());
+  if (finishing) out += renderer_.finish();
+  return out;
+}
+
 void TerminalScreen::writeLoop() {
   for (;;) {
     std::deque<Event> batch;
+    std::string out;
     bool resize = false;
     bool finishing = false;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return writerWoken_ || resize_ || finishRequested_; });
-      if (!resize_ && !finishRequested_) {
-        wake_.wait_for(lock, options_.gatherTime, [this] { return resize_ || finishRequested_; });
+      MutexLock lock(mutex_);
+      wake_.wait(mutex_, [this]() REQUIRES(mutex_) {
+        return (writerWoken_ && !rendering_) || resize_ || finishRequested_;
+      });
+      if (!programFlushes_ && !resize_ && !finishRequested_) {
+        wake_.wait_for(mutex_, options_.gatherTime,
+                       [this]() REQUIRES(mutex_) { return resize_ || finishRequested_; });
       }
+      // A program's flush may hold the renderer for a moment.
+      wake_.wait(mutex_, [this]() REQUIRES(mutex_) { return !rendering_; });
+      out.swap(backlog_);
       batch.swap(pending_);
       writerWoken_ = false;
       pendingBells_ = 0;
       pendingCharacters_ = 0;
       resize = std::exchange(resize_, false);
       finishing = finishRequested_;
+      rendering_ = true;
     }
-    std::string out;
-    bool drewFrame = false;
-    if (resize) {
-      readSize();
-      renderer_.redrawAll();
-    }
-    for (auto& event : batch) {
-      switch (event.kind) {
-        case Event::Kind::character:
-          out += renderer_.streamCharacter(event.cell);
-          break;
-        case Event::Kind::newLine:
-          out += renderer_.streamNewLine();
-          break;
-        case Event::Kind::bell:
-          out += renderer_.bell();
-          break;
-        case Event::Kind::frame:
-          out += renderer_.draw(*event.frame);
-          drewFrame = true;
-          break;
-      }
-    }
-    if (resize && !drewFrame) out += renderer_.redraw();
-    if (renderer_.ownsScreen()) gScreenFd.store(fd_.load());
-    if (finishing) out += renderer_.finish();
+    out += render(batch, resize, finishing);
     writeAll(out);
+    {
+      MutexLock lock(mutex_);
+      rendering_ = false;
+    }
     if (finishing) {
       gScreenFd.store(-1);
       {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         exitSent_ = true;
       }
       exited_.notify_all();
@@ -433,14 +547,17 @@ void TerminalScreen::writeLoop() {
 
 void TerminalScreen::finish() {
   if (finished_) return;
+  takeModelChanges();
   finished_ = true;
   if (drawing()) {
-    std::unique_lock lock(mutex_);
-    finishRequested_ = true;
-    wake_.notify_one();
-    exited_.wait_for(lock, options_.finishWait, [this] { return exitSent_; });
-    abandon_.store(true);
-    lock.unlock();
+    {
+      MutexLock lock(mutex_);
+      finishRequested_ = true;
+      wake_.notify_one();
+      exited_.wait_for(mutex_, options_.finishWait,
+                       [this]() REQUIRES(mutex_) { return exitSent_; });
+      abandon_.store(true);
+    }
     // A blocking write to the inherited terminal returns only when the
     // terminal reads or a signal interrupts it; a kick that comes just before
     // the write begins is lost, so it is repeated until the writer is done.

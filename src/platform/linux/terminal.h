@@ -11,11 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/event_wait.h"
 #include "platform/interrupts.h"
 #include "platform/key_decoder.h"
 #include "platform/key_source.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
+#include "platform/thread_safety.h"
 
 namespace fixlog {
 
@@ -28,10 +30,12 @@ void restoreTerminal() noexcept;
 // Whether the locale (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.
 bool localeIsUtf8();
 
-// The keyboard: a thread reads the terminal (or stdin's bytes when stdin is
-// not a terminal), decodes the keys and queues them, so keys typed while
-// the program works wait in order. Ctrl+\ requests a break at once.
-class TerminalKeys : public KeySource {
+// The keyboard, read by the program's own thread: the terminal (or stdin's
+// bytes when stdin is not a terminal) is read when the program polls or
+// waits for a key, or when the program's wait finds it readable, and the
+// keys are decoded and queued in order. Ctrl+\ requests a break as soon as it
+// is read. No thread of its own: a key costs one read, no hand-off.
+class TerminalKeys : public KeySource, public WatchedInput {
  public:
   // Reads `fd` (stdin by default); a terminal stays in raw mode for the
   // lifetime of this object and is restored by the destructor.
@@ -41,18 +45,33 @@ class TerminalKeys : public KeySource {
   TerminalKeys& operator=(const TerminalKeys&) = delete;
 
   std::string pollKey() override;
+  bool keyWaiting() override;
   std::string waitKey() override;
   std::string waitKeyFor(int64_t micros) override;
+
+  // The program's wait watches the keyboard through these.
+  int watchedDescriptor() const override { return ended_ ? -1 : fd_; }
+  int64_t serviceDueInMicros() const override;
+  void service() override;
+  bool hasInput() const override { return !queue_.empty(); }
+
+  // The program's wait reads the keyboard whenever it blocks: keyWaiting()
+  // then answers from the keys already read, without a call of its own.
+  void setWatched(bool watched) { watched_ = watched; }
+  // Runs before a key wait blocks (the screen's pending frame goes out).
+  void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
 
   bool isTerminal() const { return terminal_; }
 
  private:
-  void readLoop();
   void deliver(const std::vector<DecodedKey>& decoded);
-  // Takes the next key (lock held), or waits until one comes, a request is
-  // made, input ends (when `untilEnd`) or `deadline` passes.
-  std::optional<std::string> takeOrWait(std::unique_lock<std::mutex>& lock,
-                                        std::chrono::steady_clock::time_point deadline,
+  // Reads what the descriptor holds, waiting at most `timeoutMs` (-1: no
+  // limit) for it; a break or stop ends the wait. Settles a lone Esc whose
+  // wait is over.
+  void readFor(int timeoutMs);
+  // The next key, waiting at most until `deadline` (or for input to end when
+  // `untilEnd`); nothing when none came.
+  std::optional<std::string> takeOrWait(std::chrono::steady_clock::time_point deadline,
                                         bool untilEnd);
 
   Interrupts& interrupts_;
@@ -61,12 +80,11 @@ class TerminalKeys : public KeySource {
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   KeyDecoder decoder_;
-
-  std::mutex mutex_;
-  std::condition_variable arrived_;
+  std::chrono::steady_clock::time_point lastByte_{};
   std::deque<std::string> queue_;
   bool ended_ = false;
-  std::thread reader_;
+  bool watched_ = false;
+  std::function<void()> beforeBlocking_;
 };
 
 // Shows the screen model on the terminal. The program's thread only copies
@@ -78,7 +96,7 @@ class TerminalKeys : public KeySource {
 // for a moment, so the many small changes of one pass go out as one frame in
 // one write; a change of the cursor alone wakes nobody and goes with the
 // next frame.
-class TerminalScreen : public ScreenObserver {
+class TerminalScreen : public ScreenObserver, public WatchedInput {
  public:
   using FrameSource = std::function<void(Frame&)>;
   struct Options {
@@ -121,6 +139,25 @@ class TerminalScreen : public ScreenObserver {
   void changed() override;
   void bell() override;
 
+  // From now on the program's thread sends the pending frame itself, in one
+  // non-blocking write, each time it is about to block (flush()): a change
+  // then wakes no thread. Only a write the terminal cannot take at once is
+  // left to the writer's thread, which finishes it and sends what follows
+  // until the terminal keeps up again. Without a description of its own (the
+  // inherited, blocking one) the writer's thread does all the writing.
+  void flushFromProgram();
+  // Sends what the program changed since the last frame; never blocks. A
+  // frame goes out at most every kFrameMicros unless `now`: the program's
+  // wait then wakes for it when its time comes (watched input below), so a
+  // fast receiver's records do not each cost a frame.
+  void flush(bool now = true);
+  static constexpr int64_t kFrameMicros = 40'000;
+
+  int watchedDescriptor() const override { return -1; }
+  int64_t serviceDueInMicros() const override;
+  void service() override { flush(false); }
+  bool hasInput() const override { return false; }
+
   // The terminal's size changed (SIGWINCH): read it again and redraw all.
   // Safe from any thread, the signal thread included, until destruction.
   void resized();
@@ -139,7 +176,12 @@ class TerminalScreen : public ScreenObserver {
     std::unique_ptr<Frame> frame;
   };
   void push(Event event);
+  // Adds what the model changed to the pending frame (the program's thread).
+  void takeModelChanges();
+  void addChangesToFrame();
   void writeLoop();
+  // Renders the events into bytes for the terminal (the renderer's owner only).
+  std::string render(std::deque<Event>& batch, bool resize, bool finishing);
   void writeAll(const std::string& bytes);
   void readSize();
 
@@ -149,16 +191,24 @@ class TerminalScreen : public ScreenObserver {
   std::atomic<int> fd_{-1};
   Renderer renderer_;  // the writer's
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable exited_;
-  std::deque<Event> pending_;
-  int pendingBells_ = 0;
-  size_t pendingCharacters_ = 0;
-  bool writerWoken_ = false;  // the writer has been told of pending output
-  bool resize_ = false;
-  bool finishRequested_ = false;
-  bool exitSent_ = false;
+  mutable Mutex mutex_;
+  std::condition_variable_any wake_;
+  std::chrono::steady_clock::time_point lastFlush_{};  // the program's thread's
+  bool programFlushesHere_ = false;                    // the program's thread's
+  bool modelChanged_ = false;                          // the program's thread's
+  std::condition_variable_any exited_;
+  std::deque<Event> pending_ GUARDED_BY(mutex_);
+  int pendingBells_ GUARDED_BY(mutex_) = 0;
+  size_t pendingCharacters_ GUARDED_BY(mutex_) = 0;
+  bool writerWoken_ GUARDED_BY(mutex_) = false;  // the writer has been told of pending output
+  bool programFlushes_ GUARDED_BY(mutex_) = false;
+  // The renderer is in use (by the writer, or by the program's flush); what
+  // is left of a write the terminal did not take at once, for the writer.
+  bool rendering_ GUARDED_BY(mutex_) = false;
+  std::string backlog_ GUARDED_BY(mutex_);
+  bool resize_ GUARDED_BY(mutex_) = false;
+  bool finishRequested_ GUARDED_BY(mutex_) = false;
+  bool exitSent_ GUARDED_BY(mutex_) = false;
   bool finished_ = false;
   std::atomic<bool> abandon_{false};
   std::atomic<size_t> writes_{0};

@@ -13,7 +13,6 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "platform/linux/eventually.h"
 #include "testing/test_terminal.h"
 
 namespace fixlog {
@@ -124,10 +123,19 @@ TEST_F(TerminalPtyTest, TypedKeysArriveDecodedInOrder) {
   EXPECT_EQ(keys.pollKey(), "");
 }
 
-TEST_F(TerminalPtyTest, CtrlBackslashRequestsABreakAtOnce) {
+TEST_F(TerminalPtyTest, CtrlBackslashEndsTheProgramsWaitAtOnce) {
   TerminalKeys keys(interrupts_, slave_, true);
+  EventWait wait(interrupts_);
+  wait.watch(keys);
   type("x\x1c");
-  EXPECT_TRUE(eventually([&] { return interrupts_.breakRequested(); }));
+  // The wait holds keys back (a tag is pending, say) but still reads them.
+  try {
+    wait.wait(-1, 60'000'000, false);
+    FAIL() << "the wait went on after Ctrl+\\";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.kind, ProgramEnd::Kind::breakRequest);
+  }
+  EXPECT_TRUE(interrupts_.breakRequested());
   EXPECT_EQ(keys.pollKey(), "x");
   try {
     keys.waitKey();

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "platform/thread_safety.h"
 
 #ifdef FIXLOG_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -46,7 +47,7 @@ class SpeakerSink : public ToneSink {
   explicit SpeakerSink(int fd) : fd_(fd), thread_([this] { run(); }) {}
   ~SpeakerSink() override {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       stopping_ = true;
       sound(0);
     }
@@ -57,7 +58,7 @@ class SpeakerSink : public ToneSink {
 
   void play(int hertz, int64_t micros) override {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       sound(hertz);
       endsAt_ = SteadyClock::now() + std::chrono::microseconds(micros);
     }
@@ -66,7 +67,7 @@ class SpeakerSink : public ToneSink {
 
   void silence() override {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       sound(0);
       endsAt_.reset();
     }
@@ -74,8 +75,8 @@ class SpeakerSink : public ToneSink {
   }
 
  private:
-  // Called with mutex_ held. A failed write only loses the sound.
-  void sound(int hertz) {
+  // A failed write only loses the sound.
+  void sound(int hertz) REQUIRES(mutex_) {
     input_event event{};
     event.type = EV_SND;
     event.code = SND_TONE;
@@ -84,24 +85,25 @@ class SpeakerSink : public ToneSink {
   }
 
   void run() {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     while (!stopping_) {
       if (!endsAt_) {
-        wake_.wait(lock);
+        wake_.wait(mutex_);
       } else if (SteadyClock::now() >= *endsAt_) {
         sound(0);
         endsAt_.reset();
       } else {
-        wake_.wait_until(lock, *endsAt_);
+        wake_.wait_until(mutex_, *endsAt_);
       }
     }
   }
 
   int fd_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<SteadyClock::time_point> endsAt_;  // when the sounding tone stops
-  bool stopping_ = false;
+  Mutex mutex_;
+  std::condition_variable_any wake_;
+  // When the sounding tone stops.
+  std::optional<SteadyClock::time_point> endsAt_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread thread_;  // last, so it starts after everything it uses
 };
 
@@ -166,7 +168,7 @@ class AudioSink : public ToneSink {
       : alsa_(alsa), pcm_(pcm), thread_([this] { run(); }) {}
   ~AudioSink() override {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       stopping_ = true;
     }
     wake_.notify_all();
@@ -176,7 +178,7 @@ class AudioSink : public ToneSink {
 
   void play(int hertz, int64_t micros) override {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       hertz_ = hertz;
       framesLeft_ = micros * kRate / 1'000'000;
     }
@@ -185,7 +187,7 @@ class AudioSink : public ToneSink {
 
   void silence() override {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       framesLeft_ = 0;
       silenceWanted_ = true;
     }
@@ -193,32 +195,32 @@ class AudioSink : public ToneSink {
   }
 
  private:
-  bool hasWork() const { return stopping_ || silenceWanted_ || framesLeft_ > 0; }
+  bool hasWork() const REQUIRES(mutex_) { return stopping_ || silenceWanted_ || framesLeft_ > 0; }
 
   void run() {
     std::vector<int16_t> samples(kChunkFrames);
     double phase = 0;  // within one period, 0..1, kept across chunks
     bool streamBusy = false;
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     while (!stopping_) {
       if (silenceWanted_) {
         silenceWanted_ = false;
-        lock.unlock();
+        mutex_.unlock();
         rest();
-        lock.lock();
+        mutex_.lock();
         streamBusy = false;
       } else if (framesLeft_ > 0) {
         int64_t frames = std::min(framesLeft_, kChunkFrames);
         framesLeft_ -= frames;
         double step = static_cast<double>(hertz_) / kRate;
-        lock.unlock();
+        mutex_.unlock();
         for (int64_t i = 0; i < frames; ++i) {
           samples[i] = phase < 0.5 ? kAmplitude : -kAmplitude;
           phase += step;
           phase -= static_cast<int64_t>(phase);
         }
         writeAll(samples.data(), frames);
-        lock.lock();
+        mutex_.lock();
         streamBusy = true;
       } else if (streamBusy) {
         // Let the buffered end of the tone play out, then rest the stream
@@ -226,17 +228,16 @@ class AudioSink : public ToneSink {
         snd_pcm_sframes_t delay = 0;
         if (alsa_.delay(pcm_, &delay) < 0) delay = 0;
         auto playOut = std::chrono::microseconds(delay * 1'000'000 / kRate + 20'000);
-        if (!wake_.wait_for(lock, playOut, [this] { return hasWork(); })) {
-          lock.unlock();
+        if (!wake_.wait_for(mutex_, playOut, [this]() REQUIRES(mutex_) { return hasWork(); })) {
+          mutex_.unlock();
           rest();
-          lock.lock();
+          mutex_.lock();
           streamBusy = false;
         }
       } else {
-        wake_.wait(lock, [this] { return hasWork(); });
+        wake_.wait(mutex_, [this]() REQUIRES(mutex_) { return hasWork(); });
       }
     }
-    lock.unlock();
     alsa_.drop(pcm_);
   }
 
@@ -263,12 +264,12 @@ class AudioSink : public ToneSink {
 
   const AlsaCalls& alsa_;
   snd_pcm_t* pcm_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  int hertz_ = 0;
-  int64_t framesLeft_ = 0;  // of the tone asked for, not yet written
-  bool silenceWanted_ = false;
-  bool stopping_ = false;
+  Mutex mutex_;
+  std::condition_variable_any wake_;
+  int hertz_ GUARDED_BY(mutex_) = 0;
+  int64_t framesLeft_ GUARDED_BY(mutex_) = 0;  // of the tone asked for, not yet written
+  bool silenceWanted_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread thread_;  // last, so it starts after everything it uses
 };
 
