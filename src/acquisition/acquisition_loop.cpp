@@ -4,6 +4,7 @@
 #include <string>
 
 #include "acquisition/position_record.h"
+#include "acquisition/quality_record.h"
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
 #include "acquisition/time_sentence.h"
@@ -27,7 +28,8 @@ float clockMinute(const std::string& clockText) {
 
 IntakeRules intakeRules(Recorder& recorder) {
   return {timeSentenceId(recorder.timeSentence),
-          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); }};
+          [&recorder](SentenceKind kind) { watchTimeSentence(recorder, kind); },
+          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
 }
 
 void enterAcquisition(Recorder& recorder) {
@@ -87,6 +89,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
 
   SentenceKind kind =
       readRecognisedSentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  // While the quality gate holds records back, the time sentences wait too.
+  if (kind == SentenceKind::time && waitingForQuality(recorder)) return std::nullopt;
   state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
   if (!sampled(state.sampling, state.answers.sampleInterval)) return std::nullopt;
 
@@ -95,11 +99,18 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     if (state.sampling.warmupCount == 3) state.sampling.warmupCount = 0;
   }
   if (kind == SentenceKind::position) {
+    if (!admitPosition(recorder, state.intake.sentenceBody)) {
+      state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // try the next fix
+      return std::nullopt;
+    }
+    notePositionSampled(recorder, state.intake.sentenceBody);
     recordPosition(recorder, state.intake.sentenceBody);
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
-    recordTime(recorder, timeRecordBody(recorder, state.intake.sentenceBody));
+    const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
+    noteRecordTime(recorder, timeBody);
+    recordTime(recorder, timeBody);
     clearMissingTimeHint(recorder);
     completeRecord(recorder);
   }
@@ -113,6 +124,8 @@ void completeRecord(Recorder& recorder) {
   Console& console = recorder.io.console;
   OutputFile& file = *recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
+  const uint64_t linesBefore = state.quality.dataFileLines;
+  const std::string tagWritten = state.tag.pending ? text::oneLine(state.tag.message) : "";
 
   if (!state.tag.pending) {
     showPlainTime(recorder);
@@ -149,6 +162,7 @@ void completeRecord(Recorder& recorder) {
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
+  finishQualityRow(recorder, linesBefore, tagWritten);
   state.sampling.awaitingFirstRecord = false;
   state.continuity.recoveriesWithoutRecord = 0;
 

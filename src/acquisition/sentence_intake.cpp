@@ -29,6 +29,7 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules) {
   for (;;) {
     std::string line = readSentence(channel);
+    if (rules.onSentence) rules.onSentence(line);
     SentenceKind kind = classifySentence(line, rules.timeId);
     if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) continue;
@@ -39,7 +40,9 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
 }
 
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules) {
-  SentenceKind kind = classifySentence(readSentence(channel), rules.timeId);
+  const std::string line = readSentence(channel);
+  if (rules.onSentence) rules.onSentence(line);
+  SentenceKind kind = classifySentence(line, rules.timeId);
   if (rules.onLine) rules.onLine(kind);
   intake.lastSentenceId.clear();
 }

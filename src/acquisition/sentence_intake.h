@@ -26,6 +26,8 @@ SentenceKind classifySentence(std::string_view line, std::string_view timeId = "
 struct IntakeRules {
   std::string_view timeId = "$GPZDA,";
   std::function<void(SentenceKind)> onLine;
+  // Hears every normalised line itself, before its kind is known.
+  std::function<void(std::string_view)> onSentence = {};
 };
 
 // Reads until a position or time sentence arrives, dropping every other line;

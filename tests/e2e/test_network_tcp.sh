@@ -29,7 +29,7 @@ wait_for " \*\*\* Warning: Data Error \*\*\*" 20
 # Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
 # Sets $last to the newest data file after STREAM.000; succeeds once it holds the log's end.
 resumed_to_end() {
-  local files=("$WORK"/STREAM.*)
+  local files=("$WORK"/STREAM.[0-9][0-9][0-9])  # data files, not their quality files
   last=${files[-1]}
   [ "$last" != "$WORK/STREAM.000" ] && [ -s "$last" ] &&
     [ "$(pair_run "${last##*/}" "$WORK/pairs" | cut -d' ' -f2)" = 30 ]
