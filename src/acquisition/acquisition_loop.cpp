@@ -3,12 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/averaged_point.h"
 #include "acquisition/position_record.h"
 #include "acquisition/quality_record.h"
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
 #include "acquisition/time_sentence.h"
 #include "operator/keyboard_commands.h"
+#include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "state/screen_layout.h"
@@ -50,6 +52,7 @@ void enterAcquisition(Recorder& recorder) {
     state.keys.serialReopened = false;
   }
   state.sampling.warmupCount = 1;
+  cancelAveraging(recorder);
 }
 
 bool rotationDue(Recorder& recorder, const std::string& clockText) {
@@ -89,6 +92,12 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
 
   SentenceKind kind =
       readRecognisedSentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  if (averagingPoint(recorder)) {
+    if (averagePass(recorder, kind, state.intake.sentenceBody)) {
+      state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
+    }
+    return std::nullopt;
+  }
   // While the quality gate holds records back, the time sentences wait too.
   if (kind == SentenceKind::time && waitingForQuality(recorder)) return std::nullopt;
   state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
@@ -103,6 +112,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // try the next fix
       return std::nullopt;
     }
+    if (startAveraging(recorder, state.intake.sentenceBody)) return std::nullopt;
     notePositionSampled(recorder, state.intake.sentenceBody);
     recordPosition(recorder, state.intake.sentenceBody);
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
@@ -112,7 +122,15 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
     clearMissingTimeHint(recorder);
-    completeRecord(recorder);
+    if (tagWaitsForMean(recorder)) {
+      // This record ends plain; the tag goes with the averaged one that follows.
+      state.tag.pending = false;
+      completeRecord(recorder);
+      state.tag.pending = true;
+      showTaggingNotice(recorder);
+    } else {
+      completeRecord(recorder);
+    }
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "acquisition/quality_record.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "acquisition/fix_quality.h"
@@ -19,6 +20,13 @@ bool isQualitySentence(std::string_view line) {
 std::string secondsText(int64_t micros) {
   const int64_t tenths = (micros + 50'000) / 100'000;
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+// Metres to a tenth of a millimetre.
+std::string metresText(double metres) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4f", metres);
+  return buffer;
 }
 
 }  // namespace
@@ -93,11 +101,13 @@ std::vector<std::string> qualityRowFields(const FixQualityState& quality, const 
   const GgaValues& gga = fix.gga ? *fix.gga : noGga;
   const GsaValues& gsa = fix.gsa ? *fix.gsa : noGsa;
   const GstValues& gst = fix.gst ? *fix.gst : noGst;
+  const AveragedPoint& mean = quality.averaged;
+  const bool averaged = mean.count > 0;
   return {std::to_string(quality.dataFileLines),
           quality.recordDate,
           quality.recordTime,
-          gll.latitude,
-          gll.longitude,
+          averaged ? mean.latitude : gll.latitude,
+          averaged ? mean.longitude : gll.longitude,
           gga.quality,
           gll.status,
           gll.mode,
@@ -114,16 +124,17 @@ std::vector<std::string> qualityRowFields(const FixQualityState& quality, const 
           gst.sigmaLongitude,
           gst.sigmaAltitude,
           tag,
-          "",
-          "",
-          ""};
+          averaged ? std::to_string(mean.count) : "",
+          averaged ? metresText(mean.sdNorthMetres) : "",
+          averaged ? metresText(mean.sdEastMetres) : ""};
 }
 
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
   FixQualityState& quality = recorder.state.quality;
-  if (!recorder.qualityFile || quality.dataFileLines == linesBefore) return;
-  writeQualityRow(recorder, qualityRowFields(quality, tag));
+  if (quality.dataFileLines == linesBefore) return;
+  if (recorder.qualityFile) writeQualityRow(recorder, qualityRowFields(quality, tag));
   quality.positionSampled = false;
+  quality.averaged = {};
   quality.recordDate.clear();
   quality.recordTime.clear();
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace fixlog {
 
@@ -82,11 +83,10 @@ struct FixQualityState {
   // The quality gate: since when records wait for a good enough fix (0: not waiting).
   bool waiting = false;
   int64_t waitingSinceMicros = 0;
-  // The averaged tagged point in progress.
+  // The averaged tagged point in progress: the fixes' exact positions so far.
   bool averaging = false;
-  std::size_t averagedFixes = 0;
-  double sumLatitude = 0, sumLongitude = 0, sumSqLatitude = 0, sumSqLongitude = 0;
-  double firstLatitude = 0, firstLongitude = 0;
+  std::vector<std::string> averagedLatitudes, averagedLongitudes;
+  // The finished mean, for the row of its record line (count 0: none).
   AveragedPoint averaged;
 };
 
