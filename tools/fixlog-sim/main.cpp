@@ -57,7 +57,11 @@ Options:
   --count N          stop after N fixes (default: never)
   --no-gll           leave out the GLL sentence
   --no-zda           leave out the ZDA sentence
-  --decimals N       decimals of the positions' minutes, 1 to 7 (default 3)
+  --decimals N       decimals of the positions' minutes, 1 to 9 (default 3)
+  --quality LIST     GGA fix qualities, one a fix, repeated: e.g. 1,2,5,5,4
+                     (0 none, 1 GPS, 2 DGPS, 4 RTK fixed, 5 RTK float, 6
+                     dead reckoning; default 1)
+  --gst              send GST (the error estimates) after GSA
   --time-sentence S  zda (default), or rmc: a receiver whose time comes only
                      in RMC, which sends no ZDA
   --burst            send each fix's sentences in one write, at once, as USB
@@ -107,6 +111,8 @@ struct Options {
   bool gll = true;
   bool zda = true;
   int minuteDecimals = 3;
+  std::vector<int> qualities{1};
+  bool gst = false;
   std::string replay;
   bool burst = false;
   std::optional<long> cut;
@@ -186,7 +192,22 @@ Options parseOptions(int argc, char** argv) {
     } else if (arg == "--no-zda") {
       o.zda = false;
     } else if (arg == "--decimals") {
-      o.minuteDecimals = static_cast<int>(number(arg, value(), 1, 7));
+      o.minuteDecimals = static_cast<int>(number(arg, value(), 1, 9));
+    } else if (arg == "--quality") {
+      o.qualities.clear();
+      const std::string list = value();
+      for (size_t at = 0; at <= list.size();) {
+        size_t comma = list.find(',', at);
+        if (comma == std::string::npos) comma = list.size();
+        const std::string item = list.substr(at, comma - at);
+        if (item.size() != 1 || item[0] < '0' || item[0] > '8') {
+          usageError("--quality takes fix qualities 0 to 8, comma-separated");
+        }
+        o.qualities.push_back(item[0] - '0');
+        at = comma + 1;
+      }
+    } else if (arg == "--gst") {
+      o.gst = true;
     } else if (arg == "--time-sentence") {
       const std::string sentence = value();
       if (sentence != "zda" && sentence != "rmc") usageError("--time-sentence is zda or rmc");
@@ -456,6 +477,8 @@ int run(const Options& o) {
       eo.gll = o.gll;
       eo.zda = o.zda;
       eo.minuteDecimals = o.minuteDecimals;
+      eo.fixQuality = o.qualities[static_cast<size_t>(epoch) % o.qualities.size()];
+      eo.gst = o.gst;
       eo.cold = epoch < o.cold;
       eo.satellitesInView = epoch % 5 == 0;
       lines = epochSentences(track.current(), eo);
