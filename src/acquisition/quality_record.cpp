@@ -82,6 +82,7 @@ void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
   if (!recorder.qualityFile) return;
   quality.sampledPosition = gllValues(gllBody);
   quality.positionSampled = true;
+  quality.sampledOnLine = quality.dataFileLines;
 }
 
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
@@ -132,6 +133,7 @@ std::vector<std::string> qualityRowFields(const FixQualityState& quality, const 
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
   FixQualityState& quality = recorder.state.quality;
   if (quality.dataFileLines == linesBefore) return;
+  if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
   if (recorder.qualityFile) writeQualityRow(recorder, qualityRowFields(quality, tag));
   quality.positionSampled = false;
   quality.averaged = {};

@@ -74,6 +74,9 @@ struct FixQualityState {
   // The position sampled for the line in progress.
   GllValues sampledPosition;
   bool positionSampled = false;
+  // The data file's line count when it was sampled: a line that ended since
+  // (a pause's line end) took it, and a later record line has none.
+  uint64_t sampledOnLine = 0;
   // The time sentence of the record: its UTC date (YYYY-MM-DD) and time.
   std::string recordDate, recordTime;
   // The quality file's name, for the event log.

@@ -1,6 +1,7 @@
 #include "csv_writer.h"
 
 #include "export_text.h"
+#include "quality_reader.h"
 
 namespace fixlog::exporter {
 
@@ -15,14 +16,28 @@ std::string csvField(std::string_view text) {
 }
 
 void writeCsv(const Survey& survey, std::ostream& out) {
-  out << "file,line,latitude,longitude,local_time,utc_time,tag\r\n";
+  // The quality columns come only when some record has a quality row.
+  bool withQuality = false;
+  for (const Segment& segment : survey.segments) {
+    for (const TrackPoint& point : segment) withQuality = withQuality || !point.quality.empty();
+  }
+  out << "file,line,latitude,longitude,local_time,utc_time,tag";
+  if (withQuality) {
+    for (const std::string& column : kQualityColumns) out << ',' << column;
+  }
+  out << "\r\n";
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {
-      out << csvField(utf8Text(point.file)) << ',' << point.line << ','
-          << degreesText(point.position.latitude) << ',' << degreesText(point.position.longitude)
-          << ',' << (point.time ? localText(*point.time) : "") << ','
-          << (point.time ? utcText(*point.time) : "") << ',' << csvField(utf8Text(point.tag))
-          << "\r\n";
+      out << csvField(utf8Text(point.file)) << ',' << point.line << ',' << latitudeText(point)
+          << ',' << longitudeText(point) << ',' << (point.time ? localText(*point.time) : "") << ','
+          << (point.time ? utcText(*point.time) : "") << ',' << csvField(utf8Text(point.tag));
+      if (withQuality) {
+        for (const std::string& column : kQualityColumns) {
+          auto it = point.quality.find(column);
+          out << ',' << (it == point.quality.end() ? std::string() : csvField(it->second));
+        }
+      }
+      out << "\r\n";
     }
   }
 }

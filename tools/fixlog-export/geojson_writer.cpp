@@ -1,9 +1,11 @@
 #include "geojson_writer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "export_text.h"
+#include "quality_reader.h"
 
 namespace fixlog::exporter {
 namespace {
@@ -15,7 +17,11 @@ double rounded(double degrees) {
   return std::round(degrees * 1e7) / 1e7;
 }
 
+// Every digit of a quality row's position; seven decimals of the data file's.
 json coordinates(const TrackPoint& point) {
+  if (point.quality.count("latitude")) {
+    return json::array({point.position.longitude, point.position.latitude});
+  }
   return json::array({rounded(point.position.longitude), rounded(point.position.latitude)});
 }
 
@@ -29,6 +35,16 @@ json pointFeature(const TrackPoint& point) {
                      {"file", utf8Text(point.file)},
                      {"line", point.line}};
   if (!point.tag.empty()) properties["tag"] = utf8Text(point.tag);
+  // The quality row's fields, numbers as numbers.
+  for (const std::string& column : kQualityColumns) {
+    auto it = point.quality.find(column);
+    if (it == point.quality.end() || it->second.empty()) continue;
+    char* end = nullptr;
+    const double number = std::strtod(it->second.c_str(), &end);
+    const bool numeric =
+        *end == '\0' && column != "station" && column != "status" && column != "mode";
+    properties[column] = numeric ? json(number) : json(utf8Text(it->second));
+  }
   return {{"type", "Feature"},
           {"geometry", {{"type", "Point"}, {"coordinates", coordinates(point)}}},
           {"properties", properties}};
