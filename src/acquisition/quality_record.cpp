@@ -34,7 +34,16 @@ std::string metresText(double metres) {
 void hearQualitySentence(Recorder& recorder, std::string_view line) {
   FixQualityState& quality = recorder.state.quality;
   trackQualitySentence(quality, line);
-  if (!isQualitySentence(line)) return;
+  const bool qualitySentence = isQualitySentence(line);
+  if (quality.rowPending) {
+    if (quality.currentEpoch != quality.pendingRow.position.epoch) {
+      flushQualityRow(recorder);
+    } else if (qualitySentence) {
+      // As it stands now, should the file close before the next epoch.
+      quality.pendingFields = qualityRowFields(quality, quality.pendingRow);
+    }
+  }
+  if (!qualitySentence) return;
   int colour = kWhite;
   const std::string text = currentFixText(quality, colour);
   if (text.empty()) {
@@ -92,9 +101,10 @@ void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   recorder.state.quality.recordTime = stamp.time;
 }
 
-std::vector<std::string> qualityRowFields(const FixQualityState& quality, const std::string& tag) {
+std::vector<std::string> qualityRowFields(const FixQualityState& quality,
+                                          const QualityRowSnapshot& row) {
   const GllValues empty;
-  const GllValues& gll = quality.positionSampled ? quality.sampledPosition : empty;
+  const GllValues& gll = row.hasPosition ? row.position : empty;
   const EpochFix fix = fixOfEpoch(quality, gll.epoch);
   const GgaValues noGga;
   const GsaValues noGsa;
@@ -102,11 +112,11 @@ std::vector<std::string> qualityRowFields(const FixQualityState& quality, const 
   const GgaValues& gga = fix.gga ? *fix.gga : noGga;
   const GsaValues& gsa = fix.gsa ? *fix.gsa : noGsa;
   const GstValues& gst = fix.gst ? *fix.gst : noGst;
-  const AveragedPoint& mean = quality.averaged;
+  const AveragedPoint& mean = row.averaged;
   const bool averaged = mean.count > 0;
-  return {std::to_string(quality.dataFileLines),
-          quality.recordDate,
-          quality.recordTime,
+  return {std::to_string(row.line),
+          row.date,
+          row.time,
           averaged ? mean.latitude : gll.latitude,
           averaged ? mean.longitude : gll.longitude,
           gga.quality,
@@ -124,17 +134,33 @@ std::vector<std::string> qualityRowFields(const FixQualityState& quality, const 
           gst.sigmaLatitude,
           gst.sigmaLongitude,
           gst.sigmaAltitude,
-          tag,
+          row.tag,
           averaged ? std::to_string(mean.count) : "",
           averaged ? metresText(mean.sdNorthMetres) : "",
           averaged ? metresText(mean.sdEastMetres) : ""};
 }
 
+void flushQualityRow(Recorder& recorder) {
+  FixQualityState& quality = recorder.state.quality;
+  if (!quality.rowPending) return;
+  quality.rowPending = false;
+  writeQualityRow(recorder, qualityRowFields(quality, quality.pendingRow));
+}
+
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
   FixQualityState& quality = recorder.state.quality;
   if (quality.dataFileLines == linesBefore) return;
+  flushQualityRow(recorder);
   if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
-  if (recorder.qualityFile) writeQualityRow(recorder, qualityRowFields(quality, tag));
+  if (recorder.qualityFile) {
+    QualityRowSnapshot& row = quality.pendingRow;
+    row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
+           quality.sampledPosition, quality.positionSampled, quality.averaged};
+    quality.pendingFields = qualityRowFields(quality, row);
+    quality.rowPending = true;
+    // Without an epoch nothing more can join the row.
+    if (!row.hasPosition || row.position.epoch.empty()) flushQualityRow(recorder);
+  }
   quality.positionSampled = false;
   quality.averaged = {};
   quality.recordDate.clear();

@@ -30,10 +30,16 @@ void notePositionSampled(Recorder& recorder, std::string_view gllBody);
 // The time sentence that completes the record (in its ZDA form).
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
 // After record completion: when it ended a line of the data file (the line
-// count went past `linesBefore`), writes that line's row with the tag written.
+// count went past `linesBefore`), that line's row, with the tag written. It
+// is written once the next epoch begins, so values of its own epoch sent
+// after the time sentence (GST often is) are in it.
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag);
 
-// The quality row's fields for the line ending now (header order).
-std::vector<std::string> qualityRowFields(const FixQualityState& quality, const std::string& tag);
+// A row's fields (header order), with the GGA, GSA and GST of its epoch as
+// they stand now.
+std::vector<std::string> qualityRowFields(const FixQualityState& quality,
+                                          const QualityRowSnapshot& row);
+// Writes the row that waits for the rest of its epoch, if one does.
+void flushQualityRow(Recorder& recorder);
 
 }  // namespace fixlog

@@ -55,6 +55,26 @@ TEST_F(QualityRecordTest, ARowForEveryRecordLineWithTheValuesOfItsEpoch) {
                            "1.2,,,12.3,-17.0,1.5,0123,,,,Tag 1,,,\r\n");
 }
 
+// Receivers that send GST after the time sentence: the row waits for the
+// rest of its epoch, and takes nothing of the next one.
+TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
+  answer();
+  h.serial.line(kPosition);
+  for (const char* t : {"184500", "184501", "184502"}) {
+    const std::string time = std::string(t) + ".00";
+    h.serial.lines({gga(time, "2", "1.2"), gll(time), kGsa, zdaAt(t),
+                    "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
+  }
+  run();
+  const std::string rows = quality();
+  EXPECT_NE(rows.find("\r\n1,1995-12-21,18:45:01.00,48.391952000,-123.464402000,2,A,D,3,14,0.7,"
+                      "1.3,1.1,12.3,-17.0,1.5,0123,0.4,0.1,1.4,,,,\r\n"
+                      "2,1995-12-21,18:45:02.00,48.391952000,-123.464402000,2,A,D,3,14,0.7,1.3,"
+                      "1.1,12.3,-17.0,1.5,0123,0.4,0.2,1.4,,,,\r\n"),
+            std::string::npos)
+      << rows;
+}
+
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
   answer("Harbour");
   h.serial.line(kPosition);

@@ -34,9 +34,18 @@ void giveUp(Recorder& recorder, const OperationError& failure) {
                                     "; no more quality rows for this data file");
 }
 
+// A row still waiting for the rest of its epoch goes as it stands.
+void writePendingRow(Recorder& recorder) {
+  FixQualityState& quality = recorder.state.quality;
+  if (!quality.rowPending) return;
+  quality.rowPending = false;
+  writeQualityRow(recorder, quality.pendingFields);
+}
+
 }  // namespace
 
 void openQualityFile(Recorder& recorder, const std::string& dataFileName) {
+  writePendingRow(recorder);
   recorder.qualityFile.reset();
   if (!recorder.devices.quality) return;
   recorder.state.quality.fileName = qualityFileName(dataFileName);
@@ -63,6 +72,7 @@ void writeQualityRow(Recorder& recorder, const QualityRow& row) {
 }
 
 void closeQualityFile(Recorder& recorder) {
+  writePendingRow(recorder);
   if (!recorder.qualityFile) return;
   std::unique_ptr<OutputFile> file = std::move(recorder.qualityFile);
   try {

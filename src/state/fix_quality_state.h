@@ -63,6 +63,16 @@ struct AveragedPoint {
   double sdNorthMetres = 0, sdEastMetres = 0;
 };
 
+// A record line's row as of its record's completion: what the row shows
+// apart from the epoch's GGA, GSA and GST, which may still arrive.
+struct QualityRowSnapshot {
+  uint64_t line = 0;
+  std::string date, time, tag;
+  GllValues position;
+  bool hasPosition = false;
+  AveragedPoint averaged;
+};
+
 // Written by the fix quality tracking (acquisition/fix_quality); the line
 // counter also by the data file's opening (setup), which restarts it.
 struct FixQualityState {
@@ -83,6 +93,12 @@ struct FixQualityState {
   std::string fileName;
   // Lines the current data file has ended: the row's line number.
   uint64_t dataFileLines = 0;
+  // A row waits for the rest of its epoch (a GST after the time sentence)
+  // until the next epoch begins: its fields as of completion, written as they
+  // are when the file closes first (setup/quality_file writes them then).
+  bool rowPending = false;
+  QualityRowSnapshot pendingRow;
+  std::vector<std::string> pendingFields;
   // The quality gate: since when records wait for a good enough fix (0: not waiting).
   bool waiting = false;
   int64_t waitingSinceMicros = 0;
