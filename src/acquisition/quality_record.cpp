@@ -144,7 +144,8 @@ void flushQualityRow(Recorder& recorder) {
   FixQualityState& quality = recorder.state.quality;
   if (!quality.rowPending) return;
   quality.rowPending = false;
-  writeQualityRow(recorder, qualityRowFields(quality, quality.pendingRow));
+  // Every sentence of its epoch since recomposed it: the fields are current.
+  writeQualityRow(recorder, quality.pendingFields);
 }
 
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
