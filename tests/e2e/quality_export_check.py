@@ -101,6 +101,17 @@ def main(log, directory, min_points):
     if len(with_fix) < timed:
         problems.append(f"GPSBabel read fix, satellites and HDOP of {len(with_fix)} points, not {timed}")
 
+    # The track's vertices carry each field in an array beside coordTimes.
+    collection = json.load(open(f"{directory}/out.geojson", encoding="utf-8"))
+    for feature in collection["features"]:
+        if feature["geometry"]["type"] == "LineString":
+            props, vertices = feature["properties"], feature["geometry"]["coordinates"]
+            if len(props.get("hdop", [])) != len(vertices):
+                problems.append("the GeoJSON track has no hdop a vertex")
+            for (lon, lat), sats in zip(vertices, props.get("satellites", [])):
+                epoch = sent_epoch(sent, lat, lon)
+                if sats is not None and (epoch is None or int(epoch[0][7]) != sats):
+                    problems.append(f"GeoJSON vertex {lat} {lon}: {sats} satellites")
     for feature in gdal_points(f"{directory}/out.geojson"):
         p = feature["properties"]
         if p.get("tag") and p.get("quality") is None:
