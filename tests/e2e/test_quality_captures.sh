@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Real receivers' captures (see ../shared/captures/SOURCES.md) replayed into FIXLOG: every
+# Real receivers' captures (tests/e2e/captures/SOURCES.md) replayed into FIXLOG: every
 # quality row agrees with gpsd's own decoding of the same capture where both have the
 # field, and every position is one the receiver sent, to the digit.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_network.sh"
 
 command -v gpsfake >/dev/null || fail "gpsfake (Debian package gpsd-clients) is not installed"
-CAPTURES=$(cd "$(dirname "$0")/../.." && pwd)/../shared/captures
-[ -d "$CAPTURES" ] || CAPTURES=${FIXLOG_CAPTURES:-}
-[ -d "$CAPTURES" ] || fail "no captures directory (set FIXLOG_CAPTURES)"
+# The captures (tests/e2e/captures/SOURCES.md); FIXLOG_CAPTURES may name another copy.
+CAPTURES=${FIXLOG_CAPTURES:-$(dirname "$0")/captures}
+[ -d "$CAPTURES" ] || fail "no captures directory $CAPTURES"
 
 write_standard_cfg "" 0
 start_terminal
