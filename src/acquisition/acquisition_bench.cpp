@@ -160,9 +160,9 @@ long linesIn(const std::string& name) {
   return lines;
 }
 
-// Records from the stream with a sampling interval of range(0) seconds,
-// one data file (no rotation), sound on but silent.
-void BM_AcquisitionPasses(benchmark::State& state) {
+// Records from the stream with a sampling interval of `interval` seconds,
+// one data file (no rotation), sound on but silent, the quality file beside it or not.
+void acquisitionPasses(benchmark::State& state, int64_t interval, bool quality) {
   ScratchDirectory directory;
   // The receiver's time, not the machine's: the program's clock follows the
   // ZDA sentences, and a tone's length passes without really waiting.
@@ -171,7 +171,7 @@ void BM_AcquisitionPasses(benchmark::State& state) {
   SilentToneSink sink;
   ToneScheduler tones{time, sink, interrupts};
   FakeKeys keys;
-  keys.type(std::to_string(state.range(0)) + "\rSURVEY\rN\r\r");
+  keys.type(std::to_string(interval) + "\rSURVEY\rN\r\r");
   Console console{keys, tones, interrupts};
   Clock clock{time};
   DiskFileSystem files;
@@ -191,6 +191,7 @@ void BM_AcquisitionPasses(benchmark::State& state) {
   config.soundOn = "Y";
   config.nmeaMode = "0";
   config.hourOffset = "-8";
+  recorder.devices.quality = quality;
 
   runPhases(recorder, ProgramPhase::recordingSetup);
 
@@ -213,8 +214,18 @@ void BM_AcquisitionPasses(benchmark::State& state) {
   state.counters["wall/recorded_sentence"] = channel.wallSeconds() / recordedSentences;
 }
 // 1 s: a record every fix; 10 s: a record every tenth fix, the other
-// sentences counted and dropped.
+// sentences counted and dropped. The quality file is on, as by default.
+void BM_AcquisitionPasses(benchmark::State& state) {
+  acquisitionPasses(state, state.range(0), true);
+}
 BENCHMARK(BM_AcquisitionPasses)->ArgName("interval_s")->Arg(1)->Arg(10);
+
+// What the quality file costs: a record every fix without it (0) and with it
+// (1); compare their cpu/record.
+void BM_QualityFile(benchmark::State& state) {
+  acquisitionPasses(state, 1, state.range(0) != 0);
+}
+BENCHMARK(BM_QualityFile)->ArgName("quality")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace fixlog

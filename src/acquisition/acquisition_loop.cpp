@@ -3,11 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "acquisition/averaged_point.h"
 #include "acquisition/position_record.h"
+#include "acquisition/quality_record.h"
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
 #include "acquisition/time_sentence.h"
 #include "operator/keyboard_commands.h"
+#include "operator/tag_editor.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
@@ -69,7 +72,8 @@ IntakeRules intakeRules(Recorder& recorder) {
           [&recorder](SentenceKind kind, std::string_view body) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
-          }};
+          },
+          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
 }
 
 // Monotonic micros at which the clock's text shows its next second: it
@@ -126,6 +130,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     state.keys.serialReopened = false;
   }
   state.sampling.warmupCount = 1;
+  cancelAveraging(recorder);
   return std::nullopt;
 }
 
@@ -174,6 +179,14 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   const SentenceKind kind = *read;
   state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
+  if (averagingPoint(recorder)) {
+    if (averagePass(recorder, kind, state.intake.sentenceBody)) {
+      state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
+    }
+    return std::nullopt;
+  }
+  // While the quality gate holds records back, the time sentences wait too.
+  if (kind == SentenceKind::time && waitingForQuality(recorder)) return std::nullopt;
   state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
   if (!sampled(state.sampling, state.answers.sampleInterval)) return std::nullopt;
 
@@ -182,14 +195,30 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     if (state.sampling.warmupCount == 3) state.sampling.warmupCount = 0;
   }
   if (kind == SentenceKind::position) {
+    if (!admitPosition(recorder, state.intake.sentenceBody)) {
+      state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // try the next fix
+      return std::nullopt;
+    }
+    if (startAveraging(recorder, state.intake.sentenceBody)) return std::nullopt;
+    notePositionSampled(recorder, state.intake.sentenceBody);
     recordPosition(recorder, state.intake.sentenceBody);
     state.sampling.lineOpen = true;
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
-    recordTime(recorder, timeRecordBody(recorder, state.intake.sentenceBody));
+    const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
+    noteRecordTime(recorder, timeBody);
+    recordTime(recorder, timeBody);
     clearMissingTimeHint(recorder);
-    completeRecord(recorder);
+    if (tagWaitsForMean(recorder)) {
+      // This record ends plain; the tag goes with the averaged one that follows.
+      state.tag.pending = false;
+      completeRecord(recorder);
+      state.tag.pending = true;
+      showTaggingNotice(recorder);
+    } else {
+      completeRecord(recorder);
+    }
   }
   return std::nullopt;
 }
@@ -217,6 +246,8 @@ void completeRecord(Recorder& recorder) {
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
   const std::string timeField = stampedTime(recorder);
   state.position.fixUtcTime.clear();
+  const uint64_t linesBefore = state.quality.dataFileLines;
+  const std::string tagWritten = state.tag.pending ? text::oneLine(state.tag.message) : "";
 
   if (!state.tag.pending) {
     showPlainTime(recorder);
@@ -255,6 +286,7 @@ void completeRecord(Recorder& recorder) {
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
+  finishQualityRow(recorder, linesBefore, tagWritten);
   state.sampling.awaitingFirstRecord = false;
   state.continuity.recoveriesWithoutRecord = 0;
 

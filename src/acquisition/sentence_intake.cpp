@@ -63,6 +63,7 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules) {
   for (;;) {
     std::string line = readSentence(channel);
+    if (rules.onSentence) rules.onSentence(line);
     SentenceKind kind = classifySentence(line, rules.timeId);
     if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) continue;
@@ -81,6 +82,7 @@ std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, Intake
     std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
     if (!read) return std::nullopt;
     std::string line = normalised(std::move(*read));
+    if (rules.onSentence) rules.onSentence(line);
     SentenceKind kind = classifySentence(line, rules.timeId);
     if (rules.onLine) rules.onLine(kind);
     if (kind == SentenceKind::other) {
@@ -103,14 +105,18 @@ bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeR
                             TimeSource& time, int64_t deadlineMicros, bool keyWakes) {
   std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
   if (!read) return false;
-  SentenceKind kind = classifySentence(normalised(std::move(*read)), rules.timeId);
+  const std::string line = normalised(std::move(*read));
+  if (rules.onSentence) rules.onSentence(line);
+  SentenceKind kind = classifySentence(line, rules.timeId);
   if (rules.onLine) rules.onLine(kind);
   intake.lastSentenceId.clear();
   return true;
 }
 
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules) {
-  SentenceKind kind = classifySentence(readSentence(channel), rules.timeId);
+  const std::string line = readSentence(channel);
+  if (rules.onSentence) rules.onSentence(line);
+  SentenceKind kind = classifySentence(line, rules.timeId);
   if (rules.onLine) rules.onLine(kind);
   intake.lastSentenceId.clear();
 }

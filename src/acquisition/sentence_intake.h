@@ -38,6 +38,8 @@ struct IntakeRules {
   std::string_view timeId = "$GPZDA,";
   std::function<void(SentenceKind)> onLine;
   std::function<bool(SentenceKind, std::string_view body)> usable;
+  // Hears every normalised line itself, before its kind is known.
+  std::function<void(std::string_view)> onSentence = {};
 };
 
 // Reads until a usable position or time sentence arrives, dropping every

@@ -16,6 +16,8 @@ std::string rmcAt(const std::string& hhmmss, const std::string& ddmmyy = "211295
   return "$GNRMC," + hhmmss + ".00,A,4823.517,N,12327.864,W,0.4,93.1," + ddmmyy + ",,,A*6B";
 }
 const std::string kGga = "$GPGGA,184500.00,4823.517,N,12327.864,W,1,08,1.0,12.0,M,,M,,*47";
+// Row 17 while no notice ranks above the current fix of kGga.
+const std::string kCurrentFix = "GPS  8 sats  HDOP 1.0";
 
 TEST(TimeSentence, RmcBodyBecomesTheZdaBodyOfTheSameInstant) {
   const struct {
@@ -77,14 +79,14 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   answers();
   h.serial.line(kPosition);
   for (int s = 0; s < 29; ++s) secondOf({kGga, kPosition, rmcAt("184500")});
-  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
+  h.serial.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
   secondOf({kGga});
   h.serial.then([this] {
     EXPECT_EQ(h.row(17), "No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV");
     EXPECT_EQ(h.cell(17, 1).foreground, 14);
   });
   secondOf({kPosition, zdaAt("184531"), kPosition, zdaAt("184532")});
-  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
+  h.serial.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
   EXPECT_EQ(run(), 0);
   EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingTimeHint));
   const std::vector<std::string> events = h.logSink.events();
@@ -99,7 +101,7 @@ TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {
   h.serial.line(kPosition);
   for (int s = 0; s < 40; ++s) secondOf({kGga, kPosition, s % 20 == 0 ? zdaAt("184500") : kGga});
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(h.row(17), "");
+  EXPECT_EQ(h.row(17), kCurrentFix);
 
   RecorderHarness rmc;
   rmc.recorder.timeSentence = TimeSentence::rmc;
@@ -110,7 +112,7 @@ TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {
     rmc.serial.lines({kGga, kPosition, rmcAt("184500")});
   }
   EXPECT_EQ(runPhases(rmc.recorder, ProgramPhase::recordingSetup), 0);
-  EXPECT_EQ(rmc.row(17), "");
+  EXPECT_EQ(rmc.row(17), kCurrentFix);
 }
 
 TEST_F(TimeSentenceTest, APauseIsNotTakenForAMissingZda) {
@@ -131,7 +133,7 @@ TEST_F(TimeSentenceTest, APauseIsNotTakenForAMissingZda) {
   for (int s = 0; s < 5; ++s) secondOf({kPosition, kGga});
   EXPECT_EQ(run(), 0);
   EXPECT_GE(h.time.totalSleptMicros(), 60'000'000);
-  EXPECT_EQ(h.row(17), "");
+  EXPECT_EQ(h.row(17), kCurrentFix);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "config/device_file.h"
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -84,6 +85,50 @@ RecordStamp recordStamp(std::string_view value, int line) {
   throw DeviceFileError(line, "unknown STAMP value " + quoted(value) + " (position or sentence)");
 }
 
+bool onOff(std::string_view key, std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "ON") return true;
+  if (v == "OFF") return false;
+  throw DeviceFileError(line,
+                        "unknown " + std::string(key) + " value " + quoted(value) + " (on or off)");
+}
+
+FixLevel fixLevel(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "GPS") return FixLevel::gps;
+  if (v == "DGPS") return FixLevel::dgps;
+  if (v == "FLOAT") return FixLevel::rtkFloat;
+  if (v == "FIXED") return FixLevel::rtkFixed;
+  throw DeviceFileError(line,
+                        "unknown MINFIX value " + quoted(value) + " (gps, dgps, float or fixed)");
+}
+
+// A positive decimal such as 2.0 or 1.5; nothing else.
+double maxHdop(std::string_view value, int line) {
+  const std::string v(value);
+  const bool shaped = !v.empty() && v.find_first_not_of("0123456789.") == std::string::npos &&
+                      v.find('.') == v.rfind('.') && v != ".";
+  const double hdop = shaped ? std::strtod(v.c_str(), nullptr) : 0;
+  if (!(hdop > 0 && hdop < 100)) {
+    throw DeviceFileError(line, "bad MAXHDOP value " + quoted(value) +
+                                    " (a number above 0 and below 100, such as 2.0)");
+  }
+  return hdop;
+}
+
+// A count of fixes from 2 up; off (or 0) for none.
+int averageCount(std::string_view value, int line) {
+  if (text::upper(value) == "OFF" || value == "0") return 0;
+  const bool digits = !value.empty() && value.size() <= 4 &&
+                      value.find_first_not_of("0123456789") == std::string_view::npos;
+  const int count = digits ? std::stoi(std::string(value)) : 0;
+  if (count < 2) {
+    throw DeviceFileError(
+        line, "bad AVERAGE value " + quoted(value) + " (a count of fixes from 2 to 9999, or off)");
+  }
+  return count;
+}
+
 }  // namespace
 
 DeviceFileError::DeviceFileError(int line, const std::string& problem)
@@ -139,6 +184,14 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     } else if (name == "LOG") {
       if (value.empty()) throw DeviceFileError(lineNumber, "empty LOG value (a path, or off)");
       settings.log = text::upper(value) == "OFF" ? std::string() : std::string(value);
+    } else if (name == "QUALITY") {
+      settings.quality = onOff(name, value, lineNumber);
+    } else if (name == "MINFIX") {
+      settings.minFix = fixLevel(value, lineNumber);
+    } else if (name == "MAXHDOP") {
+      settings.maxHdop = maxHdop(value, lineNumber);
+    } else if (name == "AVERAGE") {
+      settings.average = averageCount(value, lineNumber);
     } else {
       throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
     }

@@ -197,5 +197,65 @@ TEST(DeviceFile, NetworkPortsAreCheckedAndKeptAsWritten) {
   }
 }
 
+TEST(DeviceFile, QualityKeys) {
+  const DeviceSettings defaults = parseDeviceFile("");
+  EXPECT_TRUE(defaults.quality);
+  EXPECT_EQ(defaults.minFix, FixLevel::any);
+  EXPECT_EQ(defaults.maxHdop, 0);
+  EXPECT_EQ(defaults.average, 0);
+
+  const DeviceSettings set =
+      parseDeviceFile("QUALITY = Off\nMINFIX = float\nMAXHDOP = 2.5\nAVERAGE = 10\n");
+  EXPECT_FALSE(set.quality);
+  EXPECT_EQ(set.minFix, FixLevel::rtkFloat);
+  EXPECT_EQ(set.maxHdop, 2.5);
+  EXPECT_EQ(set.average, 10);
+
+  const struct {
+    const char* line;
+    FixLevel level;
+  } levels[] = {{"MINFIX = gps", FixLevel::gps},
+                {"minfix = DGPS", FixLevel::dgps},
+                {"MINFIX = fixed", FixLevel::rtkFixed}};
+  for (const auto& c : levels) EXPECT_EQ(parseDeviceFile(c.line).minFix, c.level) << c.line;
+  EXPECT_EQ(parseDeviceFile("AVERAGE = off").average, 0);
+  EXPECT_EQ(parseDeviceFile("QUALITY = on").quality, true);
+}
+
+TEST(DeviceFile, BadQualityValuesAreRefused) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"QUALITY = yes", "FIXLOG.DEV line 1: unknown QUALITY value \"yes\" (on or off)"},
+      {"MINFIX = rtk",
+       "FIXLOG.DEV line 1: unknown MINFIX value \"rtk\" (gps, dgps, float or fixed)"},
+      {"\nMAXHDOP = -1",
+       "FIXLOG.DEV line 2: bad MAXHDOP value \"-1\" (a number above 0 and below 100, such as "
+       "2.0)"},
+      {"MAXHDOP = 0",
+       "FIXLOG.DEV line 1: bad MAXHDOP value \"0\" (a number above 0 and below "
+       "100, such as 2.0)"},
+      {"MAXHDOP = 1.2.3",
+       "FIXLOG.DEV line 1: bad MAXHDOP value \"1.2.3\" (a number above 0 and "
+       "below 100, such as 2.0)"},
+      {"AVERAGE = 1",
+       "FIXLOG.DEV line 1: bad AVERAGE value \"1\" (a count of fixes from 2 to 9999, or off)"},
+      {"AVERAGE = 10000",
+       "FIXLOG.DEV line 1: bad AVERAGE value \"10000\" (a count of fixes "
+       "from 2 to 9999, or off)"},
+      {"AVERAGE = ten",
+       "FIXLOG.DEV line 1: bad AVERAGE value \"ten\" (a count of fixes from 2 to 9999, or off)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseDeviceFile(c.text);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const DeviceFileError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fixlog

@@ -26,6 +26,10 @@ constexpr std::string_view timeSentenceId(TimeSentence sentence) {
   return sentence == TimeSentence::rmc ? kRmcId : kZdaId;
 }
 
+// The least fix a record needs (MINFIX): by the receiver's GGA fix quality,
+// each level also met by the better ones (RTK float meets dgps, RTK fixed float).
+enum class FixLevel { any, gps, dgps, rtkFloat, rtkFixed };
+
 // FIXLOG.DEV: how the PC's devices map onto this machine.
 struct DeviceSettings {
   std::string com1 = "/dev/ttyS0";
@@ -37,6 +41,13 @@ struct DeviceSettings {
   RecordStamp stamp = RecordStamp::position;
   // The event log's path; empty for none (LOG = off).
   std::string log = "FIXLOG.LOG";
+  // QUALITY: a quality file beside each data file.
+  bool quality = true;
+  // MINFIX and MAXHDOP: the quality gate; MAXHDOP 0 is no limit.
+  FixLevel minFix = FixLevel::any;
+  double maxHdop = 0;
+  // AVERAGE: a tagged record's position is the mean of this many fixes (0: off).
+  int average = 0;
 };
 
 }  // namespace fixlog

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "setup/data_file_naming.h"
+#include "setup/quality_file.h"
 
 namespace fixlog {
 
@@ -15,6 +16,7 @@ PhaseOutcome rotateDataFile(Recorder& recorder) {
   const std::string closing = state.naming.dataFileName;
   nameNextFile(state.naming);
   recorder.log.write("rotation", closing + " closed, next " + state.naming.dataFileName);
+  closeQualityFile(recorder);
   recorder.dataFile->close();
   recorder.dataFile.reset();
   state.sampling.skipNextTimeWrite = true;

@@ -31,9 +31,16 @@ void typeTagKey(Recorder& recorder, std::string key) {
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
+void showTaggingNotice(Recorder& recorder) {
+  Console& console = recorder.io.console;
+  console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
+  console.locate(kTaggingNotice.row, kTaggingNotice.column);
+  console.print("-> Tagging record <-", PrintEnd::semicolon);
+  console.setColor(kPlainColours.foreground, kPlainColours.background);
+}
+
 void enterTag(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  Console& console = recorder.io.console;
   state.tag.message.clear();
   for (size_t n = 1; n <= 40; ++n) {
     state.tag.message += state.tag.slots[n];
@@ -43,10 +50,7 @@ void enterTag(Recorder& recorder) {
     state.tag.counter = state.tag.counter + 1;
     state.tag.message = "Tag" + numberText(state.tag.counter);
   }
-  console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
-  console.locate(kTaggingNotice.row, kTaggingNotice.column);
-  console.print("-> Tagging record <-", PrintEnd::semicolon);
-  console.setColor(kPlainColours.foreground, kPlainColours.background);
+  showTaggingNotice(recorder);
   state.tag.pending = true;
   state.tag.column = 0;
   state.tag.afterBackspace = false;

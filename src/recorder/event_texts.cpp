@@ -14,6 +14,15 @@ std::string quoted(const std::string& text) {
   return "\"" + text + "\"";
 }
 
+std::string qualityText(const DeviceSettings& d) {
+  static constexpr const char* kLevels[] = {"any", "gps", "dgps", "float", "fixed"};
+  std::string text = std::string(", QUALITY = ") + (d.quality ? "on" : "off");
+  text += std::string(", MINFIX = ") + kLevels[static_cast<int>(d.minFix)];
+  text += ", MAXHDOP = " + (d.maxHdop > 0 ? numberText(d.maxHdop).substr(1) : std::string("off"));
+  text += ", AVERAGE = " + (d.average > 0 ? std::to_string(d.average) : std::string("off"));
+  return text;
+}
+
 std::string deviceText(const DeviceSettings& d) {
   const char* clock = d.clock == ClockMode::system ? "system" : "program";
   const char* sound = d.sound == SoundMode::speaker ? "speaker"
@@ -24,7 +33,7 @@ std::string deviceText(const DeviceSettings& d) {
          ", SOUND = " + sound + ", TIME = " + (d.time == TimeSentence::rmc ? "RMC" : "ZDA") +
          ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
          ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
-         ", LOG = " + (d.log.empty() ? std::string("off") : d.log);
+         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d);
 }
 
 std::string configText(const RecorderConfig& c) {

@@ -42,6 +42,8 @@ struct Recorder {
   // File number 1; null when closed. Opened by set-up, closed by rotation,
   // recovery, the resumed set-up and the end of the program.
   std::unique_ptr<OutputFile> dataFile;
+  // The data file's quality file (QUALITY = on); opened and closed with it.
+  std::unique_ptr<OutputFile> qualityFile;
 
   // From FIXLOG.DEV and the terminal, set by main before the first phase and
   // then only read.

@@ -1,6 +1,8 @@
 #include "setup/data_file_naming.h"
 
+#include "platform/line_counting_file.h"
 #include "platform/number_format.h"
+#include "setup/quality_file.h"
 #include "state/operation_error.h"
 #include "state/text_ops.h"
 
@@ -52,11 +54,15 @@ void nameNextFile(FileNaming& naming) {
 
 void openDataFile(Recorder& recorder, const std::string& name) {
   recorder.dataFile.reset();
-  recorder.dataFile = recorder.io.files.create(name);
+  recorder.state.quality.dataFileLines = 0;
+  recorder.dataFile = std::make_unique<LineCountingFile>(recorder.io.files.create(name),
+                                                         recorder.state.quality.dataFileLines);
   recorder.log.write("file", "opened " + name);
+  openQualityFile(recorder, name);
 }
 
 void closeDataFileQuietly(Recorder& recorder) {
+  closeQualityFile(recorder);
   if (!recorder.dataFile) return;
   try {
     recorder.dataFile->close();

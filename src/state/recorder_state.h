@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "state/fix_quality_state.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -154,6 +155,7 @@ struct RecorderState {
   TagEditorState tag;
   ContinuityState continuity;
   NoticeLineState notices;
+  FixQualityState quality;
 };
 
 }  // namespace fixlog

@@ -127,7 +127,10 @@ def check_track_and_tags(what, track, tagged, points, tags, name_field, time_fie
     vertices = [v for f in track for v in f["points"]]
     want = [p[:2] for p in points]
     if not in_order:  # lone records are Point features after the lines
-        vertices, want = sorted(vertices), sorted(want)
+        # Sorted at the tolerance: records with a quality row carry more digits.
+        def at_tolerance(v):
+            return (round(v[0], 6), round(v[1], 6))
+        vertices, want = sorted(vertices, key=at_tolerance), sorted(want, key=at_tolerance)
     if len(vertices) != len(want):
         fail("%s: %d vertices, expected %d" % (what, len(vertices), len(want)))
     for i, (v, p) in enumerate(zip(vertices, want)):

@@ -37,7 +37,7 @@ send_text "Q"
 
 start_replay "$WORK/after.nmea"
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
-files=("$WORK"/SURVEY.*)
+files=("$WORK"/SURVEY.[0-9][0-9][0-9])  # data files, not their quality files
 resumed=${files[-1]##*/}
 [ "$resumed" = SURVEY.004 ] || fail "recording resumed in $resumed, not SURVEY.004"
 wait_for_lines "$resumed" 4

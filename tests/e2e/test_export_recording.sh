@@ -106,7 +106,7 @@ PY
   fail "the data file does not trace back to the fixes sent"
 
 for format in gpx geojson kml svg; do
-  "$FIXLOG_EXPORT" --format "$format" --date 2026-12-23 -o "$WORK/out.$format" "$WORK"/SURVEY.* \
+  "$FIXLOG_EXPORT" --format "$format" --date 2026-12-23 -o "$WORK/out.$format" "$WORK"/SURVEY.[0-9][0-9][0-9] \
     2>"$WORK/$format.err" || fail "fixlog-export --format $format: $(cat "$WORK/$format.err")"
   # Only the note of the positions a track leaves out for want of a time.
   reports=$(grep -v "positions\? ha[sv]e\? no time and \(is\|are\) left out of the track" \

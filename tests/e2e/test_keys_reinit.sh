@@ -34,5 +34,5 @@ send_fix 184503
 end_recording 184504
 expect_bytes XPORT.000 "$p 104500\r\n4823.601 -12327.864 $p 104502\r\n$p 104503\r\n$p 104504\r\n"
 files=$(cd "$WORK" && echo XPORT.*)
-[ "$files" = "XPORT.000" ] || fail "data files after Ctrl+X: $files"
+[ "$files" = "XPORT.000 XPORT.000.csv" ] || fail "data files after Ctrl+X: $files"
 echo "ok"

@@ -32,7 +32,7 @@ row_matches 16 "^COM1: 4800,N,8,1,ASC" || fail "row 16 is [$(screen_row 16)]"
 # Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
 # Sets $last to the newest data file after STREAM.000; succeeds once it holds the log's end.
 resumed_to_end() {
-  local files=("$WORK"/STREAM.*)
+  local files=("$WORK"/STREAM.[0-9][0-9][0-9])  # data files, not their quality files
   last=${files[-1]}
   [ "$last" != "$WORK/STREAM.000" ] && [ -s "$last" ] &&
     [ "$(pair_run "${last##*/}" "$WORK/pairs" | cut -d' ' -f2)" = 30 ]

@@ -66,7 +66,8 @@ grep -Evq '^4823\.[0-9]{3} -12327\.[0-9]{3} 1045[0-9]{2}$' <<<"$records" &&
   fail "RMC records: $records"
 times=$(awk '{ print $3 }' <<<"$records")
 [ "$(sort -u <<<"$times" | wc -l)" = 4 ] || fail "not one record a fix: $times"
-[ "$(screen_row 17)" = "" ] || fail "row 17 shows [$(screen_row 17)] with TIME = RMC"
+# No hint: row 17 shows the current fix.
+row_matches 17 '^GPS  [0-9]+ sats  HDOP [0-9.]+$' || fail "row 17 shows [$(screen_row 17)] with TIME = RMC"
 unplug
 
 # 3. The same receiver with ZDA as the time sentence: positions pile up on one line, and

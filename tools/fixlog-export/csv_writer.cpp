@@ -1,6 +1,7 @@
 #include "csv_writer.h"
 
 #include "export_text.h"
+#include "quality_reader.h"
 
 namespace fixlog::exporter {
 
@@ -16,17 +17,32 @@ std::string csvField(std::string_view text) {
 
 void writeCsv(const Survey& survey, std::ostream& out) {
   // Every position is a row, timed or not; `segment` counts from 1 in the
-  // order of the track.
-  out << "file,line,latitude,longitude,local_time,utc_time,tag,segment\r\n";
+  // order of the track. The quality columns come only when some record has a
+  // quality row.
+  bool withQuality = false;
+  for (const Segment& segment : survey.segments) {
+    for (const TrackPoint& point : segment) withQuality = withQuality || !point.quality.empty();
+  }
+  out << "file,line,latitude,longitude,local_time,utc_time,tag,segment";
+  if (withQuality) {
+    for (const std::string& column : kQualityColumns) out << ',' << column;
+  }
+  out << "\r\n";
   int segmentNumber = 0;
   for (const Segment& segment : survey.segments) {
     ++segmentNumber;
     for (const TrackPoint& point : segment) {
-      out << csvField(utf8Text(point.file)) << ',' << point.line << ','
-          << degreesText(point.position.latitude) << ',' << degreesText(point.position.longitude)
-          << ',' << (point.time ? localText(*point.time) : "") << ','
+      out << csvField(utf8Text(point.file)) << ',' << point.line << ',' << latitudeText(point)
+          << ',' << longitudeText(point) << ',' << (point.time ? localText(*point.time) : "") << ','
           << (point.time ? utcText(*point.time) : "") << ',' << csvField(utf8Text(point.tag)) << ','
-          << segmentNumber << "\r\n";
+          << segmentNumber;
+      if (withQuality) {
+        for (const std::string& column : kQualityColumns) {
+          auto it = point.quality.find(column);
+          out << ',' << (it == point.quality.end() ? std::string() : csvField(it->second));
+        }
+      }
+      out << "\r\n";
     }
   }
 }

@@ -19,6 +19,21 @@ std::string utf8Text(std::string_view pcText) {
   return text;
 }
 
+namespace {
+std::string fullDegrees(const TrackPoint& point, const char* key, double value) {
+  auto it = point.quality.find(key);
+  return it != point.quality.end() && !it->second.empty() ? it->second : degreesText(value);
+}
+}  // namespace
+
+std::string latitudeText(const TrackPoint& point) {
+  return fullDegrees(point, "latitude", point.position.latitude);
+}
+
+std::string longitudeText(const TrackPoint& point) {
+  return fullDegrees(point, "longitude", point.position.longitude);
+}
+
 std::string degreesText(double degrees) {
   char text[32];
   std::snprintf(text, sizeof text, "%.7f", degrees);

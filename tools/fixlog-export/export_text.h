@@ -15,6 +15,11 @@ std::string utf8Text(std::string_view pcText);
 // the data file holds, in either form.
 std::string degreesText(double degrees);
 
+// A point's latitude and longitude: every digit its quality row holds, else
+// degreesText of the data file's value.
+std::string latitudeText(const TrackPoint& point);
+std::string longitudeText(const TrackPoint& point);
+
 // "YYYY-MM-DDTHH:MM:SSZ" and the local "YYYY-MM-DDTHH:MM:SS" of a record.
 std::string utcText(const Stamp& stamp);
 std::string localText(const Stamp& stamp);

@@ -3,15 +3,56 @@
 #include <pugixml.hpp>
 
 #include "export_text.h"
+#include "quality_reader.h"
 
 namespace fixlog::exporter {
 namespace {
 
-void addPoint(pugi::xml_node parent, const char* name, const TrackPoint& point) {
+std::string qualityField(const TrackPoint& point, const char* key) {
+  auto it = point.quality.find(key);
+  return it == point.quality.end() ? std::string() : it->second;
+}
+
+void addText(pugi::xml_node node, const char* name, const std::string& text) {
+  if (!text.empty()) node.append_child(name).text() = text.c_str();
+}
+
+// A station id as GPX has it: 0 to 1023, no leading zeros.
+std::string stationText(const std::string& station) {
+  if (station.empty() || station.size() > 4 ||
+      station.find_first_not_of("0123456789") != std::string::npos) {
+    return {};
+  }
+  const int id = std::stoi(station);
+  return id <= 1023 ? std::to_string(id) : std::string();
+}
+
+// The point's children in the order GPX's schema gives them; a waypoint's
+// name and description between the time and the fix.
+void addPoint(pugi::xml_node parent, const char* name, const TrackPoint& point,
+              bool waypoint = false) {
   pugi::xml_node node = parent.append_child(name);
-  node.append_attribute("lat") = degreesText(point.position.latitude).c_str();
-  node.append_attribute("lon") = degreesText(point.position.longitude).c_str();
+  node.append_attribute("lat") = latitudeText(point).c_str();
+  node.append_attribute("lon") = longitudeText(point).c_str();
+  addText(node, "ele", qualityField(point, "altitude"));
   if (point.time) node.append_child("time").text() = utcText(*point.time).c_str();
+  addText(node, "geoidheight", qualityField(point, "geoid_separation"));
+  if (waypoint) {
+    node.append_child("name").text() = utf8Text(point.tag).c_str();
+    node.append_child("desc").text() = sourceText(point).c_str();
+  }
+  if (point.quality.empty()) return;
+  addText(node, "fix", gpxFixOf(point.quality));
+  const std::string satellites = qualityField(point, "satellites");
+  addText(node, "sat",
+          satellites.empty() || satellites.find_first_not_of("0123456789") != std::string::npos
+              ? std::string()
+              : std::to_string(std::stoi(satellites)));
+  addText(node, "hdop", qualityField(point, "hdop"));
+  addText(node, "vdop", qualityField(point, "vdop"));
+  addText(node, "pdop", qualityField(point, "pdop"));
+  addText(node, "ageofdgpsdata", qualityField(point, "correction_age"));
+  addText(node, "dgpsid", stationText(qualityField(point, "station")));
 }
 
 }  // namespace
@@ -38,10 +79,7 @@ void writeGpx(const Survey& survey, std::ostream& out) {
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {
       if (point.tag.empty()) continue;
-      addPoint(gpx, "wpt", point);
-      pugi::xml_node waypoint = gpx.last_child();
-      waypoint.append_child("name").text() = utf8Text(point.tag).c_str();
-      waypoint.append_child("desc").text() = sourceText(point).c_str();
+      addPoint(gpx, "wpt", point, true);
     }
   }
 

@@ -17,6 +17,7 @@
 #include "hour_offset_file.h"
 #include "kml_writer.h"
 #include "png_renderer.h"
+#include "quality_reader.h"
 #include "survey_reader.h"
 #include "svg_writer.h"
 
@@ -35,6 +36,8 @@ struct Options {
   std::string date;
   std::optional<double> hourOffset;
   int gapSeconds = 600;
+  std::string minFix;
+  std::optional<double> maxHdop;
 };
 
 void note(const std::string& text) {
@@ -135,12 +138,31 @@ void writeFormat(const std::string& format, const Survey& survey, std::ostream& 
   if (format == "svg") writeSvg(survey, out);
 }
 
+// The quality file beside each data file, when there is one.
+void readQualityFiles(const std::vector<SourceFile>& files, Survey& survey) {
+  std::map<std::string, QualityRows> rows;
+  for (const SourceFile& file : files) {
+    const std::string path = qualityPathOf(file.name.path);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) continue;
+    std::string error;
+    if (auto bytes = readBytes(path, error)) {
+      rows[file.name.fileName] = parseQualityFile(*bytes);
+    } else {
+      note(path + ": " + error + "; its data file is exported without it");
+    }
+  }
+  if (!rows.empty()) attachQuality(survey, rows);
+}
+
 int run(const Options& options) {
   int status = 0;
   std::vector<DataFileName> names;
   for (const std::string& path : options.files) {
     if (auto name = dataFileName(path)) {
       names.push_back(*name);
+    } else if (path.ends_with(".csv") && dataFileName(path.substr(0, path.size() - 4))) {
+      continue;  // a quality file: read beside its data file
     } else {
       note(path + ": not a data file (NAME.000, NAME.001, ...); left out");
     }
@@ -174,10 +196,15 @@ int run(const Options& options) {
   }
   surveyOptions.date = *rule;
   surveyOptions.gapSeconds = options.gapSeconds;
-  const Survey survey = buildSurvey(files, surveyOptions,
-                                    [](const std::string& file, int line, const std::string& what) {
-                                      note(file + ":" + std::to_string(line) + ": " + what);
-                                    });
+  Survey survey = buildSurvey(files, surveyOptions,
+                              [](const std::string& file, int line, const std::string& what) {
+                                note(file + ":" + std::to_string(line) + ": " + what);
+                              });
+  readQualityFiles(files, survey);
+  QualityFilter filter;
+  if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
+  filter.maxHdop = options.maxHdop;
+  filterByQuality(survey, filter);
 
   if (options.format == "gpx" || options.format == "kml") {
     if (const size_t untimed = survey.untimedCount()) {
@@ -265,6 +292,13 @@ int main(int argc, char** argv) {
                  "beside the files, else 0)")
       ->type_name("H")
       ->check(cli::numberFrom(-24, 24));
+  app.add_option("--min-fix", options.minFix,
+                 "keep only records whose quality row has at least this fix: gps, dgps, float "
+                 "or fixed")
+      ->check(CLI::IsMember({"gps", "dgps", "float", "fixed"}));
+  app.add_option("--max-hdop", options.maxHdop,
+                 "keep only records whose quality row has an HDOP of at most this, 0.1 to 99")
+      ->check(cli::numberFrom(0.1, 99));
   app.add_option("--gap", gap,
                  "seconds without a record that start a new segment, 0 (never) to 86400 "
                  "(default 600)")

@@ -55,6 +55,8 @@ struct Options {
   std::string feed;
   bool toStdout = false;
   bool stored = false;
+  std::vector<int> qualities{1};
+  bool gst = false;
 };
 
 // Gives the exit status when the command line ends the program at once
@@ -137,8 +139,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   bool noGll = false, noZda = false;
   app.add_flag("--no-gll", noGll, "leave out the GLL sentence");
   app.add_flag("--no-zda", noZda, "leave out the ZDA sentence");
-  number("--decimals", o.minuteDecimals, 1, 7, true, "N",
+  number("--decimals", o.minuteDecimals, 1, 9, true, "N",
          "decimals of the positions' minutes (default 3)");
+  std::string qualities;
+  app.add_option("--quality", qualities,
+                 "GGA fix qualities, one a fix, repeated: e.g. 1,2,5,5,4 (0 none, 1 GPS, 2 DGPS, "
+                 "4 RTK fixed, 5 RTK float, 6 dead reckoning; default 1)")
+      ->type_name("LIST");
+  app.add_flag("--gst", o.gst, "send GST (the error estimates) after GSA");
   std::string timeSentence;
   app.add_option("--time-sentence", timeSentence,
                  "zda (default), or rmc: a receiver whose time comes only in RMC, which sends no "
@@ -188,6 +196,20 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   o.gll = !noGll;
   o.zda = !noZda && timeSentence != "rmc";
   if (!cut.empty()) o.cut = static_cast<long>(cli::numberOf(cut));
+  if (!qualities.empty()) {
+    o.qualities.clear();
+    for (size_t at = 0; at <= qualities.size();) {
+      size_t comma = qualities.find(',', at);
+      if (comma == std::string::npos) comma = qualities.size();
+      const std::string item = qualities.substr(at, comma - at);
+      if (item.size() != 1 || item[0] < '0' || item[0] > '8') {
+        return refuse("--quality: '" + qualities +
+                      "' is not fix qualities 0 to 8, comma-separated");
+      }
+      o.qualities.push_back(item[0] - '0');
+      at = comma + 1;
+    }
+  }
   if (o.toStdout) {
     if (!o.path.empty()) return refuse("--stdout takes no PATH");
     if (o.waitOpen || o.cut) return refuse("--wait-open and --cut need a port");
@@ -441,6 +463,8 @@ int run(const Options& o) {
       eo.gll = o.gll;
       eo.zda = o.zda;
       eo.minuteDecimals = o.minuteDecimals;
+      eo.fixQuality = o.qualities[static_cast<size_t>(epoch) % o.qualities.size()];
+      eo.gst = o.gst;
       eo.cold = epoch < o.cold;
       eo.satellitesInView = epoch % 5 == 0;
       lines = epochSentences(track.current(), eo);

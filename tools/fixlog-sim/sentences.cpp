@@ -68,10 +68,13 @@ std::vector<std::string> epochSentences(const Fix& fix, const EpochOptions& o) {
   const std::string time = timeField(t);
   const std::string lat = latitudeField(fix.latitude, o.minuteDecimals);
   const std::string lon = longitudeField(fix.longitude, o.minuteDecimals);
-  out.push_back(withChecksum(
-      tk + "GGA," + time + "," + lat + "," + lon +
-      format(",1,%02d,%.1f,%.1f,M,-17.0,M,,", fix.satellites, fix.hdop, fix.altitudeMetres)));
-  if (o.gll) out.push_back(withChecksum(tk + "GLL," + lat + "," + lon + "," + time + ",A,A"));
+  const bool corrected = o.fixQuality == 2 || o.fixQuality == 4 || o.fixQuality == 5;
+  out.push_back(withChecksum(tk + "GGA," + time + "," + lat + "," + lon +
+                             format(",%d,%02d,%.1f,%.1f,M,-17.0,M,%s", o.fixQuality, fix.satellites,
+                                    fix.hdop, fix.altitudeMetres, corrected ? "1.5,0123" : ",")));
+  if (o.gll)
+    out.push_back(
+        withChecksum(tk + "GLL," + lat + "," + lon + "," + time + (corrected ? ",A,D" : ",A,A")));
   out.push_back(withChecksum(tk + "RMC," + time + ",A," + lat + "," + lon +
                              format(",%.1f,%.1f,%02d%02d%02d,,,A", fix.speedKnots,
                                     fix.courseDegrees, t.day, t.month, t.year % 100)));
@@ -81,6 +84,16 @@ std::vector<std::string> epochSentences(const Fix& fix, const EpochOptions& o) {
   }
   gsa += format(",%.1f,%.1f,%.1f", fix.hdop + 0.6, fix.hdop, 1.2);
   out.push_back(withChecksum(gsa));
+  if (o.gst) {
+    // One-sigma errors in metres: latitude, longitude, altitude.
+    const double sigma = o.fixQuality == 4   ? 0.012
+                         : o.fixQuality == 5 ? 0.25
+                         : o.fixQuality == 2 ? 0.8
+                                             : 2.5;
+    out.push_back(withChecksum(tk + "GST," + time +
+                               format(",%.3f,%.3f,%.3f,45.0,%.3f,%.3f,%.3f", sigma * 1.4,
+                                      sigma * 1.2, sigma * 0.8, sigma, sigma * 0.75, sigma * 2)));
+  }
   if (o.satellitesInView) {
     const int inView = 11;
     for (int message = 0; message < 3; ++message) {

@@ -23,10 +23,13 @@ struct EpochOptions {
   bool satellitesInView = true;  // the GSV group of this epoch
   bool cold = false;             // no fix and no time yet: empty fields
   int minuteDecimals = 3;        // of the positions' minutes
+  int fixQuality = 1;            // GGA's: 1 GPS, 2 DGPS, 4 RTK fixed, 5 RTK float ...
+  bool gst = false;              // the GST error estimates, after GSA
 };
 
 // The sentences of one epoch in the order a receiver sends them:
-// GGA, GLL, RMC, GSA, GSV..., ZDA.
+// GGA, GLL, RMC, GSA, GST, GSV..., ZDA. A corrected fix (DGPS, RTK) carries
+// the age of its corrections and the station; GST's errors follow the quality.
 std::vector<std::string> epochSentences(const Fix& fix, const EpochOptions& options);
 
 }  // namespace fixlog::sim

@@ -1,0 +1,171 @@
+#include "acquisition/quality_record.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "acquisition/fix_quality.h"
+#include "recorder/notice_line.h"
+#include "setup/quality_file.h"
+
+namespace fixlog {
+
+namespace {
+
+bool isQualitySentence(std::string_view line) {
+  if (line.size() < 7 || line[0] != '$' || line[6] != ',') return false;
+  const std::string_view kind = line.substr(3, 3);
+  return kind == "GGA" || kind == "GSA" || kind == "GST";
+}
+
+std::string secondsText(int64_t micros) {
+  const int64_t tenths = (micros + 50'000) / 100'000;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+// Metres to a tenth of a millimetre.
+std::string metresText(double metres) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.4f", metres);
+  return buffer;
+}
+
+}  // namespace
+
+void hearQualitySentence(Recorder& recorder, std::string_view line) {
+  FixQualityState& quality = recorder.state.quality;
+  trackQualitySentence(quality, line);
+  const bool qualitySentence = isQualitySentence(line);
+  if (quality.rowPending) {
+    if (quality.currentEpoch != quality.pendingRow.position.epoch) {
+      flushQualityRow(recorder);
+    } else if (qualitySentence) {
+      // As it stands now, should the file close before the next epoch.
+      quality.pendingFields = qualityRowFields(quality, quality.pendingRow);
+    }
+  }
+  if (!qualitySentence) return;
+  int colour = kWhite;
+  const std::string text = currentFixText(quality, colour);
+  if (text.empty()) {
+    clearNotice(recorder, Notice::currentFix);
+  } else {
+    raiseNotice(recorder, Notice::currentFix, text, {colour, kBlack});
+  }
+}
+
+bool qualityGateActive(const Recorder& recorder) {
+  return recorder.devices.minFix != FixLevel::any || recorder.devices.maxHdop > 0;
+}
+
+bool waitingForQuality(const Recorder& recorder) {
+  return recorder.state.quality.waiting;
+}
+
+bool admitPosition(Recorder& recorder, std::string_view gllBody) {
+  if (!qualityGateActive(recorder)) return true;
+  FixQualityState& quality = recorder.state.quality;
+  const GllValues gll = gllValues(gllBody);
+  const std::string unmet =
+      unmetGate(fixOfEpoch(quality, gll.epoch), recorder.devices.minFix, recorder.devices.maxHdop);
+  const int64_t now = recorder.io.time.monotonicMicros();
+  if (unmet.empty()) {
+    if (quality.waiting) {
+      quality.waiting = false;
+      clearNotice(recorder, Notice::waitingForQuality);
+      recorder.log.write("quality",
+                         "fix good enough after " + secondsText(now - quality.waitingSinceMicros));
+    }
+    return true;
+  }
+  raiseNotice(recorder, Notice::waitingForQuality, unmet);
+  if (!quality.waiting) {
+    quality.waiting = true;
+    quality.waitingSinceMicros = now;
+    recorder.log.write("quality", unmet);
+  }
+  return false;
+}
+
+void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
+  FixQualityState& quality = recorder.state.quality;
+  if (!recorder.qualityFile) return;
+  quality.sampledPosition = gllValues(gllBody);
+  quality.positionSampled = true;
+  quality.sampledOnLine = quality.dataFileLines;
+}
+
+void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
+  if (!recorder.qualityFile) return;
+  const UtcStamp stamp = zdaStamp(zdaBody);
+  recorder.state.quality.recordDate = stamp.date;
+  recorder.state.quality.recordTime = stamp.time;
+}
+
+std::vector<std::string> qualityRowFields(const FixQualityState& quality,
+                                          const QualityRowSnapshot& row) {
+  const GllValues empty;
+  const GllValues& gll = row.hasPosition ? row.position : empty;
+  const EpochFix fix = fixOfEpoch(quality, gll.epoch);
+  const GgaValues noGga;
+  const GsaValues noGsa;
+  const GstValues noGst;
+  const GgaValues& gga = fix.gga ? *fix.gga : noGga;
+  const GsaValues& gsa = fix.gsa ? *fix.gsa : noGsa;
+  const GstValues& gst = fix.gst ? *fix.gst : noGst;
+  const AveragedPoint& mean = row.averaged;
+  const bool averaged = mean.count > 0;
+  return {std::to_string(row.line),
+          row.date,
+          row.time,
+          averaged ? mean.latitude : gll.latitude,
+          averaged ? mean.longitude : gll.longitude,
+          gga.quality,
+          gll.status,
+          gll.mode,
+          gsa.fixMode,
+          gga.satellites,
+          hdopOf(fix),
+          gsa.pdop,
+          gsa.vdop,
+          gga.altitude,
+          gga.geoidSeparation,
+          gga.correctionAge,
+          gga.station,
+          gst.sigmaLatitude,
+          gst.sigmaLongitude,
+          gst.sigmaAltitude,
+          row.tag,
+          averaged ? std::to_string(mean.count) : "",
+          averaged ? metresText(mean.sdNorthMetres) : "",
+          averaged ? metresText(mean.sdEastMetres) : ""};
+}
+
+void flushQualityRow(Recorder& recorder) {
+  FixQualityState& quality = recorder.state.quality;
+  if (!quality.rowPending) return;
+  quality.rowPending = false;
+  // Every sentence of its epoch since recomposed it: the fields are current.
+  writeQualityRow(recorder, quality.pendingFields);
+}
+
+void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
+  FixQualityState& quality = recorder.state.quality;
+  if (quality.dataFileLines == linesBefore) return;
+  flushQualityRow(recorder);
+  if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
+  if (recorder.qualityFile) {
+    QualityRowSnapshot& row = quality.pendingRow;
+    row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
+           quality.sampledPosition, quality.positionSampled, quality.averaged};
+    quality.pendingFields = qualityRowFields(quality, row);
+    quality.rowPending = true;
+    // Without an epoch nothing more can join the row.
+    if (!row.hasPosition || row.position.epoch.empty()) flushQualityRow(recorder);
+  }
+  quality.positionSampled = false;
+  quality.averaged = {};
+  quality.recordDate.clear();
+  quality.recordTime.clear();
+}
+
+}  // namespace fixlog

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "recorder/recorder.h"
+
+namespace fixlog {
+
+// The quality file's side of a record, and the gate and the averaging that
+// decide which fixes a record takes. Fed by the loop at fixed points.
+
+// Every line intake reads: GGA, GSA and GST are kept by epoch, and row 17's
+// current fix line follows the newest epoch.
+void hearQualitySentence(Recorder& recorder, std::string_view line);
+
+// Whether MINFIX or MAXHDOP are set at all.
+bool qualityGateActive(const Recorder& recorder);
+// While records wait for a good enough fix, time sentences are not sampled.
+bool waitingForQuality(const Recorder& recorder);
+// The gate for a sampled GLL: true when its epoch's fix meets MINFIX and
+// MAXHDOP (always, without them). A refusal raises the waiting notice and
+// starts a wait in the event log; the next pass's fix that meets it ends the
+// wait and logs its length.
+bool admitPosition(Recorder& recorder, std::string_view gllBody);
+
+// A sampled GLL that goes into the data file.
+void notePositionSampled(Recorder& recorder, std::string_view gllBody);
+// The time sentence that completes the record (in its ZDA form).
+void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
+// After record completion: when it ended a line of the data file (the line
+// count went past `linesBefore`), that line's row, with the tag written. It
+// is written once the next epoch begins, so values of its own epoch sent
+// after the time sentence (GST often is) are in it.
+void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag);
+
+// A row's fields (header order), with the GGA, GSA and GST of its epoch as
+// they stand now.
+std::vector<std::string> qualityRowFields(const FixQualityState& quality,
+                                          const QualityRowSnapshot& row);
+// Writes the row that waits for the rest of its epoch, if one does.
+void flushQualityRow(Recorder& recorder);
+
+}  // namespace fixlog

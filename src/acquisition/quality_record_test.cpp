@@ -1,0 +1,174 @@
+#include "acquisition/quality_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "control/program.h"
+#include "recorder/notice_line.h"
+#include "setup/quality_file.h"
+#include "testing/recorder_harness.h"
+
+namespace fixlog {
+namespace {
+
+const std::string kHeader = std::string(kQualityHeader) + "\r\n";
+
+std::string gga(const std::string& time, const std::string& quality, const std::string& hdop) {
+  return "$GNGGA," + time + ",4823.51712,N,12327.86412,W," + quality + ",14," + hdop +
+         ",12.3,M,-17.0,M,1.5,0123*00";
+}
+std::string gll(const std::string& time, const std::string& minutes = "23.51712") {
+  return "$GNGLL,48" + minutes + ",N,12327.86412,W," + time + ",A,D*00";
+}
+const std::string kGsa = "$GNGSA,A,3,02,05,07,,,,,,,,,,1.3,0.7,1.1*00";
+
+class QualityRecordTest : public ::testing::Test {
+ protected:
+  void answer(const std::string& header = "") { h.keys.type("1\rsurvey\rN\r" + header + "\r"); }
+  void run() { runPhases(h.recorder, ProgramPhase::recordingSetup); }
+  std::string quality(const std::string& name = "SURVEY.000.csv") const {
+    return h.files.contents(name);
+  }
+  RecorderHarness h;
+};
+
+// One row a record line, the line's own number, the values of its epoch only.
+TEST_F(QualityRecordTest, ARowForEveryRecordLineWithTheValuesOfItsEpoch) {
+  answer();
+  h.serial.line(kPosition);  // the entry line
+  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), kGsa, zdaAt("184500")});
+  h.serial.lines({gga("184501.00", "4", "0.7"), gll("184501.00"), kGsa,
+                  "$GNGST,184501.00,0.5,0.02,0.01,45,0.010,0.007,0.020*00", zdaAt("184501")});
+  // The next epoch brings no GSA and no GST: its row has none, not the last one's.
+  h.serial.then([this] { h.keys.press("\r"); });
+  h.serial.lines({gga("184502.00", "5", "1.2"), gll("184502.00", "23.5171234"), zdaAt("184502")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"),
+            kGroup + kGroup + "104501\r\n" + kGroup + "104502 Tag 1\r\n");
+  EXPECT_EQ(quality(), kHeader +
+                           "1,1995-12-21,18:45:01.00,48.391952000,-123.464402000,4,A,D,3,14,0.7,"
+                           "1.3,1.1,12.3,-17.0,1.5,0123,0.010,0.007,0.020,,,,\r\n"
+                           "2,1995-12-21,18:45:02.00,48.39195205667,-123.464402000,5,A,D,,14,"
+                           "1.2,,,12.3,-17.0,1.5,0123,,,,Tag 1,,,\r\n");
+}
+
+// Receivers that send GST after the time sentence: the row waits for the
+// rest of its epoch, and takes nothing of the next one.
+TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
+  answer();
+  h.serial.line(kPosition);
+  for (const char* t : {"184500", "184501", "184502"}) {
+    const std::string time = std::string(t) + ".00";
+    h.serial.lines({gga(time, "2", "1.2"), gll(time), kGsa, zdaAt(t),
+                    "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
+  }
+  run();
+  const std::string rows = quality();
+  EXPECT_NE(rows.find("\r\n1,1995-12-21,18:45:01.00,48.391952000,-123.464402000,2,A,D,3,14,0.7,"
+                      "1.3,1.1,12.3,-17.0,1.5,0123,0.4,0.1,1.4,,,,\r\n"
+                      "2,1995-12-21,18:45:02.00,48.391952000,-123.464402000,2,A,D,3,14,0.7,1.3,"
+                      "1.1,12.3,-17.0,1.5,0123,0.4,0.2,1.4,,,,\r\n"),
+            std::string::npos)
+      << rows;
+}
+
+TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
+  answer("Harbour");
+  h.serial.line(kPosition);
+  // The clock follows the receiver; at 10:30 the file rotates (every 30 minutes).
+  for (const char* t : {"182958", "182959", "183000", "183001", "183002", "183003"}) {
+    h.serial.lines({gll(std::string(t) + ".00"), zdaAt(t)});
+  }
+  run();
+  // No GGA at all: the quality fields are empty, the position is still exact.
+  const std::string row2 =
+      "2,1995-12-21,18:29:59.00,48.391952000,-123.464402000,,A,D,,,,,,,,,,"
+      ",,,,,,\r\n";
+  EXPECT_EQ(quality().substr(0, kHeader.size() + row2.size()), kHeader + row2);
+  ASSERT_TRUE(h.files.exists("SURVEY.001"));
+  const std::string next = quality("SURVEY.001.csv");
+  EXPECT_EQ(next.substr(0, kHeader.size() + 2), kHeader + "1,") << next;
+}
+
+TEST_F(QualityRecordTest, QualityOffWritesNoQualityFile) {
+  answer();
+  h.recorder.devices.quality = false;
+  h.serial.lines({kPosition, gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104501\r\n");
+  EXPECT_FALSE(h.files.exists("SURVEY.000.csv"));
+}
+
+// A quality file that cannot be written costs its rows, never a record.
+TEST_F(QualityRecordTest, AFailingQualityFileIsGivenUpAndRecordingGoesOn) {
+  answer();
+  h.files.failCreate("SURVEY.000.csv", failure::kPermissionDenied);
+  h.serial.lines({kPosition, gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104501\r\n");
+  EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
+  const std::vector<std::string> events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "quality SURVEY.000.csv: Permission denied; no more quality rows for this "
+                      "data file"),
+            events.end());
+}
+
+TEST_F(QualityRecordTest, TheCurrentFixIsShownOnRow17) {
+  answer();
+  h.serial.line(kPosition);
+  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(17), "RTK fixed  14 sats  HDOP 0.7");
+    EXPECT_EQ(h.cell(17, 1).foreground, kLightGreen);
+  });
+  h.serial.lines({gga("184501.00", "2", "1.1"), kGsa});
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(17), "DGPS  14 sats  HDOP 0.7");
+    EXPECT_EQ(h.cell(17, 1).foreground, kLightCyan);
+  });
+  h.serial.line(zdaAt("184501"));
+  run();
+}
+
+// MINFIX holds records back until the fix is good enough: row 17 says what
+// for, the event log notes the wait and its length, the time sentences wait too.
+TEST_F(QualityRecordTest, TheGateWritesOnlyRecordsWhoseFixMeetsIt) {
+  answer();
+  h.recorder.devices.minFix = FixLevel::rtkFixed;
+  h.serial.line(kPosition);
+  h.serial.lines({gga("184500.00", "5", "1.2"), gll("184500.00"), zdaAt("184500")});
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(17), "Waiting for RTK fixed (now float, HDOP 1.2)");
+    h.time.advance(3'000'000);
+  });
+  h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
+  h.serial.lines({gga("184502.00", "4", "0.7"), gll("184502.00"), zdaAt("184502")});
+  h.serial.then([this] { EXPECT_EQ(h.row(17), "RTK fixed  14 sats  HDOP 0.7"); });
+  h.serial.lines({gga("184503.00", "4", "0.7"), gll("184503.00"), zdaAt("184503")});
+  run();
+  // Only the fixed epochs' positions; the first time record writes no time.
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104503\r\n");
+  const std::vector<std::string> events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "quality Waiting for RTK fixed (now float, HDOP 1.2)"),
+            events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "quality fix good enough after 3.0 s"),
+            events.end());
+  EXPECT_FALSE(noticeRaised(h.recorder, Notice::waitingForQuality));
+}
+
+TEST(QualityFile, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(csvField("BUOY 7"), "BUOY 7");
+  EXPECT_EQ(csvField(""), "");
+  EXPECT_EQ(csvField("BUOY, 7"), "\"BUOY, 7\"");
+  EXPECT_EQ(csvField("the \"red\" one"), "\"the \"\"red\"\" one\"");
+  EXPECT_EQ(csvField("a\rb"), "\"a\rb\"");
+  EXPECT_EQ(qualityFileName("SURVEY.003"), "SURVEY.003.csv");
+}
+
+}  // namespace
+}  // namespace fixlog
