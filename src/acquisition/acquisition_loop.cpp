@@ -33,7 +33,13 @@ IntakeRules intakeRules(Recorder& recorder) {
 void enterAcquisition(Recorder& recorder) {
   RecorderState& state = recorder.state;
   state.timeWatch.restart();
-  readEntrySentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  // A port opened afresh starts inside a line; one kept open across a rotation
+  // does not, and its next line is a sentence like any other.
+  if (state.continuity.channelKeptOpen) {
+    state.continuity.channelKeptOpen = false;
+  } else {
+    readEntrySentence(recorder.io.serial, state.intake, intakeRules(recorder));
+  }
   if (!state.keys.serialReopened) {
     state.sampling.sentenceCount = kCountRestart;
     float minute = clockMinute(recorder.io.clock.timeText());

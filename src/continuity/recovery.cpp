@@ -48,6 +48,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
 
+  state.continuity.channelKeptOpen = false;
   console.print("");
   console.bell();
   console.locate(kDeviceErrorNotice.row, kDeviceErrorNotice.column);

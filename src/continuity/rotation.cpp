@@ -18,6 +18,7 @@ PhaseOutcome rotateDataFile(Recorder& recorder) {
   recorder.dataFile->close();
   recorder.dataFile.reset();
   state.sampling.skipNextTimeWrite = true;
+  state.continuity.channelKeptOpen = recorder.io.serial.isOpen();
   return PhaseOutcome::done;
 }
 

@@ -37,9 +37,11 @@ TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTo
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"),
             kGroup + kGroup + "100030\r\n" + kGroup + "100050\r\n" + kGroup + "100110\r\n");
-  // The new file's entry line takes a position; its first time record writes
-  // no time field.
-  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "100150\r\n");
+  // The port stays open across the file change, so the first position after
+  // it is recorded; the new file's first time record writes no time field.
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "100150\r\n");
+  EXPECT_EQ(h.serial.opens.size(), 1u);
+  EXPECT_EQ(h.serial.closes, 1);  // at the end of the program only
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
   EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
   EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
@@ -62,7 +64,8 @@ TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
   run();
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
-  EXPECT_EQ(h.files.contents("SURVEY.001"), "");  // entry line, then a time that is not written
+  // The position before the first time, which writes no time field.
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
 }
 
 TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
@@ -76,7 +79,7 @@ TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
   h.serial.lines({kPosition, kPosition, zdaAt("180130")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + kGroup + kGroup + kGroup);
-  EXPECT_EQ(h.files.contents("SURVEY.001"), "AB\r\n");
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "AB\r\n");
 }
 
 TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {

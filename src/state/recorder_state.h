@@ -113,6 +113,11 @@ struct ContinuityState {
   // once. Also reset by the loop's record completion (acquisition): a record
   // on disk shows the fault has passed.
   int recoveriesWithoutRecord = 0;
+  // Set by rotation, which changes the data file between two records without
+  // touching the receiver's stream: the resumed set-up then neither closes nor
+  // opens the port, and the loop's entry (acquisition), which clears it, reads
+  // no entry line, since no line was cut. Cleared by recovery, which re-opens.
+  bool channelKeptOpen = false;
 };
 
 // Row 17's notices (recorder/notice_line), one slot a kind of notice, in the
