@@ -62,6 +62,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   if (recorder.config.autoRecover != "Y") {
     recorder.log.write("device-error", failureDetails(recorder, failure) +
                                            "; automatic recovery is off: the program ends");
+    closeDataFileAfterFailure(recorder, state.naming.dataFileName);
     recorder.endReason = "device error, automatic recovery off";
     recorder.endExplanation = failureExplanation(recorder, failure);
     return PhaseOutcome::terminate;
@@ -75,10 +76,11 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   console.setColor(kNextFileNumber.foreground, kNextFileNumber.background);
   console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
+  const std::string ended = state.naming.dataFileName;
   nameNextFile(state.naming);
   recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
                                          state.naming.dataFileName);
-  closeDataFileQuietly(recorder);
+  closeDataFileAfterFailure(recorder, ended);
   state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");

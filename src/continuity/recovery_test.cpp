@@ -96,7 +96,11 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(h.recorder.state.naming.fileNumber, 4);
-  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  // Each failed attempt's file, never written, is gone: the outage leaves
+  // no empty files, and the numbers it used are skipped.
+  ASSERT_EQ(h.files.opened().size(), 4u);
+  EXPECT_EQ(h.files.opened().back()->name, "SURVEY.003");
+  EXPECT_EQ(h.files.names(), std::vector<std::string>{});
   EXPECT_FALSE(h.files.exists("SURVEY.004"));  // ^Z during the wait ended it
   ASSERT_EQ(attempts.size(), 3u);
   EXPECT_NEAR(attempts[1] - attempts[0], 1'000'000, 100'000);

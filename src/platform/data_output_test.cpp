@@ -18,6 +18,7 @@ class MemoryFile : public OutputFile {
   }
   void sync() override { synced = content.size(); }
   void close() override {}
+  bool discardIfUnwritten() override { return false; }
 
   std::string content;
   size_t synced = 0;

@@ -146,13 +146,15 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
   const Events expected = {
       "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
       "next file SURVEY.001",
+      "file removed SURVEY.000: nothing was written to it",
       "file opened SURVEY.001",
       "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
       "next file SURVEY.002",
+      "file removed SURVEY.001: nothing was written to it",
       "wait 1 s before the next attempt",
       "file opened SURVEY.002",
   };
-  EXPECT_EQ(Events(events.begin() + 2, events.begin() + 7), expected);
+  EXPECT_EQ(Events(events.begin() + 2, events.begin() + 9), expected);
 }
 
 TEST(EventLogOfARun, ExplanationsNameTheDeviceAndTheSentence) {

@@ -1,6 +1,9 @@
 #include "setup/data_file_naming.h"
 
+#include <algorithm>
+
 #include "platform/number_format.h"
+#include "recorder/notice_line.h"
 #include "state/operation_error.h"
 #include "state/text_ops.h"
 
@@ -50,9 +53,38 @@ void nameNextFile(FileNaming& naming) {
   name = base + "." + extensionText(naming.fileNumber);
 }
 
+std::string backupName(const FileSystem& files, const std::string& name) {
+  const std::string prefix = name + ".~";
+  long highest = 0;
+  for (const std::string& other : files.namesBeside(name)) {
+    if (other.size() <= prefix.size() + 1 || other.compare(0, prefix.size(), prefix) != 0 ||
+        other.back() != '~') {
+      continue;
+    }
+    const std::string digits = other.substr(prefix.size(), other.size() - prefix.size() - 1);
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    highest = std::max(highest, std::stol(digits));
+  }
+  return prefix + std::to_string(highest + 1) + "~";
+}
+
 void openDataFile(Recorder& recorder, const std::string& name) {
   recorder.dataFile.reset();
-  recorder.dataFile = recorder.io.files.create(name);
+  FileSystem& files = recorder.io.files;
+  // An earlier survey under this name (the same answer again, an automatic
+  // name within the same ten minutes) is kept, never emptied.
+  if (files.exists(name)) {
+    const std::string backup = backupName(files, name);
+    files.rename(name, backup);
+    recorder.log.write("backup", name + " existed: kept as " + backup);
+    raiseNotice(recorder, Notice::keptBackup, name + " existed: kept as " + backup);
+  } else {
+    clearNotice(recorder, Notice::keptBackup);
+  }
+  recorder.dataFile = files.create(name);
   recorder.log.write("file", "opened " + name);
 }
 
@@ -61,6 +93,14 @@ void closeDataFileQuietly(Recorder& recorder) {
   try {
     recorder.dataFile->close();
   } catch (const OperationError&) {
+  }
+  recorder.dataFile.reset();
+}
+
+void closeDataFileAfterFailure(Recorder& recorder, const std::string& name) {
+  if (!recorder.dataFile) return;
+  if (recorder.dataFile->discardIfUnwritten()) {
+    recorder.log.write("file", "removed " + name + ": nothing was written to it");
   }
   recorder.dataFile.reset();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The receiver's cable is pulled while recording and plugged in again: the program moves on
 # to the next numbered file at once, then retries with growing waits while the device is
-# gone, and records again in a new file once it is back, with the data-error warning.
+# gone (each attempt's file, never written, removed again), and records again in a new file
+# once it is back, with the data-error warning.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
@@ -19,8 +20,7 @@ unplug
 unplugged=$SECONDS
 
 # The first recovery is immediate; each further one waits 1 s, 2 s, 4 s ... first.
-wait_for_path "$WORK/SURVEY.003" 15
-wait_for "Attempting data recovery in 4 s\.\.\." 5
+wait_for "Attempting data recovery in 4 s\.\.\." 15
 (($(terminal_count "A device timeout or similar error has occurred\.") >= 3)) ||
   fail "the notice was not shown once per recovery"
 # The screen shows only what is drawn last, so the earlier recovery lines are looked for in
@@ -60,9 +60,9 @@ before=$(records SURVEY.000 1)
 expect_first SURVEY.000 "$before" 1
 expect_steady SURVEY.000 "$before"
 (($(grep -vc partial <<<"$before") >= 5)) || fail "too few records before the unplug"
+# The attempts while the receiver was gone each made a file and wrote nothing: none is left.
 for n in 1 2 3; do
-  { [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ]; } ||
-    fail "SURVEY.00$n not created empty while the receiver was gone"
+  [ -e "$WORK/SURVEY.00$n" ] && fail "SURVEY.00$n left behind by a failed attempt"
 done
 # The new file has no header; its records come from the receiver plugged in again.
 after=$(records "$resumed")

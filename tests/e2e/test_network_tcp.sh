@@ -25,7 +25,7 @@ start_nmea_server "$port" "$WORK/fixes.nmea" 100
 send_keys "clear" Enter
 start_recording 1 stream n ""
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
-[ -e "$WORK/STREAM.001" ] || fail "the closed connection did not start STREAM.001"
+[[ "$(screen_cells 2 27 10)" =~ ^STREAM\.00[1-9]$ ]] || fail "the closed connection did not start a next file"
 # Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
 # Sets $last to the newest data file after STREAM.000; succeeds once it holds the log's end.
 resumed_to_end() {
@@ -51,7 +51,9 @@ send_keys "clear" Enter
 run_fixlog
 answer_questions 1 nowhere n ""
 wait_for "Attempting data recovery" 5
-[ -e "$WORK/NOWHERE.001" ] || fail "no recovery into NOWHERE.001"
+[[ "$(screen_cells 2 27 11)" =~ ^NOWHERE\.00[1-9]$ ]] || fail "no recovery into the next file"
+left=("$WORK"/NOWHERE.*)
+[ -e "${left[0]}" ] && fail "failed attempts left files: ${left[*]}"
 send_keys C-z
 [ "$(wait_for_exit 10)" = 0 ] || fail "exit status after Ctrl+Z in the recovery wait"
 echo "ok"
