@@ -7,6 +7,7 @@
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
 #include "acquisition/time_sentence.h"
+#include "continuity/rotation.h"
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
 #include "platform/number_format.h"
@@ -20,10 +21,6 @@ namespace {
 // The count restarts from 0: a record is then a sampled position followed by
 // the next time sentence, whichever comes first from the receiver.
 constexpr float kCountRestart = 0;
-
-float clockMinute(const std::string& clockText) {
-  return toSingle(parseNumber(text::mid(clockText, 4, 2)));
-}
 
 IntakeRules intakeRules(Recorder& recorder) {
   return {timeSentenceId(recorder.timeSentence),
@@ -42,29 +39,13 @@ void enterAcquisition(Recorder& recorder) {
   }
   if (!state.keys.serialReopened) {
     state.sampling.sentenceCount = kCountRestart;
-    float minute = clockMinute(recorder.io.clock.timeText());
-    state.sampling.rotationMinute = minute + recorder.config.rotationMinutes;
-    if (state.sampling.rotationMinute > 59)
-      state.sampling.rotationMinute = state.sampling.rotationMinute - 60;
-    // A target on the entry minute itself (60 minutes) waits until the clock has
-    // shown another minute, so it rotates once an hour instead of at once.
-    state.sampling.rotationArmed = state.sampling.rotationMinute != minute;
+    startRotationInterval(state.rotation, recorder.io.clock.nowMicros(),
+                          recorder.io.time.monotonicMicros(), state.sampling.firstTimeRecordDone);
     state.sampling.awaitingFirstRecord = true;
   } else {
     state.keys.serialReopened = false;
   }
   state.sampling.warmupCount = 1;
-}
-
-bool rotationDue(Recorder& recorder, const std::string& clockText) {
-  RecorderState& state = recorder.state;
-  if (recorder.config.rotationMinutes == 0) return false;  // 0 means never
-  float minute = clockMinute(clockText);
-  if (minute != state.sampling.rotationMinute) {
-    state.sampling.rotationArmed = true;
-    return false;
-  }
-  return state.sampling.rotationArmed;
 }
 
 bool sampled(const SamplingState& sampling, float sampleInterval) {
@@ -80,7 +61,10 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const std::string clockText = recorder.io.clock.timeText();
   console.locate(kClock.row, kClock.column);
   console.print(clockText);
-  if (rotationDue(recorder, clockText)) return PhaseOutcome::rotationDue;
+  if (rotationDue(state.rotation, recorder.config.rotationMinutes, recorder.io.clock.nowMicros(),
+                  recorder.io.time.monotonicMicros(), state.sampling.firstTimeRecordDone)) {
+    return PhaseOutcome::rotationDue;
+  }
 
   switch (pollKeyboard(recorder)) {
     case KeyPollOutcome::restartLoop:

@@ -49,6 +49,9 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   RecorderState& state = recorder.state;
 
   state.continuity.channelKeptOpen = false;
+  // The next file starts its count and its rotation interval afresh, also
+  // when the error struck the loop's entry just after ^X.
+  state.keys.serialReopened = false;
   console.print("");
   console.bell();
   console.locate(kDeviceErrorNotice.row, kDeviceErrorNotice.column);

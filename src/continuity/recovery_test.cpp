@@ -147,6 +147,26 @@ TEST_F(RecoveryTest, TimeSentenceErrorsReachRecovery) {
   }
 }
 
+// An error at the loop's entry just after ^X: the next file starts its own
+// rotation interval instead of keeping the old file's target.
+TEST_F(RecoveryTest, AnErrorJustAfterCtrlXGivesTheNextFileItsOwnRotationInterval) {
+  h.recorder.config.rotationMinutes = 2;  // first file from 10:00: due at 10:02
+  h.recorder.config.soundOn = "N";
+  h.serial.lines({kPosition, kPosition, zdaAt("180030"), kPosition});
+  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlX)); });
+  h.serial.line(zdaAt("180110"));
+  h.serial.fail(failure::kDeviceIoError);  // the entry read after ^X
+  // SURVEY.001 begins at 10:01:10: its target is 10:03, not 10:02.
+  h.serial.lines({kPosition, kPosition, zdaAt("180130"), kPosition, zdaAt("180210"), kPosition,
+                  zdaAt("180230")});
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  // After the entry line, every fix recorded.
+  EXPECT_EQ(h.files.contents("SURVEY.001"),
+            kGroup + "100130\r\n" + kGroup + "100210\r\n" + kGroup + "100230\r\n");
+}
+
 TEST_F(RecoveryTest, DeferredTerminationSurvivesRecoveryAndEndsAfterSetUp) {
   h.serial.line(kPosition);
   h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlZ)); });

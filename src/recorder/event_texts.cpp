@@ -147,6 +147,7 @@ std::string badConfigReason(const OperationError& failure, const std::string* by
     return "FIXLOG.CFG holds " + std::to_string(scan.items) +
            " items, 22 are needed (does a quoted value run over several lines?)";
   }
+  if (!failure.detail().empty()) return failure.detail();  // a value out of range
   return "FIXLOG.CFG: " + failure.message();
 }
 

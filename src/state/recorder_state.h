@@ -51,16 +51,27 @@ struct TimeSentenceWatch {
 // record in the same folder).
 struct SamplingState {
   float sentenceCount = 0;
-  float rotationMinute = 0;
   bool awaitingFirstRecord = false;
   float warmupCount = 0;
   bool firstTimeRecordDone = false;
   // Also set by rotation (continuity): the record in progress when the file
   // changed writes no time field into the next file.
   bool skipNextTimeWrite = false;
-  // Set once the rotation target has been away from the entry minute, so a
-  // target equal to the entry minute waits a full hour instead of firing at once.
-  bool rotationArmed = false;
+};
+
+// How far the clock has come since the data file's interval began
+// (continuity/rotation). Started by the loop's entry (acquisition) except
+// after ^X; read and moved on by the rotation check.
+struct RotationWatch {
+  // Clock progress since the start of the minute the interval began in.
+  int64_t progressMicros = 0;
+  // The clock and the monotonic time as the last check saw them.
+  int64_t lastClockMicros = 0;
+  int64_t lastMonotonicMicros = 0;
+  // When the interval began, and whether the clock was on the receiver's
+  // time then (a time record had set it).
+  int64_t startMonotonicMicros = 0;
+  bool onReceiverTime = false;
 };
 
 // The position record (acquisition/position_record). Held in double precision
@@ -139,6 +150,7 @@ struct RecorderState {
   IntakeState intake;
   TimeSentenceWatch timeWatch;
   SamplingState sampling;
+  RotationWatch rotation;
   PositionState position;
   TimeState time;
   KeyState keys;
