@@ -7,6 +7,7 @@
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
 #include "acquisition/time_sentence.h"
+#include "continuity/recovery.h"
 #include "continuity/rotation.h"
 #include "operator/keyboard_commands.h"
 #include "platform/data_output.h"
@@ -140,7 +141,7 @@ void completeRecord(Recorder& recorder) {
     state.tag.pending = false;
   }
   state.sampling.awaitingFirstRecord = false;
-  state.continuity.recoveriesWithoutRecord = 0;
+  noteRecordingBack(recorder);
 
   if (recorder.config.soundOn == "Y") recorder.io.tones.tone(500, 1);
   if (state.continuity.dataErrorSeen) {

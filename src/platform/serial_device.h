@@ -37,6 +37,12 @@ class SerialDevice {
   virtual void drain() = 0;
   // Stops arrival and frees the port, whatever state it is in; never raises.
   virtual void release() = 0;
+  // Whether the port's device is there to be opened: its node exists, or its
+  // server takes a connection (one short attempt). Never raises.
+  virtual bool present(int port) {
+    (void)port;
+    return true;
+  }
 };
 
 }  // namespace fixlog

@@ -105,6 +105,10 @@ std::string failureExplanation(const Recorder& recorder, const OperationError& f
   if (!failure.detail().empty()) {
     if (port.empty() || failure.detail().rfind(port + " is ", 0) == 0) return failure.detail();
     const std::string& path = port == "COM1" ? recorder.devices.com1 : recorder.devices.com2;
+    // A network port names its URL in the detail already.
+    if (!path.empty() && failure.detail().rfind(path + ": ", 0) == 0) {
+      return port + " is " + failure.detail();
+    }
     return port + " is " + path + ": " + failure.detail();
   }
   if (!failure.operation().empty()) return failure.operation() + ": " + failure.message();

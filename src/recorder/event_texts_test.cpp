@@ -63,12 +63,14 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "device-error \"Device I/O error\" in read COM1: COM1 is /dev/ttyUSB0: the device "
                 "hung up or was unplugged; next file SURVEY.001",
                 "file opened SURVEY.001",
+                // The fake time stands still: the outage took no time.
+                "back recording again in SURVEY.001 after an outage of 0 s",
                 "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.
-  ASSERT_EQ(h.logSink.lines.size(), 11u);
+  ASSERT_EQ(h.logSink.lines.size(), 12u);
   EXPECT_EQ(h.logSink.lines[0].substr(0, 34), "1995-12-21T10:00:00.000Z 10:00:00 ");
   // The three keys of the tag take three polls: it goes with the third record.
   EXPECT_EQ(h.logSink.lines[2].substr(25, 9), "10:00:30 ");

@@ -129,6 +129,10 @@ struct ContinuityState {
   // opens the port, and the loop's entry (acquisition), which clears it, reads
   // no entry line, since no line was cut. Cleared by recovery, which re-opens.
   bool channelKeptOpen = false;
+  // From the first failure after a completed record to the next completed
+  // record (monotonic microseconds), for the log's `back`.
+  bool outage = false;
+  int64_t outageSinceMicros = 0;
 };
 
 // Row 17's notices (recorder/notice_line), one slot a kind of notice, in the

@@ -36,7 +36,16 @@ done
 send_text "Q"
 
 start_replay "$WORK/after.nmea"
+replugged=$SECONDS
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
+back_after=$((SECONDS - replugged))
+# The wait watched for the device and ended when it came back, not when its 4 s were up.
+grep -q "wait the device is back: trying at once" "$WORK/FIXLOG.LOG" ||
+  fail "the wait did not end on the device's return: $(cat "$WORK/FIXLOG.LOG")"
+grep -Eq "back recording again in SURVEY.004 after an outage of [0-9]+ s" "$WORK/FIXLOG.LOG" ||
+  fail "the log does not say recording is back"
+output_matches "no such device \(unplugged\?\)" ||
+  fail "row 17 never gave the cause of the outage"
 files=("$WORK"/SURVEY.*)
 resumed=${files[-1]##*/}
 [ "$resumed" = SURVEY.004 ] || fail "recording resumed in $resumed, not SURVEY.004"
@@ -70,4 +79,4 @@ grep -Eq '^P1[0-9]{3} T1[0-9]{3}$' <<<"$(head -1 <<<"$after")" ||
   fail "first line of $resumed is [$(head -1 <<<"$after")]"
 expect_steady "$resumed" "$after"
 screen_row 19 | grep -q Q && fail "the key typed during the wait reached the tag field"
-echo "ok"
+echo "ok (recording again ${back_after} s after the receiver came back)"

@@ -82,6 +82,14 @@ class DiskFile : public OutputFile {
       if (errno == EINVAL || errno == EROFS) return;
       fail(errno, false, "sync " + name_);
     }
+    // A file deleted while it is written keeps taking records that nobody
+    // will ever read: a device error, so recording goes on in the next file.
+    // A file renamed still has its link and goes on.
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
+      throw OperationError(failure::kDeviceIoError, "sync " + name_,
+                           name_ + ": deleted while it was being written");
+    }
   }
 
   void close() override {

@@ -183,6 +183,30 @@ TEST_F(DiskFilesTest, OnlyRegularFilesAreRead) {
   EXPECT_EQ(files.readWhole(path("huge")).size(), DiskFileSystem::kMaxWholeBytes);
 }
 
+// Every line end makes the data durable and looks whether the file still has
+// a name: one deleted meanwhile fails the sync, one renamed goes on.
+TEST_F(DiskFilesTest, AFileDeletedWhileWrittenFailsItsNextSync) {
+  auto renamed = files.create(path("MOVED.000"));
+  renamed->write("one\r\n");
+  fs::rename(path("MOVED.000"), path("elsewhere"));
+  EXPECT_NO_THROW(renamed->sync());
+  renamed->close();
+
+  auto deleted = files.create(path("GONE.000"));
+  deleted->write("one\r\n");
+  EXPECT_NO_THROW(deleted->sync());
+  fs::remove(path("GONE.000"));
+  deleted->write("two\r\n");
+  try {
+    deleted->sync();
+    ADD_FAILURE() << "the sync of a deleted file succeeded";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "Device I/O error");
+    EXPECT_EQ(e.detail(), path("GONE.000") + ": deleted while it was being written");
+  }
+  deleted->close();
+}
+
 // The event log is never renamed away to make room for a data file.
 TEST_F(DiskFilesTest, RenameRefusesTheFileKeptClear) {
   std::ofstream(path("FIXLOG.LOG")) << "an event\n";
