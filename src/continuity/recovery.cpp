@@ -146,6 +146,11 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
 
   state.naming.fileNumber = state.naming.fileNumber + 1;
   state.continuity.dataErrorSeen = true;
+  // A file that took data shows the port worked, though no record was
+  // completed (a receiver without time sentences): the back-off starts over.
+  if (recorder.dataFile && recorder.dataFile->anyWritten() && state.naming.fileNumber > 1) {
+    state.continuity.recoveriesWithoutRecord = 0;
+  }
   const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
   console.locate(kNextFileNumber.row, kNextFileNumber.column);
   console.bell();

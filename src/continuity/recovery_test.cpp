@@ -133,6 +133,24 @@ TEST_F(RecoveryTest, ADeviceThatComesBackEndsTheWaitAtOnce) {
             events.end());
 }
 
+// Without time sentences no record is ever completed; a file that took the
+// receiver's positions still shows the port worked: the next recovery is
+// immediate again instead of waiting ever longer.
+TEST_F(RecoveryTest, DataReceivedWithoutTimeSentencesAlsoResetsTheBackOff) {
+  h.serial.fail(failure::kDeviceIoError);  // into .001 at once
+  h.serial.fail(failure::kDeviceIoError);  // into .002 after 1 s: nothing yet
+  h.serial.lines({kPosition, kPosition, kPosition});
+  h.serial.fail(failure::kDeviceIoError);  // .002 took positions: into .003 at once
+  h.serial.lines({kPosition, kPosition});
+  std::vector<int64_t> slept;
+  h.time.setSleepHook([&](int64_t micros) { slept.push_back(micros); });
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  int64_t total = 0;
+  for (int64_t micros : slept) total += micros;
+  EXPECT_NEAR(total, 1'000'000, 100'000);  // the one wait before .002 only
+}
+
 TEST_F(RecoveryTest, ACompletedRecordMakesTheNextRecoveryImmediateAgain) {
   h.serial.fail(failure::kDeviceIoError);  // into .001 at once
   h.serial.fail(failure::kDeviceIoError);  // into .002 after 1 s: no record since

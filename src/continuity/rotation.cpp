@@ -1,6 +1,8 @@
 #include "continuity/rotation.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "setup/data_file_naming.h"
 
@@ -68,15 +70,19 @@ bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicro
 
 PhaseOutcome rotateDataFile(Recorder& recorder) {
   RecorderState& state = recorder.state;
+  // The file is closed before the number moves on: a close that fails goes
+  // to recovery, which takes the next number itself, so none is skipped.
+  if (recorder.dataFile) {
+    std::unique_ptr<OutputFile> closing = std::move(recorder.dataFile);
+    closing->close();
+  }
   state.naming.fileNumber = state.naming.fileNumber + 1;
   recorder.io.tones.tone(500, 1);
   recorder.io.tones.tone(675, 1);
   recorder.io.tones.tone(800, 1);
-  const std::string closing = state.naming.dataFileName;
+  const std::string closed = state.naming.dataFileName;
   nameNextFile(state.naming);
-  recorder.log.write("rotation", closing + " closed, next " + state.naming.dataFileName);
-  recorder.dataFile->close();
-  recorder.dataFile.reset();
+  recorder.log.write("rotation", closed + " closed, next " + state.naming.dataFileName);
   state.sampling.skipNextTimeWrite = true;
   state.continuity.channelKeptOpen = recorder.io.serial.isOpen();
   return PhaseOutcome::done;

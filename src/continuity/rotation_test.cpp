@@ -98,6 +98,21 @@ TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
 }
 
+// A close that fails at the change goes to recovery, which takes the next
+// number: no file number is skipped.
+TEST_F(RotationTest, ACloseThatFailsAtTheChangeSkipsNoFileNumber) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  fixes(10, 3);  // 10:00:10 to 10:00:50
+  h.serial.then([this] { h.files.failNextClose(failure::kDiskFull); });
+  fixes(70, 3);  // 10:01:10: due
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
+}
+
 // The rule alone, against a clock that runs, is set by time records, jumps
 // and goes back. Each step moves the clock and the real time on by the given
 // seconds and says whether the file is then due; the interval begins at 10:05:00.

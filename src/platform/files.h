@@ -22,6 +22,8 @@ class OutputFile {
   // Closes the file and removes it when not one byte was ever written to it
   // and its name still names it; true when it was removed. Never raises.
   virtual bool discardIfUnwritten() = 0;
+  // Whether any byte has been written to it since it was created.
+  virtual bool anyWritten() const = 0;
 };
 
 // A file open for reading, taken a piece at a time so that a file of any size

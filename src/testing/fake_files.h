@@ -43,6 +43,7 @@ class FakeOutputFile : public OutputFile {
   void sync() override;
   void close() override;
   bool discardIfUnwritten() override;
+  bool anyWritten() const override { return !record_->written().empty(); }
 
   const FakeFileRecord& record() const { return *record_; }
 

@@ -39,6 +39,10 @@ first=$(pair_run STREAM.000 "$WORK/pairs") || fail "STREAM.000 is not consecutiv
 [ "${first%% *}" -le 2 ] || fail "STREAM.000 starts at pair ${first%% *}"
 resumed=$(pair_run "${last##*/}" "$WORK/pairs")
 ((${resumed%% *} > ${first##* })) || fail "records before the cut came again after it"
+# What the reconnection cost: the pairs between the last record before the cut and the first
+# after it (the cut line itself and the sentence the reopened port starts inside are lost).
+lost=$((${resumed%% *} - ${first##* } - 1))
+((lost <= 2)) || fail "$lost pairs lost while reconnecting"
 # The log is over; with the server gone the program is in a recovery wait, which Ctrl+Z ends.
 kill "${SIM_PIDS[-1]}"
 end_with_ctrl_z
@@ -56,4 +60,4 @@ left=("$WORK"/NOWHERE.*)
 [ -e "${left[0]}" ] && fail "failed attempts left files: ${left[*]}"
 send_keys C-z
 [ "$(wait_for_exit 10)" = 0 ] || fail "exit status after Ctrl+Z in the recovery wait"
-echo "ok"
+echo "ok ($lost pairs lost while reconnecting)"

@@ -61,6 +61,8 @@ class DiskFile : public OutputFile {
     }
   }
 
+  bool anyWritten() const override { return everWritten_; }
+
   bool discardIfUnwritten() override {
     if (fd_ < 0) return false;
     struct stat open, named;
