@@ -48,7 +48,7 @@ STARTED=$(date +%s.%N)
 start_segment
 run_fixlog
 answer_questions 1 soak N ""
-wait_for_lines SOAK.000 2 15
+wait_for_path "$WORK/SOAK.002" 20 # recording, and rotating
 pid=$(fixlog_pid)
 usage() { echo "$(find /proc/"$pid"/fd -mindepth 1 | wc -l) $(awk '/^Threads/ { print $2 }' /proc/"$pid"/status)"; }
 rss() { awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status; }
@@ -87,8 +87,10 @@ status=$(wait_for_exit 10)
 files=$(find "$WORK" -maxdepth 1 -name 'SOAK.*' -printf '%f\n' | sort -t. -k2,2n)
 grep -q '~' <<<"$files" && fail "a data file was kept as a backup: something was written over"
 : >"$WORK/ledger"
+last_file=$(tail -1 <<<"$files")
 while read -r file; do
-  [ -s "$WORK/$file" ] || fail "empty data file $file"
+  # The last file may have just begun when Ctrl+Z came.
+  [ -s "$WORK/$file" ] || [ "$file" = "$last_file" ] || fail "empty data file $file"
   records "$file" | sed 's/^partial://; s/:.*//' | tr ' ' '\n' | sed -n 's/^P//p' >>"$WORK/ledger"
 done <<<"$files"
 awk 'NR > 1 && $1 <= prev { print "fix " $1 " after " prev; bad = 1 } { prev = $1 } END { exit bad }' \
