@@ -9,6 +9,8 @@
 #include "acquisition/sentence_intake.h"
 #include "acquisition/time_record.h"
 #include "acquisition/time_sentence.h"
+#include "continuity/recovery.h"
+#include "continuity/rotation.h"
 #include "operator/keyboard_commands.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
@@ -24,10 +26,6 @@ namespace {
 // The count restarts from 0: a record is then a sampled position followed by
 // the next time sentence, whichever comes first from the receiver.
 constexpr float kCountRestart = 0;
-
-float clockMinute(const std::string& clockText) {
-  return toSingle(parseNumber(text::mid(clockText, 4, 2)));
-}
 
 // After this long without a line the receiver counts as silent.
 constexpr int64_t kSilentAfterMicros = 5 * kMicrosPerSecond;
@@ -101,29 +99,30 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   if (!state.keys.serialReopened) state.sampling.lineOpen = false;
   state.sampling.lastLineMicros = state.sampling.lastSentenceMicros =
       recorder.io.time.monotonicMicros();
-  while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                 recorder.io.time, nextClockChange(recorder),
-                                 !state.tag.pending && !state.keys.terminateRequested)) {
-    showClock(recorder, recorder.io.clock.timeText());
-    watchSilence(recorder);
-    switch (pollWaitingKeys(recorder)) {
-      case KeyPollOutcome::restartLoop:
-        return PhaseOutcome::restart;
-      case KeyPollOutcome::terminate:
-        return PhaseOutcome::terminate;
-      case KeyPollOutcome::continueLoop:
-        break;
+  // A port opened afresh starts inside a line; one kept open across a rotation
+  // does not, and its next line is a sentence like any other.
+  if (state.continuity.channelKeptOpen) {
+    state.continuity.channelKeptOpen = false;
+  } else {
+    while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
+                                   recorder.io.time, nextClockChange(recorder),
+                                   !state.tag.pending && !state.keys.terminateRequested)) {
+      showClock(recorder, recorder.io.clock.timeText());
+      watchSilence(recorder);
+      switch (pollWaitingKeys(recorder)) {
+        case KeyPollOutcome::restartLoop:
+          return PhaseOutcome::restart;
+        case KeyPollOutcome::terminate:
+          return PhaseOutcome::terminate;
+        case KeyPollOutcome::continueLoop:
+          break;
+      }
     }
   }
   if (!state.keys.serialReopened) {
     state.sampling.sentenceCount = kCountRestart;
-    float minute = clockMinute(recorder.io.clock.timeText());
-    state.sampling.rotationMinute = minute + recorder.config.rotationMinutes;
-    if (state.sampling.rotationMinute > 59)
-      state.sampling.rotationMinute = state.sampling.rotationMinute - 60;
-    // A target on the entry minute itself (60 minutes) waits until the clock has
-    // shown another minute, so it rotates once an hour instead of at once.
-    state.sampling.rotationArmed = state.sampling.rotationMinute != minute;
+    startRotationInterval(state.rotation, recorder.io.clock.nowMicros(),
+                          recorder.io.time.monotonicMicros(), state.sampling.firstTimeRecordDone);
     state.sampling.awaitingFirstRecord = true;
     state.position.fixUtcTime.clear();  // a new file has no line in progress
   } else {
@@ -132,17 +131,6 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   state.sampling.warmupCount = 1;
   cancelAveraging(recorder);
   return std::nullopt;
-}
-
-bool rotationDue(Recorder& recorder, const std::string& clockText) {
-  RecorderState& state = recorder.state;
-  if (recorder.config.rotationMinutes == 0) return false;  // 0 means never
-  float minute = clockMinute(clockText);
-  if (minute != state.sampling.rotationMinute) {
-    state.sampling.rotationArmed = true;
-    return false;
-  }
-  return state.sampling.rotationArmed;
 }
 
 bool sampled(const SamplingState& sampling, float sampleInterval) {
@@ -156,7 +144,10 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
 
   const std::string clockText = recorder.io.clock.timeText();
   showClock(recorder, clockText);
-  if (rotationDue(recorder, clockText)) return PhaseOutcome::rotationDue;
+  if (rotationDue(state.rotation, recorder.config.rotationMinutes, recorder.io.clock.nowMicros(),
+                  recorder.io.time.monotonicMicros(), state.sampling.firstTimeRecordDone)) {
+    return PhaseOutcome::rotationDue;
+  }
 
   switch (pollWaitingKeys(recorder)) {
     case KeyPollOutcome::restartLoop:
@@ -288,7 +279,7 @@ void completeRecord(Recorder& recorder) {
   }
   finishQualityRow(recorder, linesBefore, tagWritten);
   state.sampling.awaitingFirstRecord = false;
-  state.continuity.recoveriesWithoutRecord = 0;
+  noteRecordingBack(recorder);
 
   if (recorder.config.soundOn == "Y") recorder.io.tones.tone(500, 1);
   if (state.continuity.dataErrorSeen) {

@@ -119,18 +119,25 @@ void readSettingItems(ConfigReader& reader, RecorderConfig& config) {
   config.serialSpeed = toSingle(parseNumber(reader.readItem()));  // 9
   reader.readItem();                                              // 10
   config.serialOpenSpec = config.serialPort + ":" + numberText(config.serialSpeed) + ",N,8,1,ASC";
-  config.intervalMode = toSingle(parseNumber(reader.readItem()));     // 11
-  reader.readItem();                                                  // 12
-  config.rotationMinutes = toSingle(parseNumber(reader.readItem()));  // 13
-  reader.readItem();                                                  // 14
-  config.autoRecover = reader.readItem();                             // 15
-  reader.readItem();                                                  // 16
-  config.soundOn = reader.readItem();                                 // 17
-  reader.readItem();                                                  // 18
-  config.nmeaMode = reader.readItem();                                // 19
-  reader.readItem();                                                  // 20
-  config.hourOffset = reader.readItem();                              // 21
-  reader.readItem();                                                  // 22
+  config.intervalMode = toSingle(parseNumber(reader.readItem()));  // 11
+  reader.readItem();                                               // 12
+  const std::string rotationText = reader.readItem();              // 13
+  config.rotationMinutes = toSingle(parseNumber(rotationText));
+  // Outside 0 to 60 a target minute is never reached, or comes at once.
+  if (!(config.rotationMinutes >= 0 && config.rotationMinutes <= 60)) {
+    throw OperationError(failure::kIllegalFunctionCall, "FIXLOG.CFG item 13",
+                         "FIXLOG.CFG item 13, the minutes between data files, is \"" +
+                             rotationText + "\": it must be 0 (never) to 60");
+  }
+  reader.readItem();                       // 14
+  config.autoRecover = reader.readItem();  // 15
+  reader.readItem();                       // 16
+  config.soundOn = reader.readItem();      // 17
+  reader.readItem();                       // 18
+  config.nmeaMode = reader.readItem();     // 19
+  reader.readItem();                       // 20
+  config.hourOffset = reader.readItem();   // 21
+  reader.readItem();                       // 22
 }
 
 }  // namespace fixlog

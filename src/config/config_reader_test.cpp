@@ -276,5 +276,24 @@ TEST(ConfigFile, NumberBeyondDoubleRangeFails) {
   EXPECT_EQ(load(crlfFile(withLine(21, "1E400"))).hourOffset, "1E400");
 }
 
+// Minutes between data files outside 0 to 60 would never reach their target
+// minute or reach it at once: refused, naming the item and its value.
+TEST(ConfigFile, RotationMinutesOutsideZeroToSixtyAreRefused) {
+  for (const char* accepted : {"0", "1", "59", "60", "1.5"}) {
+    EXPECT_NO_THROW(load(crlfFile(withLine(13, accepted)))) << accepted;
+  }
+  for (const char* refused : {"90", "61", "-1", "-0.5", "120"}) {
+    try {
+      load(crlfFile(withLine(13, refused)));
+      ADD_FAILURE() << refused << " was accepted";
+    } catch (const OperationError& e) {
+      EXPECT_EQ(e.message(), "Illegal function call") << refused;
+      EXPECT_EQ(e.detail(),
+                std::string("FIXLOG.CFG item 13, the minutes between data files, is \"") + refused +
+                    "\": it must be 0 (never) to 60");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fixlog

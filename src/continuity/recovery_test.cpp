@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control/program.h"
 #include "platform/keys.h"
+#include "recorder/notice_line.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -96,12 +99,56 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   });
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(h.recorder.state.naming.fileNumber, 4);
-  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  // Each failed attempt's file, never written, is gone: the outage leaves
+  // no empty files, and the numbers it used are skipped.
+  ASSERT_EQ(h.files.opened().size(), 4u);
+  EXPECT_EQ(h.files.opened().back()->name, "SURVEY.003");
+  EXPECT_EQ(h.files.names(), std::vector<std::string>{});
   EXPECT_FALSE(h.files.exists("SURVEY.004"));  // ^Z during the wait ended it
   ASSERT_EQ(attempts.size(), 3u);
   EXPECT_NEAR(attempts[1] - attempts[0], 1'000'000, 100'000);
   EXPECT_NEAR(attempts[2] - attempts[1], 2'000'000, 100'000);
   EXPECT_EQ(h.row(16), " Attempting data recovery in 4 s...");
+}
+
+// While the device is gone the wait looks for it every quarter second and
+// ends as soon as it is back, however long the back-off has grown.
+TEST_F(RecoveryTest, ADeviceThatComesBackEndsTheWaitAtOnce) {
+  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable, failure::kDeviceUnavailable});
+  const int64_t start = h.time.monotonicMicros();
+  // Gone until 20.1 s after the start, with the wait grown to 16 s.
+  h.serial.present = [&] { return h.time.monotonicMicros() - start >= 20'100'000; };
+  h.serial.lines({kPosition, kPosition, zdaAt("184501")});
+  run();
+  ASSERT_EQ(h.serial.opens.size(), 7u);
+  EXPECT_TRUE(h.files.exists("SURVEY.006"));
+  // Attempts at 0, 0, 1, 3, 7, 15 s; the next wait (16 s, to 31 s) ends within
+  // a look of the device's return.
+  EXPECT_LT(h.time.monotonicMicros() - start, 20'100'000 + 500'000);
+  EXPECT_GE(h.serial.presenceLooks, 2);
+  const auto events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "wait the device is back: trying at once"),
+            events.end());
+}
+
+// Without time sentences no record is ever completed; a file that took the
+// receiver's positions still shows the port worked: the next recovery is
+// immediate again instead of waiting ever longer.
+TEST_F(RecoveryTest, DataReceivedWithoutTimeSentencesAlsoResetsTheBackOff) {
+  h.serial.fail(failure::kDeviceIoError);  // into .001 at once
+  h.serial.fail(failure::kDeviceIoError);  // into .002 after 1 s: nothing yet
+  h.serial.lines({kPosition, kPosition, kPosition});
+  h.serial.fail(failure::kDeviceIoError);  // .002 took positions: into .003 at once
+  h.serial.lines({kPosition, kPosition});
+  std::vector<int64_t> slept;
+  h.time.setSleepHook([&](int64_t micros) { slept.push_back(micros); });
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  int64_t total = 0;
+  for (int64_t micros : slept) total += micros;
+  EXPECT_NEAR(total, 1'000'000, 100'000);  // the one wait before .002 only
 }
 
 TEST_F(RecoveryTest, ACompletedRecordMakesTheNextRecoveryImmediateAgain) {
@@ -138,6 +185,74 @@ TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
   EXPECT_EQ(h.clock.timeText(), "07:45:01");  // a refused time leaves the clock
+}
+
+// An error at the loop's entry just after ^X: the next file starts its own
+// rotation interval instead of keeping the old file's target.
+TEST_F(RecoveryTest, AnErrorJustAfterCtrlXGivesTheNextFileItsOwnRotationInterval) {
+  h.recorder.config.rotationMinutes = 2;  // first file from 10:00: due at 10:02
+  h.recorder.config.soundOn = "N";
+  h.serial.lines({kPosition, kPosition, zdaAt("180030"), kPosition});
+  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlX)); });
+  h.serial.line(zdaAt("180110"));
+  h.serial.fail(failure::kDeviceIoError);  // the entry read after ^X
+  // SURVEY.001 begins at 10:01:10: its target is 10:03, not 10:02.
+  h.serial.lines({kPosition, kPosition, zdaAt("180130"), kPosition, zdaAt("180210"), kPosition,
+                  zdaAt("180230")});
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  // After the entry line, every fix recorded.
+  EXPECT_EQ(h.files.contents("SURVEY.001"),
+            kGroup + "100130\r\n" + kGroup + "100210\r\n" + kGroup + "100230\r\n");
+}
+
+TEST(DeviceErrorCause, SaysWhyInTheOperatorsWords) {
+  RecorderHarness h;
+  h.recorder.devices.com1 = "/dev/ttyUSB0";
+  h.recorder.devices.com2 = "tcp://10.0.0.5:10110";
+  const struct {
+    OperationError failure;
+    const char* cause;
+  } cases[] = {
+      {{"Device unavailable", "open COM1", "COM1 is /dev/ttyUSB0: No such file or directory"},
+       "COM1 is /dev/ttyUSB0: no such device (unplugged?)"},
+      {{"Permission denied", "open COM1", "COM1 is /dev/ttyUSB0: Permission denied"},
+       "permission denied: add the user to the dialout group"},
+      {{"File already open", "open COM1", "COM1 is /dev/ttyUSB0: Device or resource busy"},
+       "in use by another program"},
+      {{"Device unavailable", "open COM2", "tcp://10.0.0.5:10110: connection refused"},
+       "tcp://10.0.0.5:10110: connection refused"},
+      {{"Permission denied", "create SURVEY.001", "SURVEY.001: Permission denied"},
+       "cannot write in this directory"},
+      {{"Disk full", "write SURVEY.001", "SURVEY.001: File too large"}, "the disk is full"},
+      {{"Device I/O error", "read COM1", "the device hung up or was unplugged"},
+       "COM1 is /dev/ttyUSB0: the device hung up or was unplugged"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(deviceErrorCause(h.recorder, c.failure), c.cause) << c.failure.detail();
+  }
+}
+
+// Row 17 gives the cause while the attempts go on; once a record is written
+// again it goes, and the log says how long the outage lasted.
+TEST_F(RecoveryTest, TheCauseStaysOnRow17UntilRecordingIsBack) {
+  h.recorder.devices.com1 = "/dev/ttyUSB0";
+  h.serial.lines({kPosition, kPosition, zdaAt("184501")});
+  h.serial.fail(failure::kDeviceIoError, "read COM1", "the device hung up or was unplugged");
+  std::string shown;
+  h.serial.then([&] {
+    shown = h.row(17);
+    h.time.advance(7'000'000);
+  });
+  h.serial.lines({kPosition, kPosition, zdaAt("184510"), kPosition});
+  run();
+  EXPECT_EQ(shown, "COM1 is /dev/ttyUSB0: the device hung up or was unplugged");
+  EXPECT_FALSE(noticeRaised(h.recorder, Notice::deviceErrorCause));
+  const auto events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "back recording again in SURVEY.001 after an outage of 7 s"),
+            events.end());
 }
 
 TEST_F(RecoveryTest, DeferredTerminationSurvivesRecoveryAndEndsAfterSetUp) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
   if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr)) return *status;
   // Before any thread starts, so the signals reach only the signal thread.
   blockProgramSignals();
+  // A file-size limit reached is a full disk (the write fails with EFBIG and
+  // recovery goes on), never the end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Before the keyboard goes raw: however the program ends from here on, the
   // terminal is put back.
   std::atexit([] { restoreTerminal(); });

@@ -31,6 +31,12 @@ class Channel {
   // Releases the port whatever state it is in, without waiting; never raises.
   virtual void release() = 0;
   virtual bool isOpen() const = 0;
+  // Whether the device the open text names is there to be opened (see
+  // SerialDevice::present); true where the channel cannot tell.
+  virtual bool devicePresent(std::string_view openText) {
+    (void)openText;
+    return true;
+  }
 };
 
 }  // namespace fixlog

@@ -18,6 +18,8 @@ class MemoryFile : public OutputFile {
   }
   void sync() override { synced = content.size(); }
   void close() override {}
+  bool discardIfUnwritten() override { return false; }
+  bool anyWritten() const override { return !content.empty(); }
 
   std::string content;
   size_t synced = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace fixlog {
 
@@ -18,6 +19,11 @@ class OutputFile {
   // Releases the file; idempotent. Raises only when the final flush fails, and
   // releases the file anyway.
   virtual void close() = 0;
+  // Closes the file and removes it when not one byte was ever written to it
+  // and its name still names it; true when it was removed. Never raises.
+  virtual bool discardIfUnwritten() = 0;
+  // Whether any byte has been written to it since it was created.
+  virtual bool anyWritten() const = 0;
 };
 
 // A file open for reading, taken a piece at a time so that a file of any size
@@ -54,8 +60,18 @@ class FileSystem {
   // A file of the working directory for reading from its start; only a
   // regular file opens. Raises as readWhole does.
   virtual std::unique_ptr<InputFile> openForReading(const std::string& name) = 0;
-  // Creates the file, or empties it when it exists, for writing from its start.
+  // Creates the file new for writing; a name already taken (a link included)
+  // is refused with "File already open", so nothing is ever emptied.
   virtual std::unique_ptr<OutputFile> create(const std::string& name) = 0;
+  // Whether anything but a directory has the name: a file, a link (dangling
+  // or not), a FIFO, a device.
+  virtual bool exists(const std::string& name) const = 0;
+  // Gives `from` the name `to`, which must be free; a link is renamed itself,
+  // never what it points at.
+  virtual void rename(const std::string& from, const std::string& to) = 0;
+  // The names in the directory of `name` (the working directory for a bare
+  // name), each with that directory's prefix as `name` has it.
+  virtual std::vector<std::string> namesBeside(const std::string& name) const = 0;
 };
 
 }  // namespace fixlog

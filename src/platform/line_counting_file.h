@@ -23,6 +23,8 @@ class LineCountingFile : public OutputFile {
   }
   void sync() override { file_->sync(); }
   void close() override { file_->close(); }
+  bool discardIfUnwritten() override { return file_->discardIfUnwritten(); }
+  bool anyWritten() const override { return file_->anyWritten(); }
 
  private:
   std::unique_ptr<OutputFile> file_;

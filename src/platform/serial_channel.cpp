@@ -61,6 +61,14 @@ bool SerialChannel::waitFor(Ready ready, long timeoutMs) {
   }
 }
 
+bool SerialChannel::devicePresent(std::string_view openText) {
+  try {
+    return device_.present(parseOpenText(openText).port);
+  } catch (const OperationError&) {
+    return true;  // a text that cannot open fails as it is, present or not
+  }
+}
+
 void SerialChannel::open(std::string_view openText) {
   const SerialSettings s = parseOpenText(openText);
   if (open_) throw OperationError(failure::kFileAlreadyOpen);

@@ -35,6 +35,7 @@ class SerialChannel : public Channel {
   void close() override;
   void release() override;
   bool isOpen() const override { return open_; }
+  bool devicePresent(std::string_view openText) override;
 
   // The settings of the last open text that parsed.
   const SerialSettings& settings() const { return settings_; }

@@ -58,6 +58,12 @@ class SerialDevice {
     moved = receive();
     return 0;
   }
+  // Whether the port's device is there to be opened: its node exists, or its
+  // server takes a connection (one short attempt). Never raises.
+  virtual bool present(int port) {
+    (void)port;
+    return true;
+  }
 };
 
 }  // namespace fixlog

@@ -116,6 +116,10 @@ std::string failureExplanation(const Recorder& recorder, const OperationError& f
   if (!failure.detail().empty()) {
     if (port.empty() || failure.detail().rfind(port + " is ", 0) == 0) return failure.detail();
     const std::string& path = port == "COM1" ? recorder.devices.com1 : recorder.devices.com2;
+    // A network port names its URL in the detail already.
+    if (!path.empty() && failure.detail().rfind(path + ": ", 0) == 0) {
+      return port + " is " + failure.detail();
+    }
     return port + " is " + path + ": " + failure.detail();
   }
   if (!failure.operation().empty()) return failure.operation() + ": " + failure.message();
@@ -158,6 +162,7 @@ std::string badConfigReason(const OperationError& failure, const std::string* by
     return "FIXLOG.CFG holds " + std::to_string(scan.items) +
            " items, 22 are needed (does a quoted value run over several lines?)";
   }
+  if (!failure.detail().empty()) return failure.detail();  // a value out of range
   return "FIXLOG.CFG: " + failure.message();
 }
 

@@ -63,12 +63,14 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "device-error \"Device I/O error\" in read COM1: COM1 is /dev/ttyUSB0: the device "
                 "hung up or was unplugged; next file SURVEY.001",
                 "file opened SURVEY.001",
+                // The fake time stands still: the outage took no time.
+                "back recording again in SURVEY.001 after an outage of 0 s",
                 "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.
-  ASSERT_EQ(h.logSink.lines.size(), 11u);
+  ASSERT_EQ(h.logSink.lines.size(), 12u);
   EXPECT_EQ(h.logSink.lines[0].substr(0, 34), "1995-12-21T10:00:00.000Z 10:00:00 ");
   // The three keys of the tag are taken by one pass: it goes with the next record.
   EXPECT_EQ(h.logSink.lines[2].substr(25, 9), "10:00:20 ");
@@ -149,13 +151,15 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
   const Events expected = {
       "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
       "next file SURVEY.001",
+      "file removed SURVEY.000: nothing was written to it",
       "file opened SURVEY.001",
       "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
       "next file SURVEY.002",
+      "file removed SURVEY.001: nothing was written to it",
       "wait 1 s before the next attempt",
       "file opened SURVEY.002",
   };
-  EXPECT_EQ(Events(events.begin() + 2, events.begin() + 7), expected);
+  EXPECT_EQ(Events(events.begin() + 2, events.begin() + 9), expected);
 }
 
 TEST(EventLogOfARun, ExplanationsNameTheDeviceAndTheSentence) {

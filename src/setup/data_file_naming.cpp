@@ -1,7 +1,10 @@
 #include "setup/data_file_naming.h"
 
+#include <algorithm>
+
 #include "platform/line_counting_file.h"
 #include "platform/number_format.h"
+#include "recorder/notice_line.h"
 #include "setup/quality_file.h"
 #include "state/operation_error.h"
 #include "state/text_ops.h"
@@ -52,11 +55,47 @@ void nameNextFile(FileNaming& naming) {
   name = base + "." + extensionText(naming.fileNumber);
 }
 
+std::string backupName(const FileSystem& files, const std::string& name) {
+  const std::string prefix = name + ".~";
+  long highest = 0;
+  for (const std::string& other : files.namesBeside(name)) {
+    if (other.size() <= prefix.size() + 1 || other.compare(0, prefix.size(), prefix) != 0 ||
+        other.back() != '~') {
+      continue;
+    }
+    const std::string digits = other.substr(prefix.size(), other.size() - prefix.size() - 1);
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    highest = std::max(highest, std::stol(digits));
+  }
+  return prefix + std::to_string(highest + 1) + "~";
+}
+
 void openDataFile(Recorder& recorder, const std::string& name) {
   recorder.dataFile.reset();
+  FileSystem& files = recorder.io.files;
+  // An earlier survey under this name (the same answer again, an automatic
+  // name within the same ten minutes) is kept, never emptied; its quality
+  // file goes with it.
+  if (files.exists(name)) {
+    const std::string backup = backupName(files, name);
+    files.rename(name, backup);
+    recorder.log.write("backup", name + " existed: kept as " + backup);
+    raiseNotice(recorder, Notice::keptBackup, name + " existed: kept as " + backup);
+  } else {
+    clearNotice(recorder, Notice::keptBackup);
+  }
+  const std::string quality = qualityFileName(name);
+  if (files.exists(quality)) {
+    const std::string backup = backupName(files, quality);
+    files.rename(quality, backup);
+    recorder.log.write("backup", quality + " existed: kept as " + backup);
+  }
   recorder.state.quality.dataFileLines = 0;
-  recorder.dataFile = std::make_unique<LineCountingFile>(recorder.io.files.create(name),
-                                                         recorder.state.quality.dataFileLines);
+  recorder.dataFile =
+      std::make_unique<LineCountingFile>(files.create(name), recorder.state.quality.dataFileLines);
   recorder.log.write("file", "opened " + name);
   openQualityFile(recorder, name);
 }
@@ -67,6 +106,17 @@ void closeDataFileQuietly(Recorder& recorder) {
   try {
     recorder.dataFile->close();
   } catch (const OperationError&) {
+  }
+  recorder.dataFile.reset();
+}
+
+void closeDataFileAfterFailure(Recorder& recorder, const std::string& name) {
+  if (!recorder.dataFile) return;
+  if (recorder.dataFile->discardIfUnwritten()) {
+    recorder.log.write("file", "removed " + name + ": nothing was written to it");
+    discardUnwrittenQualityFile(recorder);
+  } else {
+    closeQualityFile(recorder);
   }
   recorder.dataFile.reset();
 }

@@ -16,10 +16,19 @@ std::string makeAutomaticName(Clock& clock);
 std::string extensionText(float fileNumber);
 // Gives `dataFileName` the extension of the current `fileNumber`.
 void nameNextFile(FileNaming& naming);
-// Creates (or empties) the named file as the data file.
+// The next free GNU-style numbered backup of `name`: NAME.~N~, N one above
+// the highest kept so far.
+std::string backupName(const FileSystem& files, const std::string& name);
+// Creates the named file new as the data file. A file already there under
+// that name is first kept as its numbered backup, which the log and row 17 say.
+// Every data file is opened here and nowhere else.
 void openDataFile(Recorder& recorder, const std::string& name);
 // Closes the data file, swallowing a failure of its final flush: used where
 // the program must go on regardless (recovery, the end of the program).
 void closeDataFileQuietly(Recorder& recorder);
+// Closes the data file a failure ended; one that never received a byte (an
+// attempt whose port did not open, a disk full from the start) is removed, so
+// an outage leaves no empty files. `name` is the file's, for the log.
+void closeDataFileAfterFailure(Recorder& recorder, const std::string& name);
 
 }  // namespace fixlog

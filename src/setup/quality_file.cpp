@@ -34,6 +34,13 @@ void giveUp(Recorder& recorder, const OperationError& failure) {
                                     "; no more quality rows for this data file");
 }
 
+// The header row, written before the file's first row.
+void writeHeaderIfPending(Recorder& recorder) {
+  if (!recorder.qualityFile || !recorder.state.quality.headerPending) return;
+  recorder.state.quality.headerPending = false;
+  writeText(*recorder.qualityFile, kQualityHeader, false);
+}
+
 // A row still waiting for the rest of its epoch goes as it stands.
 void writePendingRow(Recorder& recorder) {
   FixQualityState& quality = recorder.state.quality;
@@ -51,7 +58,7 @@ void openQualityFile(Recorder& recorder, const std::string& dataFileName) {
   recorder.state.quality.fileName = qualityFileName(dataFileName);
   try {
     recorder.qualityFile = recorder.io.files.create(recorder.state.quality.fileName);
-    writeText(*recorder.qualityFile, kQualityHeader, false);
+    recorder.state.quality.headerPending = true;
   } catch (const OperationError& failure) {
     giveUp(recorder, failure);
   }
@@ -65,6 +72,7 @@ void writeQualityRow(Recorder& recorder, const QualityRow& row) {
     line += csvField(row[i]);
   }
   try {
+    writeHeaderIfPending(recorder);
     writeText(*recorder.qualityFile, line, false);
   } catch (const OperationError& failure) {
     giveUp(recorder, failure);
@@ -74,11 +82,34 @@ void writeQualityRow(Recorder& recorder, const QualityRow& row) {
 void closeQualityFile(Recorder& recorder) {
   writePendingRow(recorder);
   if (!recorder.qualityFile) return;
+  try {
+    writeHeaderIfPending(recorder);
+  } catch (const OperationError& failure) {
+    giveUp(recorder, failure);
+    return;
+  }
   std::unique_ptr<OutputFile> file = std::move(recorder.qualityFile);
   try {
     file->close();
   } catch (const OperationError& failure) {
     recorder.log.write("quality", recorder.state.quality.fileName + ": " + failure.what());
+  }
+}
+
+void discardUnwrittenQualityFile(Recorder& recorder) {
+  recorder.state.quality.rowPending = false;
+  if (!recorder.qualityFile) return;
+  std::unique_ptr<OutputFile> file = std::move(recorder.qualityFile);
+  if (!recorder.state.quality.headerPending) {
+    try {
+      file->close();
+    } catch (const OperationError&) {
+    }
+    return;
+  }
+  if (file->discardIfUnwritten()) {
+    recorder.log.write(
+        "file", "removed " + recorder.state.quality.fileName + ": nothing was written to it");
   }
 }
 

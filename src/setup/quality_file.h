@@ -32,6 +32,9 @@ void openQualityFile(Recorder& recorder, const std::string& dataFileName);
 void writeQualityRow(Recorder& recorder, const QualityRow& row);
 // Closes the quality file.
 void closeQualityFile(Recorder& recorder);
+// After its data file was removed unwritten: removes a quality file that holds
+// nothing yet either, else closes it.
+void discardUnwrittenQualityFile(Recorder& recorder);
 // The data file is the record: a quality file that cannot be created, written
 // or closed raises nothing. It is given up for the rest of its data file,
 // the event log says why, and recording goes on.

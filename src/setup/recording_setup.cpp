@@ -43,7 +43,7 @@ void showDataFileName(Recorder& recorder) {
 }
 
 void runResumedForm(Recorder& recorder) {
-  closeSerialPort(recorder);
+  if (!recorder.state.continuity.channelKeptOpen) closeSerialPort(recorder);
   closeDataFileQuietly(recorder);
   openDataFile(recorder, recorder.state.naming.dataFileName);
   showDataFileName(recorder);

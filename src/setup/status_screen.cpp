@@ -99,7 +99,8 @@ void drawStatusScreen(Recorder& recorder) {
   console.locate(kTagMessageLabel.row, kTagMessageLabel.column);
   console.print("Tag message: ");
 
-  recorder.io.serial.open(config.serialOpenText());
+  // After a rotation the port is still open: the receiver's stream goes on.
+  if (!recorder.state.continuity.channelKeptOpen) recorder.io.serial.open(config.serialOpenText());
   showSerialSettings(recorder);
   redrawNotices(recorder);
 }

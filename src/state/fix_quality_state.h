@@ -91,6 +91,9 @@ struct FixQualityState {
   std::string recordDate, recordTime;
   // The quality file's name, for the event log.
   std::string fileName;
+  // Its header row goes with its first row (or at its close), so a file that
+  // a failed attempt made and never wrote can go with its data file.
+  bool headerPending = false;
   // Lines the current data file has ended: the row's line number.
   uint64_t dataFileLines = 0;
   // A row waits for the rest of its epoch (a GST after the time sentence)

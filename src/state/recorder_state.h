@@ -52,16 +52,12 @@ struct TimeSentenceWatch {
 // record in the same folder).
 struct SamplingState {
   float sentenceCount = 0;
-  float rotationMinute = 0;
   bool awaitingFirstRecord = false;
   float warmupCount = 0;
   bool firstTimeRecordDone = false;
   // Also set by rotation (continuity): the record in progress when the file
   // changed writes no time field into the next file.
   bool skipNextTimeWrite = false;
-  // Set once the rotation target has been away from the entry minute, so a
-  // target equal to the entry minute waits a full hour instead of firing at once.
-  bool rotationArmed = false;
   // A position group has been written since the data file's last line end:
   // a record is half written. Also cleared by the pause's line end (operator).
   bool lineOpen = false;
@@ -71,6 +67,21 @@ struct SamplingState {
   int64_t lastSentenceMicros = 0;
   // The no-data notice is up; its silence began at lastLineMicros.
   bool silenceShown = false;
+};
+
+// How far the clock has come since the data file's interval began
+// (continuity/rotation). Started by the loop's entry (acquisition) except
+// after ^X; read and moved on by the rotation check.
+struct RotationWatch {
+  // Clock progress since the start of the minute the interval began in.
+  int64_t progressMicros = 0;
+  // The clock and the monotonic time as the last check saw them.
+  int64_t lastClockMicros = 0;
+  int64_t lastMonotonicMicros = 0;
+  // When the interval began, and whether the clock was on the receiver's
+  // time then (a time record had set it).
+  int64_t startMonotonicMicros = 0;
+  bool onReceiverTime = false;
 };
 
 // The position record (acquisition/position_record). Held in double precision
@@ -128,6 +139,15 @@ struct ContinuityState {
   // once. Also reset by the loop's record completion (acquisition): a record
   // on disk shows the fault has passed.
   int recoveriesWithoutRecord = 0;
+  // Set by rotation, which changes the data file between two records without
+  // touching the receiver's stream: the resumed set-up then neither closes nor
+  // opens the port, and the loop's entry (acquisition), which clears it, reads
+  // no entry line, since no line was cut. Cleared by recovery, which re-opens.
+  bool channelKeptOpen = false;
+  // From the first failure after a completed record to the next completed
+  // record (monotonic microseconds), for the log's `back`.
+  bool outage = false;
+  int64_t outageSinceMicros = 0;
 };
 
 // Row 17's notices (recorder/notice_line), one slot a kind of notice, in the
@@ -149,6 +169,7 @@ struct RecorderState {
   IntakeState intake;
   TimeSentenceWatch timeWatch;
   SamplingState sampling;
+  RotationWatch rotation;
   PositionState position;
   TimeState time;
   KeyState keys;

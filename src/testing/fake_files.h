@@ -42,6 +42,8 @@ class FakeOutputFile : public OutputFile {
   void write(std::string_view bytes) override;
   void sync() override;
   void close() override;
+  bool discardIfUnwritten() override;
+  bool anyWritten() const override { return !record_->written().empty(); }
 
   const FakeFileRecord& record() const { return *record_; }
 
@@ -73,11 +75,40 @@ class FakeFileSystem : public FileSystem {
     if (auto failure = createFailures_.find(name); failure != createFailures_.end()) {
       throw OperationError(failure->second);
     }
+    if (exists(name)) throw OperationError(failure::kFileAlreadyOpen);
     contents_[name].clear();
     auto record = std::make_shared<FakeFileRecord>();
     record->name = name;
     records_.push_back(record);
     return std::make_unique<FakeOutputFile>(*this, record);
+  }
+
+  bool exists(const std::string& name) const override { return contents_.count(name) != 0; }
+
+  void rename(const std::string& from, const std::string& to) override {
+    if (auto failure = renameFailures_.find(from); failure != renameFailures_.end()) {
+      throw OperationError(failure->second);
+    }
+    if (!exists(from)) throw OperationError(failure::kFileNotFound);
+    if (exists(to)) throw OperationError(failure::kFileAlreadyOpen);
+    contents_[to] = std::move(contents_[from]);
+    contents_.erase(from);
+    // An open file goes on under its new name, as on a real disk.
+    for (auto& record : records_) {
+      if (record->open && record->name == from) record->name = to;
+    }
+  }
+
+  // The whole directory: names carry no paths here.
+  std::vector<std::string> namesBeside(const std::string&) const override { return names(); }
+
+  // Until cleared with std::nullopt, rename(name, ...) raises `message`.
+  void failRename(const std::string& name, std::optional<std::string> message) {
+    if (message) {
+      renameFailures_[name] = *message;
+    } else {
+      renameFailures_.erase(name);
+    }
   }
 
   // Setting up the directory.
@@ -111,7 +142,6 @@ class FakeFileSystem : public FileSystem {
   void failNextSync(std::string message) { syncFailure_ = std::move(message); }
 
   // Reading what happened.
-  bool exists(const std::string& name) const { return contents_.count(name) != 0; }
   // The file's bytes now; "" for a file that does not exist.
   std::string contents(const std::string& name) const {
     auto file = contents_.find(name);
@@ -164,6 +194,7 @@ class FakeFileSystem : public FileSystem {
   std::map<std::string, std::string> contents_;
   std::map<std::string, std::string> createFailures_;
   std::map<std::string, std::string> readFailures_;
+  std::map<std::string, std::string> renameFailures_;
   std::vector<std::shared_ptr<FakeFileRecord>> records_;
   std::optional<size_t> roomLeft_;
   std::optional<std::string> closeFailure_;
@@ -178,6 +209,14 @@ inline void FakeOutputFile::sync() {
 }
 inline void FakeOutputFile::close() {
   files_.close(*record_);
+}
+inline bool FakeOutputFile::discardIfUnwritten() {
+  if (!record_->open) return false;
+  record_->open = false;
+  ++record_->closes;
+  if (!record_->written().empty()) return false;
+  files_.remove(record_->name);
+  return true;
 }
 
 }  // namespace fixlog

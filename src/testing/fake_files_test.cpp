@@ -10,9 +10,11 @@ namespace {
 // The fake stands in for the disk in many tests, so it must fail the way the
 // disk does: a full disk keeps what fitted, a closed file stays released.
 
-TEST(FakeFileSystem, CreateEmptiesAndWritesShowAtOnce) {
+TEST(FakeFileSystem, CreateMakesANewFileAndWritesShowAtOnce) {
   FakeFileSystem files;
-  files.setFile("SURVEY.000", "old contents");
+  files.setFile("OLD.000", "old contents");
+  EXPECT_THROW(files.create("OLD.000"), OperationError);
+  EXPECT_EQ(files.contents("OLD.000"), "old contents");
   auto file = files.create("SURVEY.000");
   EXPECT_EQ(files.contents("SURVEY.000"), "");
   file->write("4823.456 ");

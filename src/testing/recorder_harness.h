@@ -127,6 +127,13 @@ class ScriptedChannel : public Channel {
   }
   void release() override { open_ = false; }
   bool isOpen() const override { return open_; }
+  // Whether the device is there, as the test says (there unless told).
+  std::function<bool()> present;
+  int presenceLooks = 0;
+  bool devicePresent(std::string_view) override {
+    ++presenceLooks;
+    return present ? present() : true;
+  }
 
   std::vector<std::string> opens;
   int closes = 0;

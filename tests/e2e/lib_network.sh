@@ -122,7 +122,8 @@ pair_run() {
 # start_nmea_server PORT LOG CUT: a TCP server on 127.0.0.1:PORT that serves the log's lines,
 # 25 a second, to the first client; after CUT lines it sends half the next one, closes the
 # connection and stops listening for two seconds, then listens again and serves the rest of
-# the log to the next client, and keeps that connection open.
+# the log to each next client until one takes it whole (FIXLOG looks whether the server is
+# back with a connection it closes at once), and keeps that connection open.
 start_nmea_server() {
   python3 -c '
 import socket, sys, time
@@ -144,7 +145,21 @@ def serve(part, then_cut):
     return client
 serve(lines[:cut], True)
 time.sleep(2)
-kept = serve(lines[cut + 1 :], False)
+# Back: every client is served the rest from its start, until one takes it whole (a client
+# that only looks whether the server is there closes at once and is left behind).
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", port))
+server.listen(4)
+while True:
+    client, _ = server.accept()
+    try:
+        for line in lines[cut + 1 :]:
+            client.sendall(line)
+            time.sleep(0.04)
+        break
+    except OSError:
+        client.close()
 time.sleep(600)
 ' "$1" "$2" "$3" >>"$WORK/server.log" 2>&1 &
   SIM_PIDS+=($!)

@@ -37,6 +37,21 @@ grep -q $'\e\[93mTrackwright' <<<"$coloured" || fail "banner line 6 not in colou
 grep -q $'\e\[96mField position logger' <<<"$coloured" || fail "banner line 7 not in colour 11"
 grep -q $'\e\[92mFIXLOG.EXE     Version 3.5' <<<"$coloured" || fail "report not in colour 10"
 
+# Minutes between data files outside 0 to 60: the report after the banner, and the stderr
+# line names the item and its value.
+send_keys "clear" Enter
+rm -f "$WORK/status"
+write_standard_cfg "" 90
+run_fixlog
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "exit status $status for 90 rotation minutes"
+screen=$(screen_text)
+grep -q "^Bad or missing configuration file" <<<"$screen" || fail "no report for 90 minutes"
+# The line wraps, and the screen keeps no blank at the end of a row: compared without blanks.
+tr -d '\n ' <<<"$screen" |
+  grep -qF 'fixlog:FIXLOG.CFGitem13,theminutesbetweendatafiles,is"90":itmustbe0(never)to60' ||
+  fail "no stderr line naming item 13: $screen"
+
 # A wrong FIXLOG.DEV: its own message with the line, status 2, nothing else shown.
 send_keys "clear" Enter
 rm -f "$WORK/status"

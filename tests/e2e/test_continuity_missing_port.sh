@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A port that can never be opened: each attempt starts the next numbered file and fails at
-# the port; the attempts wait 1 s, 2 s, 4 s ... with the keyboard read, and Ctrl+Z ends the
-# program during a wait.
+# the port, and the file it made, never written, is removed again; the attempts wait 1 s,
+# 2 s, 4 s ... with the keyboard read, and Ctrl+Z ends the program during a wait.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
@@ -13,8 +13,7 @@ answer_questions 1 survey N "Run E"
 started=$SECONDS
 
 # The first set-up wrote the header before the port failed; the first recovery is at once.
-wait_for_path "$WORK/SURVEY.003" 15
-wait_for "Attempting data recovery in 4 s\.\.\." 5
+wait_for "Attempting data recovery in 4 s\.\.\." 15
 ((SECONDS - started >= 3)) || fail "attempts 2 and 3 came without waiting 1 s and 2 s"
 [ "$(screen_cells 15 40 3)" = " 4 " ] || fail "file number 4 not at row 15, column 40"
 [ "$(screen_cells 16 1 35)" = " Attempting data recovery in 4 s..." ] ||
@@ -22,7 +21,7 @@ wait_for "Attempting data recovery in 4 s\.\.\." 5
 [ "$(screen_cells 2 27 10)" = SURVEY.003 ] || fail "row 2 does not name SURVEY.003"
 expect_bytes SURVEY.000 'Run E\r\n'
 for n in 1 2 3; do
-  { [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ]; } || fail "SURVEY.00$n not empty"
+  [ -e "$WORK/SURVEY.00$n" ] && fail "the failed attempt left SURVEY.00$n behind"
 done
 
 # Ctrl+Z during the wait ends the program before the next attempt: no SURVEY.004.

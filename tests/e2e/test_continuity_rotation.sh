@@ -54,15 +54,17 @@ target=$(minute_of "$(tail -1 <<<"$first")")
 ((10#$target == (10#$minute + 1) % 60 || 10#$target == (10#$minute + 2) % 60)) ||
   fail "first rotation at minute $target, started at minute $minute"
 
-# The next files: no header; the first time record after a rotation writes no time field,
-# so their first line holds two positions; then one record per fix.
+# The next files: no header; each starts with the fix after the old file's last one; the
+# first time record after a rotation writes no time field, so their first line holds two
+# positions; then one record per fix.
 previous=$(last_fix "$first")
 for file in SURVEY.001 SURVEY.002; do
   recs=$(records "$file")
   expect_first "$file" "$recs" 1
   first_fix=$(head -1 <<<"$recs")
   first_fix=${first_fix%% *}
-  ((${first_fix#P} > previous)) || fail "$file starts at fix ${first_fix#P}, after $previous"
+  # The port stays open across the change: no fix is lost between the files.
+  ((${first_fix#P} == previous + 1)) || fail "$file starts at fix ${first_fix#P}, after $previous"
   expect_steady "$file" "$recs"
   [ "$file" = SURVEY.001 ] || break
   expect_rotated "$file" "$recs"

@@ -16,8 +16,8 @@ write_dev
 make_log "$WORK/fixes.nmea" 0 600
 start_terminal
 
-# 60 minutes: SURVEY.000 runs until the clock (the receiver's) shows the loop's starting
-# minute again, then SURVEY.001 begins.
+# 60 minutes: SURVEY.000 runs until the clock (the receiver's) shows its first minute
+# again, then SURVEY.001 begins.
 write_continuity_cfg 60 Y
 start_replay "$WORK/fixes.nmea"
 run_fixlog
@@ -28,14 +28,17 @@ status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "60 minutes: exit status $status"
 hour=$(records SURVEY.000)
 expect_steady SURVEY.000 "$hour"
-# Fix 60 is the receiver's minute 60 after fix 0 (61 when the minute turned before the loop
-# started).
+# The interval runs on the receiver's clock from the minute of the first time record (fix a
+# of the first line "Pa Pb Tb"): the file ends with the record of fix a + 60, the receiver's
+# minute 60 after it, and holds no record of that minute before.
+first=$(head -1 <<<"$hour")
+first=${first%% *}
 fix=$(last_fix "$hour")
-((fix == 60 || fix == 61)) || fail "60 minutes: SURVEY.000 rotated after fix $fix"
+((fix == ${first#P} + 60)) || fail "60 minutes: SURVEY.000 from fix ${first#P} rotated after fix $fix"
 last=$(minute_of "$fix")
 while read -r rec; do
   (($(minute_of "$rec") == last)) && fail "60 minutes: [$rec] already in minute $last"
-done < <(sed '$d' <<<"$hour")
+done < <(sed '1d;$d' <<<"$hour")
 [ -e "$WORK/SURVEY.002" ] && fail "60 minutes: rotated again at once"
 unplug
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The receiver's cable is pulled while recording and plugged in again: the program moves on
 # to the next numbered file at once, then retries with growing waits while the device is
-# gone, and records again in a new file once it is back, with the data-error warning.
+# gone (each attempt's file, never written, removed again), and records again in a new file
+# once it is back, with the data-error warning.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
@@ -19,8 +20,7 @@ unplug
 unplugged=$SECONDS
 
 # The first recovery is immediate; each further one waits 1 s, 2 s, 4 s ... first.
-wait_for_path "$WORK/SURVEY.003" 15
-wait_for "Attempting data recovery in 4 s\.\.\." 5
+wait_for "Attempting data recovery in 4 s\.\.\." 15
 (($(terminal_count "A device timeout or similar error has occurred\.") >= 3)) ||
   fail "the notice was not shown once per recovery"
 # The screen shows only what is drawn last, so the earlier recovery lines are looked for in
@@ -36,7 +36,16 @@ done
 send_text "Q"
 
 start_replay "$WORK/after.nmea"
+replugged=$SECONDS
 wait_for " \*\*\* Warning: Data Error \*\*\*" 20
+back_after=$((SECONDS - replugged))
+# The wait watched for the device and ended when it came back, not when its 4 s were up.
+grep -q "wait the device is back: trying at once" "$WORK/FIXLOG.LOG" ||
+  fail "the wait did not end on the device's return: $(cat "$WORK/FIXLOG.LOG")"
+grep -Eq "back recording again in SURVEY.004 after an outage of [0-9]+ s" "$WORK/FIXLOG.LOG" ||
+  fail "the log does not say recording is back"
+output_matches "no such device \(unplugged\?\)" ||
+  fail "row 17 never gave the cause of the outage"
 files=("$WORK"/SURVEY.[0-9][0-9][0-9])  # data files, not their quality files
 resumed=${files[-1]##*/}
 [ "$resumed" = SURVEY.004 ] || fail "recording resumed in $resumed, not SURVEY.004"
@@ -60,9 +69,9 @@ before=$(records SURVEY.000 1)
 expect_first SURVEY.000 "$before" 1
 expect_steady SURVEY.000 "$before"
 (($(grep -vc partial <<<"$before") >= 5)) || fail "too few records before the unplug"
+# The attempts while the receiver was gone each made a file and wrote nothing: none is left.
 for n in 1 2 3; do
-  { [ -f "$WORK/SURVEY.00$n" ] && [ ! -s "$WORK/SURVEY.00$n" ]; } ||
-    fail "SURVEY.00$n not created empty while the receiver was gone"
+  [ -e "$WORK/SURVEY.00$n" ] && fail "SURVEY.00$n left behind by a failed attempt"
 done
 # The new file has no header; its records come from the receiver plugged in again.
 after=$(records "$resumed")
@@ -70,4 +79,4 @@ grep -Eq '^P1[0-9]{3} T1[0-9]{3}$' <<<"$(head -1 <<<"$after")" ||
   fail "first line of $resumed is [$(head -1 <<<"$after")]"
 expect_steady "$resumed" "$after"
 screen_row 19 | grep -q Q && fail "the key typed during the wait reached the tag field"
-echo "ok"
+echo "ok (recording again ${back_after} s after the receiver came back)"

@@ -70,9 +70,11 @@ status=$(wait_for_exit 10)
 log=$WORK/run.log
 grep -Evq "$stamp" "$log" && fail "a line without its time stamps: $(grep -Ev "$stamp" "$log")"
 got=$(events run.log | sed 's/^\(start\|answers\) .*/\1/')
-expected=$(printf '%s\n' start "file opened SURVEY.000" answers 'tag "BUOY" in SURVEY.000' \
-  pause resume "end Ctrl+Z")
+# The SURVEY.000 of the run before (its header only) is kept, not emptied.
+expected=$(printf '%s\n' start "backup SURVEY.000 existed: kept as SURVEY.000.~1~" \
+  "file opened SURVEY.000" answers 'tag "BUOY" in SURVEY.000' pause resume "end Ctrl+Z")
 [ "$got" = "$expected" ] || fail "events: $got"
+file_is SURVEY.000.~1~ 'Run M\r\n' || fail "the earlier SURVEY.000 was not kept whole"
 events run.log | grep -q "^start .*FIXLOG.CFG: port \"COM1\", options \"\", speed 4800," ||
   fail "start line without the settings: $(head -1 "$log")"
 # The program clock follows the receiver: the tag's line carries the receiver's local time.
@@ -95,4 +97,22 @@ status=$(wait_for_exit 10)
 cmp -s "$WORK/dev.before" "$WORK/FIXLOG.DEV" || fail "FIXLOG.DEV written: $(cat "$WORK/FIXLOG.DEV")"
 screen_text | grep -qxF "fixlog: the event log could not be written: FIXLOG.DEV: it is FIXLOG.DEV" ||
   fail "no stderr line for the refused log: $(screen_text)"
+
+# 5. A link planted as the log: never followed, so the file it names is not appended to.
+send_keys "clear" Enter
+rm -f "$WORK/status" "$WORK/SURVEY.000" "$WORK/SURVEY.000.~"*
+write_dev
+printf 'not a log\n' >"$WORK/elsewhere"
+ln -s "$WORK/elsewhere" "$WORK/FIXLOG.LOG"
+run_fixlog
+answer_questions 1 survey N "Run E"
+wait_for_lines SURVEY.000 2
+send_keys C-z
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "exit status $status with a link as the log"
+file_is elsewhere 'not a log\n' || fail "the link's target was written: $(cat "$WORK/elsewhere")"
+# The line is longer than the terminal: it wraps.
+screen_text | tr -d '\n' |
+  grep -qF "fixlog: the event log could not be written: FIXLOG.LOG: a symbolic link, never followed" ||
+  fail "no stderr line for the link: $(screen_text)"
 echo "ok"

@@ -28,7 +28,8 @@ pass_over() { (($(lines) >= 7)) && [ -n "$(find "$WORK/GPSD.000" -not -newermt '
 wait_until 30 "GPSD.000 never held 7 records and then stopped growing" pass_over
 # gpsd going away is a vanished device: the program moves on to the next file.
 stop_gpsfake
-wait_until 15 "no GPSD.001 after gpsd went away" test -e "$WORK/GPSD.001"
+next_file() { [[ "$(screen_cells 2 27 8)" =~ ^GPSD\.00[1-9]$ ]]; }
+wait_until 15 "no next file after gpsd went away" next_file
 expect_pairs GPSD.000 "$WORK/pairs" || {
   od -c "$WORK/GPSD.000" >&2
   fail "GPSD.000 is not what the log's GLL/ZDA pairs give"

@@ -28,7 +28,7 @@ wait_for " \*\*\* Warning: Data Error \*\*\*" 20
 # The status screen names the receiver's URL beside the NMEA mode; row 16 keeps the settings.
 expect_row 8 "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://127.0.0.1:$port"
 row_matches 16 "^COM1: 4800,N,8,1,ASC" || fail "row 16 is [$(screen_row 16)]"
-[ -e "$WORK/STREAM.001" ] || fail "the closed connection did not start STREAM.001"
+[[ "$(screen_cells 2 27 10)" =~ ^STREAM\.00[1-9]$ ]] || fail "the closed connection did not start a next file"
 # Back after two seconds: the refused reconnects wait 1 s, 2 s ... and then record again.
 # Sets $last to the newest data file after STREAM.000; succeeds once it holds the log's end.
 resumed_to_end() {
@@ -42,6 +42,10 @@ first=$(pair_run STREAM.000 "$WORK/pairs") || fail "STREAM.000 is not consecutiv
 [ "${first%% *}" -le 2 ] || fail "STREAM.000 starts at pair ${first%% *}"
 resumed=$(pair_run "${last##*/}" "$WORK/pairs")
 ((${resumed%% *} > ${first##* })) || fail "records before the cut came again after it"
+# What the reconnection cost: the pairs between the last record before the cut and the first
+# after it (the cut line itself and the sentence the reopened port starts inside are lost).
+lost=$((${resumed%% *} - ${first##* } - 1))
+((lost <= 2)) || fail "$lost pairs lost while reconnecting"
 # The log is over; with the server gone the program is in a recovery wait, which Ctrl+Z ends.
 kill "${SIM_PIDS[-1]}"
 end_with_ctrl_z
@@ -56,6 +60,9 @@ answer_questions 1 nowhere n ""
 wait_for "Attempting data recovery" 5
 expect_row 8 "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://receiver.invalid:10110"
 [ -e "$WORK/NOWHERE.001" ] || fail "no recovery into NOWHERE.001"
+[[ "$(screen_cells 2 27 11)" =~ ^NOWHERE\.00[1-9]$ ]] || fail "no recovery into the next file"
+left=("$WORK"/NOWHERE.*)
+[ -e "${left[0]}" ] && fail "failed attempts left files: ${left[*]}"
 send_keys C-z
 [ "$(wait_for_exit 10)" = 0 ] || fail "exit status after Ctrl+Z in the recovery wait"
-echo "ok"
+echo "ok ($lost pairs lost while reconnecting)"

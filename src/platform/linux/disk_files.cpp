@@ -1,7 +1,9 @@
 #include "platform/linux/disk_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,7 +57,22 @@ class DiskFile : public OutputFile {
         fail(errno, false, "write " + name_);
       }
       bytes.remove_prefix(static_cast<size_t>(written));
+      if (written > 0) everWritten_ = true;
     }
+  }
+
+  bool anyWritten() const override { return everWritten_; }
+
+  bool discardIfUnwritten() override {
+    if (fd_ < 0) return false;
+    struct stat open, named;
+    const bool same = ::fstat(fd_, &open) == 0 && ::lstat(name_.c_str(), &named) == 0 &&
+                      open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    const bool discard = !everWritten_ && same && open.st_size == 0;
+    if (discard) ::unlink(name_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    return discard;
   }
 
   void sync() override {
@@ -66,6 +83,14 @@ class DiskFile : public OutputFile {
       // nothing to make durable.
       if (errno == EINVAL || errno == EROFS) return;
       fail(errno, false, "sync " + name_);
+    }
+    // A file deleted while it is written keeps taking records that nobody
+    // will ever read: a device error, so recording goes on in the next file.
+    // A file renamed still has its link and goes on.
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
+      throw OperationError(failure::kDeviceIoError, "sync " + name_,
+                           name_ + ": deleted while it was being written");
     }
   }
 
@@ -81,6 +106,7 @@ class DiskFile : public OutputFile {
  private:
   int fd_;
   std::string name_;
+  bool everWritten_ = false;
 };
 
 class DiskInputFile : public InputFile {
@@ -124,6 +150,7 @@ const char* fileFailureFor(int error, bool creating) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit the program runs under
       return failure::kDiskFull;
     case ENOENT:
       return creating ? failure::kPathNotFound : failure::kFileNotFound;
@@ -135,6 +162,7 @@ const char* fileFailureFor(int error, bool creating) {
       return failure::kBadFileName;
     case EACCES:
     case EPERM:
+    case ELOOP:
     case EROFS:
     case EISDIR:
       return failure::kPermissionDenied;
@@ -160,30 +188,72 @@ std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& nam
 std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {
   checkName(name);
   const std::string operation = "create " + name;
-  struct stat existing;
-  if (::stat(name.c_str(), &existing) == 0) {
-    for (const Identity& kept : keptClear_) {
-      if (existing.st_dev == kept.device && existing.st_ino == kept.inode) {
-        throw OperationError(failure::kFileAlreadyOpen, operation, name + ": is the event log");
-      }
-    }
-  }
   int fd;
   do {
-    // Without blocking: the open of a FIFO that nobody reads would wait for a
-    // reader, deaf to every signal the program handles.
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                0666);
+    // New, and never through a link planted at the name. Without blocking, in
+    // case a FIFO appears there after all.
+    fd = ::open(name.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == ENXIO) {
-      throw OperationError(failure::kBadFileName, operation, name + ": a FIFO that nobody reads");
+    int error = errno;
+    struct stat info;
+    if (error == EEXIST && ::lstat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      error = EISDIR;
     }
-    fail(errno, true, operation);
+    if (error == EEXIST) {
+      throw OperationError(failure::kFileAlreadyOpen, operation, name + ": exists already");
+    }
+    fail(error, true, operation);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return std::make_unique<DiskFile>(fd, name);
+}
+
+bool DiskFileSystem::exists(const std::string& name) const {
+  struct stat info;
+  return !name.empty() && name.find('\0') == std::string::npos &&
+         ::lstat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void DiskFileSystem::rename(const std::string& from, const std::string& to) {
+  checkName(from);
+  checkName(to);
+  const std::string operation = "rename " + from;
+  struct stat existing;
+  if (::lstat(from.c_str(), &existing) == 0) {
+    for (const Identity& kept : keptClear_) {
+      if (existing.st_dev == kept.device && existing.st_ino == kept.inode) {
+        throw OperationError(failure::kFileAlreadyOpen, operation, from + ": is the event log");
+      }
+    }
+  }
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) {
+    throw OperationError(failure::kFileAlreadyOpen, operation, to + ": exists already");
+  }
+  if (errno != EINVAL && errno != ENOSYS) fail(errno, true, operation);
+  // A file system without the no-replace rename: a hard link is made only
+  // where the name is free, then the old name goes.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) {
+      throw OperationError(failure::kFileAlreadyOpen, operation, to + ": exists already");
+    }
+    fail(errno, true, operation);
+  }
+  if (::unlink(from.c_str()) != 0) fail(errno, true, operation);
+}
+
+std::vector<std::string> DiskFileSystem::namesBeside(const std::string& name) const {
+  const size_t slash = name.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  std::vector<std::string> names;
+  DIR* directory = ::opendir(prefix.empty() ? "." : prefix.c_str());
+  if (!directory) return names;
+  while (const dirent* entry = ::readdir(directory)) names.push_back(prefix + entry->d_name);
+  ::closedir(directory);
+  return names;
 }
 
 void DiskFileSystem::keepClearOf(int fd) {

@@ -19,12 +19,17 @@ class DiskFileSystem : public FileSystem {
   // At most kMaxWholeBytes of the file; the rest is left unread.
   std::string readWhole(const std::string& name) override;
   std::unique_ptr<InputFile> openForReading(const std::string& name) override;
-  // Creates (or empties) the file; a FIFO that nobody reads is refused
-  // without waiting on it, and so is a file kept clear.
+  // Creates the file new (O_EXCL, never through a link): a name already
+  // taken is refused with "File already open".
   std::unique_ptr<OutputFile> create(const std::string& name) override;
+  bool exists(const std::string& name) const override;
+  // Without replacing: a `to` that appeared meanwhile is refused, and so is a
+  // file kept clear as `from`.
+  void rename(const std::string& from, const std::string& to) override;
+  std::vector<std::string> namesBeside(const std::string& name) const override;
 
-  // No file will be created over the file `fd` has open (the event log):
-  // "File already open".
+  // The file `fd` has open (the event log) is never renamed away to make room
+  // for a data file: "File already open".
   void keepClearOf(int fd);
 
   static constexpr size_t kMaxWholeBytes = 4 * 1024 * 1024;

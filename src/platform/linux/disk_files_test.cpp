@@ -3,14 +3,18 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "state/operation_error.h"
 #include "testing/failure_of.h"
@@ -39,9 +43,8 @@ class DiskFilesTest : public ::testing::Test {
   DiskFileSystem files;
 };
 
-TEST_F(DiskFilesTest, CreateTruncatesAndKeepsTheBytesAsWritten) {
+TEST_F(DiskFilesTest, CreateMakesANewFileAndKeepsTheBytesAsWritten) {
   std::string name = path("SURVEY.000");
-  std::ofstream(name) << "an older and longer recording";
   mode_t oldMask = ::umask(022);
   auto file = files.create(name);
   ::umask(oldMask);
@@ -62,25 +65,75 @@ TEST_F(DiskFilesTest, CreateTruncatesAndKeepsTheBytesAsWritten) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+// Whatever already has the name is left as it is: a file, a link to another
+// file (which a root-run recorder would otherwise destroy), a dangling link
+// (which would create its target), a FIFO, a special file.
+TEST_F(DiskFilesTest, CreateNeverEmptiesOrFollowsWhatIsThere) {
+  std::ofstream(path("SURVEY.000")) << "an older recording";
+  std::ofstream(path("precious")) << "someone else's file";
+  fs::create_symlink(path("precious"), path("LINK.000"));
+  fs::create_symlink(path("target"), path("DANGLE.000"));
+  ASSERT_EQ(::mkfifo(path("PIPE.000").c_str(), 0600), 0);
+  for (const std::string& name : {path("SURVEY.000"), path("LINK.000"), path("DANGLE.000"),
+                                  path("PIPE.000"), std::string("/dev/null")}) {
+    EXPECT_EQ(failureOf([&] { files.create(name); }), "File already open") << name;
+    EXPECT_TRUE(files.exists(name)) << name;
+  }
+  EXPECT_EQ(rawContents(path("SURVEY.000")), "an older recording");
+  EXPECT_EQ(rawContents(path("precious")), "someone else's file");
+  EXPECT_FALSE(fs::exists(path("target")));
+  EXPECT_FALSE(files.exists(path("SURVEY.001")));
+  EXPECT_FALSE(files.exists(""));
+}
+
+TEST_F(DiskFilesTest, RenameMovesTheNameItselfAndNeverReplaces) {
+  std::ofstream(path("precious")) << "someone else's file";
+  fs::create_symlink(path("precious"), path("LINK.000"));
+  files.rename(path("LINK.000"), path("LINK.000.~1~"));
+  EXPECT_TRUE(fs::is_symlink(path("LINK.000.~1~")));  // the link, not its target
+  EXPECT_FALSE(files.exists(path("LINK.000")));
+  EXPECT_EQ(rawContents(path("precious")), "someone else's file");
+
+  std::ofstream(path("A.000")) << "a";
+  std::ofstream(path("B.000")) << "b";
+  EXPECT_EQ(failureOf([&] { files.rename(path("A.000"), path("B.000")); }), "File already open");
+  EXPECT_EQ(rawContents(path("B.000")), "b");
+  EXPECT_EQ(failureOf([&] { files.rename(path("NONE.000"), path("C.000")); }), "Path not found");
+
+  std::vector<std::string> names = files.namesBeside(path("A.000"));
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> expected = {path("."),     path(".."),           path("A.000"),
+                                             path("B.000"), path("LINK.000.~1~"), path("precious")};
+  EXPECT_EQ(names, expected);
+}
+
 TEST_F(DiskFilesTest, WritingAfterCloseFails) {
   auto file = files.create(path("A.000"));
   file->close();
   EXPECT_EQ(failureOf([&] { file->write("x"); }), "Device I/O error");
 }
 
+// A file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored) fails a write with
+// EFBIG, which is a full disk to the recorder: the write that crosses the
+// limit keeps what fits.
 TEST_F(DiskFilesTest, AFullDiskFailsTheWriteItself) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  auto file = files.create("/dev/full");
-  EXPECT_EQ(failureOf([&] { file->write("4823.456"); }), "Disk full");
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  auto file = files.create(path("SURVEY.000"));
+  struct rlimit small = before;
+  small.rlim_cur = 12;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string failure = failureOf([&] { file->write("4823.456 -12330.123 "); });
+  const std::string again = failureOf([&] { file->write("x"); });
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(failure, "Disk full");
+  EXPECT_EQ(again, "Disk full");
   file->close();
-}
-
-TEST_F(DiskFilesTest, SyncOfASpecialFileIsNoFailure) {
-  if (::access("/dev/null", W_OK) != 0) GTEST_SKIP() << "no /dev/null here";
-  auto file = files.create("/dev/null");
-  file->write("x\r\n");
-  EXPECT_NO_THROW(file->sync());
-  file->close();
+  EXPECT_EQ(rawContents(path("SURVEY.000")), "4823.456 -12");
 }
 
 TEST_F(DiskFilesTest, OpenFailuresNameTheirCause) {
@@ -130,22 +183,45 @@ TEST_F(DiskFilesTest, OnlyRegularFilesAreRead) {
   EXPECT_EQ(files.readWhole(path("huge")).size(), DiskFileSystem::kMaxWholeBytes);
 }
 
-// A data file is never created where the open would wait (a FIFO nobody
-// reads), nor over the event log.
-TEST_F(DiskFilesTest, CreateRefusesAFifoNobodyReadsAndTheFileKeptClear) {
-  ASSERT_EQ(::mkfifo(path("PIPE.000").c_str(), 0600), 0);
-  EXPECT_EQ(failureOf([&] { files.create(path("PIPE.000")); }), "Bad file name");
+// Every line end makes the data durable and looks whether the file still has
+// a name: one deleted meanwhile fails the sync, one renamed goes on.
+TEST_F(DiskFilesTest, AFileDeletedWhileWrittenFailsItsNextSync) {
+  auto renamed = files.create(path("MOVED.000"));
+  renamed->write("one\r\n");
+  fs::rename(path("MOVED.000"), path("elsewhere"));
+  EXPECT_NO_THROW(renamed->sync());
+  renamed->close();
 
+  auto deleted = files.create(path("GONE.000"));
+  deleted->write("one\r\n");
+  EXPECT_NO_THROW(deleted->sync());
+  fs::remove(path("GONE.000"));
+  deleted->write("two\r\n");
+  try {
+    deleted->sync();
+    ADD_FAILURE() << "the sync of a deleted file succeeded";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "Device I/O error");
+    EXPECT_EQ(e.detail(), path("GONE.000") + ": deleted while it was being written");
+  }
+  deleted->close();
+}
+
+// The event log is never renamed away to make room for a data file.
+TEST_F(DiskFilesTest, RenameRefusesTheFileKeptClear) {
   std::ofstream(path("FIXLOG.LOG")) << "an event\n";
   const int log = ::open(path("FIXLOG.LOG").c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(log, 0);
   files.keepClearOf(log);
-  fs::create_symlink("FIXLOG.LOG", path("SURVEY.000"));
-  EXPECT_EQ(failureOf([&] { files.create(path("SURVEY.000")); }), "File already open");
-  EXPECT_EQ(failureOf([&] { files.create(path("FIXLOG.LOG")); }), "File already open");
+  EXPECT_EQ(failureOf([&] { files.rename(path("FIXLOG.LOG"), path("FIXLOG.LOG.~1~")); }),
+            "File already open");
   EXPECT_EQ(rawContents(path("FIXLOG.LOG")), "an event\n");
+  // A link to it is only a name: moving the link leaves the log where it is.
+  fs::create_symlink("FIXLOG.LOG", path("SURVEY.000"));
+  EXPECT_NO_THROW(files.rename(path("SURVEY.000"), path("SURVEY.000.~1~")));
   ::close(log);
-  EXPECT_NO_THROW(files.create(path("SURVEY.001")));
+  EXPECT_NO_THROW(files.create(path("SURVEY.000")));
+  EXPECT_EQ(rawContents(path("FIXLOG.LOG")), "an event\n");
 }
 
 TEST_F(DiskFilesTest, AFileOpenForReadingGivesItsBytesInPieces) {
@@ -162,6 +238,7 @@ TEST_F(DiskFilesTest, AFileOpenForReadingGivesItsBytesInPieces) {
 TEST(FileFailureFor, ErrorsTheTestsCannotProvoke) {
   EXPECT_STREQ(fileFailureFor(EDQUOT, false), "Disk full");
   EXPECT_STREQ(fileFailureFor(ENOSPC, true), "Disk full");
+  EXPECT_STREQ(fileFailureFor(ELOOP, true), "Permission denied");
   EXPECT_STREQ(fileFailureFor(EROFS, true), "Permission denied");
   EXPECT_STREQ(fileFailureFor(EACCES, true), "Permission denied");
   EXPECT_STREQ(fileFailureFor(EPERM, false), "Permission denied");

@@ -33,6 +33,10 @@ class LinuxPorts : public SerialDevice {
     active().release();
     claimed_ = false;
   }
+  bool present(int port) override {
+    if (port != 1 && port != 2) return false;
+    return networked_[port - 1] ? network_.present(port) : serial_.present(port);
+  }
 
  private:
   SerialDevice& active() { return onNetwork_ ? static_cast<SerialDevice&>(network_) : serial_; }

@@ -10,12 +10,20 @@
 namespace fixlog {
 
 LogFile::LogFile(const std::string& path) : path_(path) {
-  // Without blocking: a FIFO nobody reads must not hold up the start.
+  // Without blocking: a FIFO nobody reads must not hold up the start. Never
+  // through a link in the last component: one planted as the log would have
+  // the program append to whatever it names.
   do {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+    fd_ = ::open(path.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                  0666);
   } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) problem_ = path + ": " + std::strerror(errno);
+  if (fd_ < 0) {
+    struct stat info;
+    problem_ = errno == ELOOP && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)
+                   ? path + ": a symbolic link, never followed"
+                   : path + ": " + std::strerror(errno);
+  }
 }
 
 LogFile::~LogFile() {

@@ -67,7 +67,7 @@ TEST_F(LogFileTest, AFileThatCannotBeWrittenSaysWhy) {
 TEST_F(LogFileTest, ALogRefusedLeavesItsFileAlone) {
   const std::string device = dir + "/FIXLOG.DEV";
   std::ofstream(device) << "COM1 = /dev/ttyUSB0\n";
-  ASSERT_EQ(symlink(device.c_str(), (dir + "/LOG").c_str()), 0);
+  ASSERT_EQ(link(device.c_str(), (dir + "/LOG").c_str()), 0);
   LogFile log(dir + "/LOG");
   EXPECT_TRUE(log.isFile(device));
   EXPECT_FALSE(log.isFile(dir + "/FIXLOG.CFG"));
@@ -76,6 +76,23 @@ TEST_F(LogFileTest, ALogRefusedLeavesItsFileAlone) {
   EXPECT_EQ(log.problem(), dir + "/LOG: it is FIXLOG.DEV");
   EXPECT_EQ(log.descriptor(), -1);
   EXPECT_EQ(slurp(device), "COM1 = /dev/ttyUSB0\n");
+}
+
+// A link planted as the log is refused, whether it points at a file or at
+// nothing; the file it names is left as it was, and never created.
+TEST_F(LogFileTest, ALinkAsTheLogIsRefused) {
+  const std::string other = dir + "/other";
+  std::ofstream(other) << "someone else's\n";
+  ASSERT_EQ(symlink(other.c_str(), (dir + "/FIXLOG.LOG").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/nothing").c_str(), (dir + "/DANGLING.LOG").c_str()), 0);
+  for (const char* name : {"/FIXLOG.LOG", "/DANGLING.LOG"}) {
+    LogFile log(dir + name);
+    EXPECT_FALSE(log.append("lost")) << name;
+    EXPECT_EQ(log.problem(), dir + name + ": a symbolic link, never followed");
+  }
+  EXPECT_EQ(slurp(other), "someone else's\n");
+  struct stat info;
+  EXPECT_NE(lstat((dir + "/nothing").c_str(), &info), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,15 +93,71 @@ NetworkDevice::~NetworkDevice() {
   release();
 }
 
+namespace {
+
+constexpr int kPresenceProbeMs = 500;
+
+// "tcp://10.0.0.5:10110", as the operator wrote it in FIXLOG.DEV.
+std::string sourceText(const NetworkSource& source) {
+  const bool v6 = source.host.find(':') != std::string::npos;
+  return std::string(source.kind == NetworkSource::Kind::gpsd ? "gpsd://" : "tcp://") +
+         (v6 ? "[" + source.host + "]" : source.host) + ":" + std::to_string(source.port);
+}
+
+// The system's reason in the operator's words: "connection refused", ...
+std::string reasonOf(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  return text;
+}
+
+}  // namespace
+
+bool NetworkDevice::present(int port) {
+  if (port < 1 || port > 2 || !sources_[port - 1]) return false;
+  const NetworkSource& source = *sources_[port - 1];
+  if (reservedInvalid(source.host)) return false;
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* addresses = nullptr;
+  if (::getaddrinfo(source.host.c_str(), std::to_string(source.port).c_str(), &hints, &addresses) !=
+      0) {
+    return false;
+  }
+  bool reached = false;
+  for (addrinfo* a = addresses; a && !reached; a = a->ai_next) {
+    OwnedFd attempt{
+        ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol)};
+    if (attempt.fd < 0) continue;
+    if (::connect(attempt.fd, a->ai_addr, a->ai_addrlen) == 0) {
+      reached = true;
+      break;
+    }
+    if (errno != EINPROGRESS) continue;
+    pollfd fd{attempt.fd, POLLOUT, 0};
+    if (::poll(&fd, 1, kPresenceProbeMs) != 1) continue;
+    int error = 0;
+    socklen_t length = sizeof error;
+    reached = getsockopt(attempt.fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  }
+  ::freeaddrinfo(addresses);
+  return reached;
+}
+
 void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue& queue) {
   if (fd_ >= 0) throw OperationError(failure::kFileAlreadyOpen);
   if (port < 1 || port > 2 || !sources_[port - 1]) {
     throw OperationError(failure::kDeviceUnavailable);
   }
   const NetworkSource& source = *sources_[port - 1];
+  const std::string operation = "open COM" + std::to_string(port);
+  const std::string where = sourceText(source);
   const long timeoutMs = settings.dsrTimeout > 0 ? settings.dsrTimeout : kDefaultConnectMs;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (reservedInvalid(source.host)) throw OperationError(failure::kDeviceUnavailable);
+  if (reservedInvalid(source.host)) {
+    throw OperationError(failure::kDeviceUnavailable, operation, where + ": no such host");
+  }
 
   // Break and stop requests reach the waits below through this event.
   OwnedFd wake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
@@ -123,8 +180,12 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
   addrinfo* addresses = nullptr;
   {
     MutexLock lock(lookup->mutex);
-    if (!lookup->finished) throw OperationError(failure::kDeviceTimeout);
-    if (lookup->error != 0) throw OperationError(failure::kDeviceUnavailable);
+    if (!lookup->finished) {
+      throw OperationError(failure::kDeviceTimeout, operation, where + ": name lookup timed out");
+    }
+    if (lookup->error != 0) {
+      throw OperationError(failure::kDeviceUnavailable, operation, where + ": no such host");
+    }
     addresses = lookup->addresses;
   }
 
@@ -138,12 +199,19 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
   interrupts_.checkpoint();
   OwnedFd socketFd;
   bool timedOut = false;
+  int lastError = ECONNREFUSED;
   for (addrinfo* a = addresses; a && socketFd.fd < 0; a = a->ai_next) {
     OwnedFd attempt{
         ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol)};
-    if (attempt.fd < 0) continue;
+    if (attempt.fd < 0) {
+      lastError = errno;
+      continue;
+    }
     if (::connect(attempt.fd, a->ai_addr, a->ai_addrlen) != 0) {
-      if (errno != EINPROGRESS) continue;  // refused or unreachable at once: the next address
+      if (errno != EINPROGRESS) {  // refused or unreachable at once: the next address
+        lastError = errno;
+        continue;
+      }
       pollfd fds[2] = {{attempt.fd, POLLOUT, 0}, {wake.fd, POLLIN, 0}};
       int ready;
       do {
@@ -157,13 +225,18 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
       int error = 0;
       socklen_t length = sizeof error;
       if (getsockopt(attempt.fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        lastError = error != 0 ? error : errno;
         continue;
       }
     }
     socketFd.fd = attempt.release();
   }
   if (socketFd.fd < 0) {
-    throw OperationError(timedOut ? failure::kDeviceTimeout : failure::kDeviceUnavailable);
+    if (timedOut) {
+      throw OperationError(failure::kDeviceTimeout, operation, where + ": connection timed out");
+    }
+    throw OperationError(failure::kDeviceUnavailable, operation,
+                         where + ": " + reasonOf(lastError));
   }
 
   int on = 1;

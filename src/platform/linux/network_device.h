@@ -25,6 +25,9 @@ class NetworkDevice : public SerialDevice {
   NetworkDevice(std::optional<NetworkSource> com1, std::optional<NetworkSource> com2,
                 const Interrupts& interrupts);
   ~NetworkDevice() override;
+  // The source takes a TCP connection within half a second; the connection
+  // is closed at once.
+  bool present(int port) override;
   NetworkDevice(const NetworkDevice&) = delete;
   NetworkDevice& operator=(const NetworkDevice&) = delete;
 

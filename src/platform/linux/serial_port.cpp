@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -130,6 +131,12 @@ bool deviceVanished(int error) {
 }
 
 }  // namespace
+
+bool LinuxSerialDevice::present(int port) {
+  if ((port != 1 && port != 2) || paths_[port - 1].empty()) return false;
+  struct stat info;
+  return ::stat(paths_[port - 1].c_str(), &info) == 0;
+}
 
 LinuxSerialDevice::LinuxSerialDevice(std::string com1Path, std::string com2Path)
     : paths_{std::move(com1Path), std::move(com2Path)} {}

@@ -36,6 +36,8 @@ termios lineSettings(termios base, const SerialSettings& settings);
 class LinuxSerialDevice : public SerialDevice {
  public:
   LinuxSerialDevice(std::string com1Path, std::string com2Path);
+  // The device node exists (a USB adapter plugged in, a link in place).
+  bool present(int port) override;
   ~LinuxSerialDevice() override;
   LinuxSerialDevice(const LinuxSerialDevice&) = delete;
   LinuxSerialDevice& operator=(const LinuxSerialDevice&) = delete;
