@@ -1,6 +1,8 @@
 #include "setup/data_file_naming.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
@@ -86,6 +88,12 @@ void openDataFile(Recorder& recorder, const std::string& name) {
   }
   recorder.dataFile = files.create(name);
   recorder.log.write("file", "opened " + name);
+}
+
+void closeDataFile(Recorder& recorder) {
+  if (!recorder.dataFile) return;
+  std::unique_ptr<OutputFile> closing = std::move(recorder.dataFile);
+  closing->close();
 }
 
 void closeDataFileQuietly(Recorder& recorder) {
