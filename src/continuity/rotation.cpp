@@ -1,8 +1,6 @@
 #include "continuity/rotation.h"
 
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "setup/data_file_naming.h"
 #include "setup/quality_file.h"
@@ -73,11 +71,7 @@ PhaseOutcome rotateDataFile(Recorder& recorder) {
   RecorderState& state = recorder.state;
   // The file is closed before the number moves on: a close that fails goes
   // to recovery, which takes the next number itself, so none is skipped.
-  closeQualityFile(recorder);
-  if (recorder.dataFile) {
-    std::unique_ptr<OutputFile> closing = std::move(recorder.dataFile);
-    closing->close();
-  }
+  closeDataFile(recorder);
   state.naming.fileNumber = state.naming.fileNumber + 1;
   recorder.io.tones.tone(500, 1);
   recorder.io.tones.tone(675, 1);

@@ -1,6 +1,8 @@
 #include "setup/data_file_naming.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/line_counting_file.h"
 #include "platform/number_format.h"
@@ -98,6 +100,13 @@ void openDataFile(Recorder& recorder, const std::string& name) {
       std::make_unique<LineCountingFile>(files.create(name), recorder.state.quality.dataFileLines);
   recorder.log.write("file", "opened " + name);
   openQualityFile(recorder, name);
+}
+
+void closeDataFile(Recorder& recorder) {
+  closeQualityFile(recorder);
+  if (!recorder.dataFile) return;
+  std::unique_ptr<OutputFile> closing = std::move(recorder.dataFile);
+  closing->close();
 }
 
 void closeDataFileQuietly(Recorder& recorder) {

@@ -23,6 +23,9 @@ std::string backupName(const FileSystem& files, const std::string& name);
 // that name is first kept as its numbered backup, which the log and row 17 say.
 // Every data file is opened here and nowhere else.
 void openDataFile(Recorder& recorder, const std::string& name);
+// Closes the data file; a failure of its final flush is raised after the
+// file is released.
+void closeDataFile(Recorder& recorder);
 // Closes the data file, swallowing a failure of its final flush: used where
 // the program must go on regardless (recovery, the end of the program).
 void closeDataFileQuietly(Recorder& recorder);
