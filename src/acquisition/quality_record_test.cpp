@@ -77,8 +77,9 @@ TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
 
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
   answer("Harbour");
+  h.recorder.config.rotationMinutes = 1;
   h.serial.line(kPosition);
-  // The clock follows the receiver; at 10:30 the file rotates (every 30 minutes).
+  // The clock follows the receiver; the file begun at 10:29 rotates at 10:30.
   for (const char* t : {"182958", "182959", "183000", "183001", "183002", "183003"}) {
     h.serial.lines({gll(std::string(t) + ".00"), zdaAt(t)});
   }

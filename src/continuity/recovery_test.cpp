@@ -101,8 +101,13 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   EXPECT_EQ(h.recorder.state.naming.fileNumber, 4);
   // Each failed attempt's file, never written, is gone: the outage leaves
   // no empty files, and the numbers it used are skipped.
-  ASSERT_EQ(h.files.opened().size(), 4u);
-  EXPECT_EQ(h.files.opened().back()->name, "SURVEY.003");
+  std::vector<std::string> dataFiles;
+  for (const auto& file : h.files.opened()) {
+    if (!file->name.ends_with(".csv")) dataFiles.push_back(file->name);
+  }
+  ASSERT_EQ(dataFiles.size(), 4u);
+  EXPECT_EQ(dataFiles.back(), "SURVEY.003");
+  // Their quality files, never written either, went with them.
   EXPECT_EQ(h.files.names(), std::vector<std::string>{});
   EXPECT_FALSE(h.files.exists("SURVEY.004"));  // ^Z during the wait ended it
   ASSERT_EQ(attempts.size(), 3u);
@@ -193,7 +198,7 @@ TEST_F(RecoveryTest, AnErrorJustAfterCtrlXGivesTheNextFileItsOwnRotationInterval
   h.recorder.config.rotationMinutes = 2;  // first file from 10:00: due at 10:02
   h.recorder.config.soundOn = "N";
   h.serial.lines({kPosition, kPosition, zdaAt("180030"), kPosition});
-  h.serial.then([this] { h.keys.press(keys::single(keys::kCtrlX)); });
+  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlX)); });
   h.serial.line(zdaAt("180110"));
   h.serial.fail(failure::kDeviceIoError);  // the entry read after ^X
   // SURVEY.001 begins at 10:01:10: its target is 10:03, not 10:02.

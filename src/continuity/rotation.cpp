@@ -3,7 +3,6 @@
 #include <string>
 
 #include "setup/data_file_naming.h"
-#include "setup/quality_file.h"
 
 namespace fixlog {
 

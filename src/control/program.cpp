@@ -154,6 +154,9 @@ PhaseOutcome runStartPhase(Recorder& recorder) {
 }
 
 PhaseOutcome terminateProgram(Recorder& recorder) {
+  // Tones asked for before the end (a rotation's, a record's) still start,
+  // as when each waited for the one before; at most a second of them waits.
+  recorder.io.tones.waitUntilLastStarted();
   try {
     recorder.io.serial.close();
   } catch (const OperationError&) {

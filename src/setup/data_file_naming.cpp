@@ -103,10 +103,16 @@ void openDataFile(Recorder& recorder, const std::string& name) {
 }
 
 void closeDataFile(Recorder& recorder) {
+  if (recorder.dataFile) {
+    std::unique_ptr<OutputFile> closing = std::move(recorder.dataFile);
+    try {
+      closing->close();
+    } catch (const OperationError&) {
+      closeQualityFile(recorder);
+      throw;
+    }
+  }
   closeQualityFile(recorder);
-  if (!recorder.dataFile) return;
-  std::unique_ptr<OutputFile> closing = std::move(recorder.dataFile);
-  closing->close();
 }
 
 void closeDataFileQuietly(Recorder& recorder) {

@@ -107,10 +107,7 @@ void discardUnwrittenQualityFile(Recorder& recorder) {
     }
     return;
   }
-  if (file->discardIfUnwritten()) {
-    recorder.log.write(
-        "file", "removed " + recorder.state.quality.fileName + ": nothing was written to it");
-  }
+  file->discardIfUnwritten();  // its data file's removal is logged
 }
 
 }  // namespace fixlog
