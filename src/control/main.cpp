@@ -1,6 +1,7 @@
 // fixlog: the program's entry. Reads FIXLOG.DEV, wires the Linux backends to
 // the recorder and runs it in the working directory.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,19 @@ constexpr const char* kDeviceFileName = "FIXLOG.DEV";
 
 // FIXLOG.DEV holds a handful of lines; anything larger is not one.
 constexpr size_t kMaxDeviceFileBytes = 64 * 1024;
+
+// The data files, their quality files and the event log are all written in
+// the working directory: one the user cannot write in is said at once, before
+// the questions, not found out after them.
+bool directoryWritable() {
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0) return true;
+  const int error = errno;
+  char path[4096];
+  const char* where = ::getcwd(path, sizeof path) ? path : ".";
+  std::fprintf(stderr, "fixlog: cannot write in this directory (%s): %s\n",
+               fixlog::text::withControlsEscaped(where, 400).c_str(), std::strerror(error));
+  return false;
+}
 
 // FIXLOG.DEV is optional; when present it must be right: a regular file, not
 // too large, readable, and its lines understood.
@@ -106,6 +120,7 @@ int main(int argc, char** argv) {
 
   DeviceSettings devices;
   if (!readDeviceFile(devices)) return 2;
+  if (!directoryWritable()) return 2;
 
   Interrupts interrupts;
   LinuxTimeSource time;
