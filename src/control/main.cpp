@@ -67,8 +67,8 @@ bool readDeviceFile(fixlog::DeviceSettings& settings) {
   if (text.truncated) return refuse("larger than 64 KiB");
   try {
     settings = fixlog::parseDeviceFile(text.bytes);
-  } catch (const fixlog::DeviceFileError& error) {
-    std::fprintf(stderr, "fixlog: %s\n", error.what());
+  } catch (const fixlog::DeviceFileError& mistake) {
+    std::fprintf(stderr, "fixlog: %s\n", mistake.what());
     return false;
   }
   return true;

@@ -208,18 +208,18 @@ TEST_F(ConsoleTest, TheEndOfARunWritesBelowTheRowsInUse) {
       {6, 6, 6, 7},      // in the last row in use: at the cursor, as in a question
   };
   for (const auto& c : cases) {
-    Console console{keys, tones, interrupts};  // *Break* shows once a run
-    auto row = [&console](int r) { return console.screen().rowText(r); };
-    console.clearScreen();
+    Console fresh{keys, tones, interrupts};  // *Break* shows once a run
+    auto row = [&fresh](int r) { return fresh.screen().rowText(r); };
+    fresh.clearScreen();
     for (int r = 1; r <= c.lastRow; ++r) {
-      console.locate(r, 1);
-      console.print("row " + std::to_string(r), PrintEnd::semicolon);
+      fresh.locate(r, 1);
+      fresh.print("row " + std::to_string(r), PrintEnd::semicolon);
     }
-    console.setColor(30, 1);
-    console.locate(c.cursorRow, 9);
+    fresh.setColor(30, 1);
+    fresh.locate(c.cursorRow, 9);
     keys.type("x");
-    console.breakNoticeBelowScreen();
-    console.exitPrompt();
+    fresh.breakNoticeBelowScreen();
+    fresh.exitPrompt();
     const int breakColumn = c.lastRow <= c.cursorRow ? 9 : 1;  // 9: at the cursor
     EXPECT_EQ(row(c.breakRow).substr(breakColumn - 1, 7), "*Break*") << c.lastRow;
     EXPECT_EQ(row(c.promptRow), padded("Hit any key to return to system")) << c.lastRow;
@@ -227,10 +227,10 @@ TEST_F(ConsoleTest, TheEndOfARunWritesBelowTheRowsInUse) {
       EXPECT_TRUE(row(r).starts_with("row " + std::to_string(r))) << r << ": " << row(r);
     }
     if (breakColumn == 1) {
-      EXPECT_EQ(console.screen().cell(c.breakRow, 1).foreground, 7) << c.lastRow;
-      EXPECT_EQ(console.screen().cell(c.breakRow, 1).background, 0) << c.lastRow;
+      EXPECT_EQ(fresh.screen().cell(c.breakRow, 1).foreground, 7) << c.lastRow;
+      EXPECT_EQ(fresh.screen().cell(c.breakRow, 1).background, 0) << c.lastRow;
     }
-    console.breakNoticeBelowScreen();  // shown once only
+    fresh.breakNoticeBelowScreen();  // shown once only
     EXPECT_EQ(row(c.promptRow), padded("Hit any key to return to system")) << c.lastRow;
   }
 }

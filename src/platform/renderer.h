@@ -19,18 +19,18 @@ struct Frame {
   int column = 1;
   Screen::Changes changed = everything();
 
-  Cell& at(int row, int column) { return cells[row - 1][column - 1]; }
-  const Cell& at(int row, int column) const { return cells[row - 1][column - 1]; }
+  Cell& at(int r, int c) { return cells[r - 1][c - 1]; }
+  const Cell& at(int r, int c) const { return cells[r - 1][c - 1]; }
   bool operator==(const Frame&) const = default;
 
   static Screen::Changes everything() {
     Screen::Changes all;
-    for (ChangedColumns& row : all) row = {1, Screen::kColumns};
+    for (ChangedColumns& columns : all) columns = {1, Screen::kColumns};
     return all;
   }
   bool cellsChanged() const {
-    for (const ChangedColumns& row : changed) {
-      if (!row.empty()) return true;
+    for (const ChangedColumns& columns : changed) {
+      if (!columns.empty()) return true;
     }
     return false;
   }

@@ -189,11 +189,11 @@ void LinuxSerialDevice::startArrival(int fd, ReceiveQueue& queue) {
     bool overrun = false;  // since the last read
   };
   auto counts = std::make_shared<Counts>();
-  serial_icounter_struct now{};
-  if (ioctl(fd, TIOCGICOUNT, &now) == 0) {
+  serial_icounter_struct atOpen{};
+  if (ioctl(fd, TIOCGICOUNT, &atOpen) == 0) {
     counts->counted = true;
-    counts->overruns = now.overrun;
-    counts->lost = now.buf_overrun;
+    counts->overruns = atOpen.overrun;
+    counts->lost = atOpen.buf_overrun;
   }
   auto decoder = std::make_shared<MarkedByteDecoder>(markedAs_);
   auto needs = [fd, &queue, counts, decoder](const uint8_t* bytes, size_t n) {

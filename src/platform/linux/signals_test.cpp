@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/linux/eventually.h"
+#include "testing/eventually.h"
 
 namespace fixlog {
 namespace {
