@@ -40,26 +40,26 @@ PhaseOutcome reportAndEnd(Recorder& recorder) {
   return PhaseOutcome::done;
 }
 
+// What each phase runs. A new phase is one row here and its rows in
+// kPhaseTable; `ended` runs nothing.
+struct PhaseRunner {
+  ProgramPhase phase;
+  PhaseOutcome (*run)(Recorder&);
+};
+constexpr PhaseRunner kPhaseRunners[] = {
+    {ProgramPhase::startUp, runStartPhase},
+    {ProgramPhase::recordingSetup, runRecordingSetup},
+    {ProgramPhase::resumedSetup, runResumedSetup},
+    {ProgramPhase::acquisition, runAcquisition},
+    {ProgramPhase::rotation, rotateDataFile},
+    {ProgramPhase::recovery, recoverFromDeviceError},
+    {ProgramPhase::terminating, terminateProgram},
+    {ProgramPhase::badConfiguration, reportAndEnd},
+};
+
 PhaseOutcome runPhase(Recorder& recorder, ProgramPhase phase) {
-  switch (phase) {
-    case ProgramPhase::startUp:
-      return runStartPhase(recorder);
-    case ProgramPhase::recordingSetup:
-      return runRecordingSetup(recorder);
-    case ProgramPhase::resumedSetup:
-      return runResumedSetup(recorder);
-    case ProgramPhase::acquisition:
-      return runAcquisition(recorder);
-    case ProgramPhase::rotation:
-      return rotateDataFile(recorder);
-    case ProgramPhase::recovery:
-      return recoverFromDeviceError(recorder);
-    case ProgramPhase::terminating:
-      return terminateProgram(recorder);
-    case ProgramPhase::badConfiguration:
-      return reportAndEnd(recorder);
-    case ProgramPhase::ended:
-      break;
+  for (const PhaseRunner& runner : kPhaseRunners) {
+    if (runner.phase == phase) return runner.run(recorder);
   }
   throw std::logic_error("the phase machine ran past its end");
 }
