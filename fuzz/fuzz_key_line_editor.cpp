@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/key_decoder.h"
-#include "platform/line_editor.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/linux/serial_port.h"
+#include "linux_backends/serial_port.h"
 
 namespace {
 

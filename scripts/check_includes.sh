@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The folders of src/ form one order: a file includes only its own folder and
-# folders below it. The phase machine sits on top, the phases below it, then
-# the recorder context every phase is handed, the configuration, the platform
-# seams and the shared state at the bottom. The test doubles (src/testing) may
+# folders below it. The phase machine sits on top, then the Linux backends,
+# which only the composition root (control/main.cpp) may include, the phases,
+# the recorder context every phase is handed, the configuration, the console
+# and the serial link, the platform seams and the shared state at the bottom. The test doubles (src/testing) may
 # see everything and be seen only by tests and benchmarks (*_test.cpp,
 # *_bench.cpp), which are left out of the check.
 # Prints every include that goes against the order and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(testing control acquisition operator continuity setup recorder config platform state)
+order=(testing control linux_backends acquisition operator continuity setup recorder config console serial platform state)
 
 rank_of() {
   local i
@@ -37,6 +38,9 @@ while IFS= read -r file; do
     theirs=$(rank_of "$target")
     if ((theirs < 0)); then
       echo "$file: includes $included, whose folder has no place in the include order" >&2
+      status=1
+    elif [[ $target == linux_backends && $file != src/control/main.cpp ]]; then
+      echo "$file: includes $included, but only control/main.cpp may see the Linux backends" >&2
       status=1
     elif ((theirs <= own)); then
       echo "$file: includes $included, but $target is not below $folder" >&2

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "acquisition/sentence_intake.h"
-#include "platform/serial_channel.h"
+#include "serial/serial_channel.h"
 #include "testing/fake_serial_device.h"
 #include "testing/serial_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/channel.h"
+#include "serial/channel.h"
 #include "platform/time_source.h"
 #include "state/recorder_state.h"
 

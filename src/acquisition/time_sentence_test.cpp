@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "control/program.h"
-#include "platform/keys.h"
+#include "console/keys.h"
 #include "recorder/notice_line.h"
 #include "testing/recorder_harness.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/network_source.h"
+#include "serial/network_source.h"
 #include "state/text_ops.h"
 
 namespace fixlog {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/keys.h"
+#include "console/keys.h"
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
 #include "recorder/notice_line.h"

@@ -4,7 +4,7 @@
 
 #include "control/program.h"
 #include "platform/clock.h"
-#include "platform/keys.h"
+#include "console/keys.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

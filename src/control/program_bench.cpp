@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "control/program.h"
-#include "platform/linux/disk_files.h"
-#include "platform/linux/tone_sinks.h"
-#include "platform/serial_channel.h"
+#include "linux_backends/disk_files.h"
+#include "linux_backends/tone_sinks.h"
+#include "serial/serial_channel.h"
 #include "recorder/recorder.h"
 #include "testing/fake_keys.h"
 #include "testing/fake_serial_device.h"

@@ -6,7 +6,7 @@
 
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
-#include "platform/keys.h"
+#include "console/keys.h"
 #include "setup/status_screen.h"
 #include "state/screen_layout.h"
 

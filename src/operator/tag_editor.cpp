@@ -1,6 +1,6 @@
 #include "operator/tag_editor.h"
 
-#include "platform/keys.h"
+#include "console/keys.h"
 #include "platform/number_format.h"
 #include "state/screen_layout.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "operator/keyboard_commands.h"
-#include "platform/keys.h"
+#include "console/keys.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

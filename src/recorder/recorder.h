@@ -5,9 +5,9 @@
 
 #include "config/device_settings.h"
 #include "config/recorder_config.h"
-#include "platform/channel.h"
+#include "serial/channel.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"

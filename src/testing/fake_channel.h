@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/channel.h"
+#include "serial/channel.h"
 #include "platform/interrupts.h"
 #include "state/operation_error.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/interrupts.h"
-#include "platform/key_source.h"
+#include "console/key_source.h"
 #include "platform/time_source.h"
 
 namespace fixlog {

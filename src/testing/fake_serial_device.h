@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
-#include "platform/serial_device.h"
+#include "serial/serial_device.h"
 #include "state/operation_error.h"
 
 namespace fixlog {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "console/cp437.h"
 
 namespace fixlog::exporter {
 

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serial/channel.h"
+#include "platform/event_wait.h"
+#include "platform/interrupts.h"
+#include "serial/receive_queue.h"
+#include "serial/serial_device.h"
+#include "serial/serial_settings.h"
+#include "platform/time_source.h"
+
+namespace fixlog {
+
+// The receiver's line: an open text turned into port settings, a receive
+// queue that arrival fills, and lines cut from it by the recorder's rules.
+class SerialChannel : public Channel {
+ public:
+  // A received line is held to this many bytes; the rest of a longer line is
+  // dropped, so a stream without line ends cannot take all memory.
+  static constexpr size_t kMaxLine = 64 * 1024;
+
+  SerialChannel(SerialDevice& device, TimeSource& time, Interrupts& interrupts);
+  ~SerialChannel() override;
+
+  void open(std::string_view openText) override;
+  std::string readLine() override;
+  std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) override;
+  // The program's wait, which also watches the keyboard; without one the
+  // channel waits on the device alone.
+  void setEventWait(EventWait* wait) { wait_ = wait; }
+  void close() override;
+  void release() override;
+  bool isOpen() const override { return open_; }
+  bool devicePresent(std::string_view openText) override;
+
+  // The settings of the last open text that parsed.
+  const SerialSettings& settings() const { return settings_; }
+  ReceiveQueue& queue() { return queue_; }
+
+ private:
+  // Waits until `ready` holds or `timeoutMs` has passed (counted in whole
+  // clock ticks); returns whether it held.
+  template <typename Ready>
+  bool waitFor(Ready ready, long timeoutMs);
+  bool sendByteWithSignals(uint8_t byte);
+  // Claims the port and waits for the peer; open() names the port in a failure.
+  void openPort(const SerialSettings& s);
+  // Cuts the next line from the bytes at hand, moving more from the queue
+  // (and the device into it) as needed, without waiting: true with the line
+  // in `line` once one has ended.
+  bool cutLine(std::string& line);
+  // Whether another byte is at hand, asking the queue and the device.
+  bool refill();
+  // Blocks for more input, at most `timeoutMicros`; false when it returned
+  // for a key or the time-out.
+  bool waitForInput(int64_t timeoutMicros, bool keyWakes);
+  void forgetInput();
+
+  SerialDevice& device_;
+  TimeSource& time_;
+  Interrupts& interrupts_;
+  ReceiveQueue queue_;
+  SerialSettings settings_;
+  bool open_ = false;
+  // The last line ended at an end-of-input byte: blanks and one comma or CR
+  // after it still belong to that ending.
+  bool afterEndOfInput_ = false;
+  // The last line ended at a CR: an LF straight after it ends no second line.
+  bool afterCarriageReturn_ = false;
+  // The last line held a byte that is not printable text (a binary frame).
+  bool lastLineBinary_ = false;
+  // Taken from the queue but not yet cut into lines, and the line being cut.
+  uint8_t held_[4096];
+  size_t heldStart_ = 0;
+  size_t heldEnd_ = 0;
+  std::string partial_;
+  bool partialBinary_ = false;  // a byte of the line being cut is not printable text
+  bool trickling_ = false;      // the last read from the device was short
+  bool deviceAsked_ = false;    // since the last wait
+  int64_t gatherMicros_ = 20'000;
+  EventWait* wait_ = nullptr;
+  EventWait ownWait_;
+};
+
+}  // namespace fixlog

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "serial/receive_queue.h"
+#include "serial/serial_settings.h"
+
+namespace fixlog {
+
+// The input control lines of a port. A port without them reads as all raised.
+struct ModemLines {
+  bool dsr = true;
+  bool cd = true;
+  bool cts = true;
+};
+
+// One machine's serial ports, COM1 and COM2, as the channel drives them. The
+// channel keeps the rules (waits, time-outs, line assembly); the device only
+// claims the hardware and moves bytes.
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+
+  // Claims port 1 or 2, sets its speed, parity, data and stop bits, and from
+  // now until release() puts every byte received into `queue`, with its line
+  // errors, and tells the queue when the device vanishes. A device whose
+  // system holds bytes moves them only while the queue has room. Raises "Device
+  // unavailable" when the port has no hardware and "File already open" when it
+  // is claimed already.
+  virtual void open(int port, const SerialSettings& settings, ReceiveQueue& queue) = 0;
+  virtual ModemLines modemLines() = 0;
+  virtual void setDtr(bool raised) = 0;
+  virtual void setRts(bool raised) = 0;
+  // Raises "Device I/O error" when the device has gone.
+  virtual void writeByte(uint8_t byte) = 0;
+  // Waits, within reason, until the bytes written have left.
+  virtual void drain() = 0;
+  // Stops arrival and frees the port, whatever state it is in; never raises.
+  virtual void release() = 0;
+
+  // A device whose bytes wait with the system (a driver, a socket) hands them
+  // over only when asked: inputDescriptor() is what to wait on for more
+  // (-1 while the queue is full, for a device whose bytes arrive on their
+  // own, or one that has gone), and receive() moves what the system holds
+  // into the queue, as far as it has room, without waiting.
+  virtual int inputDescriptor() const { return -1; }
+  // Returns how many bytes it moved.
+  virtual size_t receive() { return 0; }
+  // As receive() for a reader whose queue is empty: one read of at most
+  // `max` bytes, which lands straight in `out` when it holds nothing to
+  // decode (the common case: no copy through the queue). Returns how many
+  // bytes are in `out`; `moved` is how many were read in all (those not in
+  // `out` went to the queue).
+  virtual size_t receiveInto(uint8_t* out, size_t max, size_t& moved) {
+    (void)out;
+    (void)max;
+    moved = receive();
+    return 0;
+  }
+  // Whether the port's device is there to be opened: its node exists, or its
+  // server takes a connection (one short attempt). Never raises.
+  virtual bool present(int port) {
+    (void)port;
+    return true;
+  }
+};
+
+}  // namespace fixlog
