@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "control/program.h"
 #include "console/keys.h"
+#include "control/program.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "serial/channel.h"
 #include "platform/time_source.h"
+#include "serial/channel.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/interrupts.h"
 #include "console/key_source.h"
 #include "console/screen.h"
+#include "platform/interrupts.h"
 #include "platform/tones.h"
 
 namespace fixlog {

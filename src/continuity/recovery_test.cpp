@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "control/program.h"
 #include "console/keys.h"
+#include "control/program.h"
 #include "recorder/notice_line.h"
 #include "testing/recorder_harness.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
 #include "control/program.h"
 #include "platform/clock.h"
-#include "console/keys.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

@@ -14,7 +14,6 @@
 #include "config/device_file.h"
 #include "control/command_line.h"
 #include "control/program.h"
-#include "platform/event_wait.h"
 #include "linux_backends/disk_files.h"
 #include "linux_backends/linux_ports.h"
 #include "linux_backends/log_file.h"
@@ -24,6 +23,7 @@
 #include "linux_backends/system_time.h"
 #include "linux_backends/terminal.h"
 #include "linux_backends/tone_sinks.h"
+#include "platform/event_wait.h"
 #include "serial/serial_channel.h"
 #include "state/text_ops.h"
 

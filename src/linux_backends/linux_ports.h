@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/interrupts.h"
 #include "linux_backends/network_device.h"
 #include "linux_backends/serial_port.h"
+#include "platform/interrupts.h"
 #include "serial/serial_device.h"
 
 namespace fixlog {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/interrupts.h"
 #include "linux_backends/room_aware_arrival.h"
+#include "platform/interrupts.h"
 #include "serial/network_source.h"
 #include "serial/serial_device.h"
 

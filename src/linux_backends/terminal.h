@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/event_wait.h"
-#include "platform/interrupts.h"
 #include "console/key_decoder.h"
 #include "console/key_source.h"
 #include "console/renderer.h"
 #include "console/screen.h"
+#include "platform/event_wait.h"
+#include "platform/interrupts.h"
 #include "platform/thread_safety.h"
 
 namespace fixlog {

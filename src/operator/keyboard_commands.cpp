@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "console/keys.h"
 #include "operator/tag_editor.h"
 #include "platform/data_output.h"
-#include "console/keys.h"
 #include "setup/status_screen.h"
 #include "state/screen_layout.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/program.h"
 #include "console/keys.h"
+#include "control/program.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

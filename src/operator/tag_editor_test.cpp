@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "operator/keyboard_commands.h"
 #include "console/keys.h"
+#include "operator/keyboard_commands.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

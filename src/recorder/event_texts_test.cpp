@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "control/program.h"
 #include "console/keys.h"
+#include "control/program.h"
 #include "state/version.h"
 #include "testing/recorder_harness.h"
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "serial/channel.h"
 #include "platform/event_wait.h"
 #include "platform/interrupts.h"
+#include "platform/time_source.h"
+#include "serial/channel.h"
 #include "serial/receive_queue.h"
 #include "serial/serial_device.h"
 #include "serial/serial_settings.h"
-#include "platform/time_source.h"
 
 namespace fixlog {
 

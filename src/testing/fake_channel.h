@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "serial/channel.h"
 #include "platform/interrupts.h"
+#include "serial/channel.h"
 #include "state/operation_error.h"
 
 namespace fixlog {

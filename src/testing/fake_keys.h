@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/interrupts.h"
 #include "console/key_source.h"
+#include "platform/interrupts.h"
 #include "platform/time_source.h"
 
 namespace fixlog {
