@@ -16,6 +16,10 @@ status=0
 grep -Eq "^fixlog: cannot write in this directory \($WORK\): Permission denied$" "$WORK/err" ||
   fail "stderr is [$(cat "$WORK/err")]"
 [ -s "$WORK/out" ] && fail "something was shown before the refusal: [$(cat "$WORK/out")]"
-leftovers=$(cd "$WORK" && ls | grep -Ev '^(FIXLOG\.(CFG|DEV)|out|err)$' || true)
-[ -z "$leftovers" ] || fail "files made: $leftovers"
+for made in "$WORK"/*; do
+  case ${made##*/} in
+    FIXLOG.CFG | FIXLOG.DEV | out | err) ;;
+    *) fail "a file was made: $made" ;;
+  esac
+done
 echo "ok"
