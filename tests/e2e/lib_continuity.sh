@@ -124,8 +124,8 @@ expect_first() {
     <<<"$(head -1 <<<"$2")" || fail "first line of $1 is [$(head -1 <<<"$2")]"
 }
 
-# The last fix named in a records list (the time of its last complete line).
-last_fix() { grep -v '^partial:' <<<"$1" | tail -1 | sed 's/.* T//'; }
+# The last fix named in a records list (the time of its last complete line, a tag aside).
+last_fix() { grep -v '^partial:' <<<"$1" | tail -1 | sed 's/.* T//; s/:.*//'; }
 
 # fixlog, started between two readings of the terminal's modes, in a recovery
 # wait: its port is missing, so each retry waits longer than the last.
