@@ -70,9 +70,10 @@ status=$(wait_for_exit 10)
 log=$WORK/run.log
 grep -Evq "$stamp" "$log" && fail "a line without its time stamps: $(grep -Ev "$stamp" "$log")"
 got=$(events run.log | sed 's/^\(start\|answers\) .*/\1/')
-# The SURVEY.000 of the run before (its header only) is kept, not emptied.
+# The SURVEY.000 of the run before (its header only) is kept, not emptied, and so is the
+# quality file beside it.
 expected=$(printf '%s\n' start "backup SURVEY.000 existed: kept as SURVEY.000.~1~" \
-  "file opened SURVEY.000" answers 'tag "BUOY" in SURVEY.000' pause resume "end Ctrl+Z")
+  "backup SURVEY.000.csv existed: kept as SURVEY.000.csv.~1~" "file opened SURVEY.000" answers 'tag "BUOY" in SURVEY.000' pause resume "end Ctrl+Z")
 [ "$got" = "$expected" ] || fail "events: $got"
 file_is SURVEY.000.~1~ 'Run M\r\n' || fail "the earlier SURVEY.000 was not kept whole"
 events run.log | grep -q "^start .*FIXLOG.CFG: port \"COM1\", options \"\", speed 4800," ||
