@@ -59,7 +59,6 @@ run_fixlog
 answer_questions 1 nowhere n ""
 wait_for "Attempting data recovery" 5
 expect_row 8 "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://receiver.invalid:10110"
-[ -e "$WORK/NOWHERE.001" ] || fail "no recovery into NOWHERE.001"
 [[ "$(screen_cells 2 27 11)" =~ ^NOWHERE\.00[1-9]$ ]] || fail "no recovery into the next file"
 left=("$WORK"/NOWHERE.*)
 [ -e "${left[0]}" ] && fail "failed attempts left files: ${left[*]}"
