@@ -13,7 +13,9 @@ start_terminal
 start_sim --baud 0 --rate 20 --wait-open --replay "$WORK/fixes.nmea"
 start_recording 1 QEXPORT Y ""
 # The replay's end is a vanished device: recording moves on to the next file.
-wait_until 30 "the replay never ended" test -e "$WORK/QEXPORT.001"
+# Row 2 names it; its attempt writes nothing while the device is gone, so leaves no file.
+next_file() { [[ "$(screen_cells 2 27 11)" =~ ^QEXPORT\.00[1-9]$ ]]; }
+wait_until 30 "the replay never ended" next_file
 send_keys C-z
 [ "$(wait_for_exit 15)" = 0 ] || fail "exit status after Ctrl+Z"
 

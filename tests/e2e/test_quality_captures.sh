@@ -24,7 +24,9 @@ check_capture() {
   start_sim --baud 0 --rate 25 --wait-open --replay "$nmea"
   start_recording 1 "$base" Y ""
   # The replay's end is a vanished device: recording moves on to the next file.
-  wait_until 60 "the replay of $name never ended" test -e "$WORK/$base.001"
+  # Row 2 names it; its attempt writes nothing while the device is gone, so leaves no file.
+  next_file() { [[ "$(screen_cells 2 27 $((${#base} + 4)))" =~ ^$base\.00[1-9]$ ]]; }
+  wait_until 60 "the replay of $name never ended" next_file
   send_keys C-z
   [ "$(wait_for_exit 15)" = 0 ] || fail "exit status after Ctrl+Z"
   unplug
