@@ -84,8 +84,13 @@ status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
 
 # The ledger: every data file in order, its fixes; each fix once, in increasing order.
-files=$(find "$WORK" -maxdepth 1 -name 'SOAK.*' -printf '%f\n' | sort -t. -k2,2n)
-grep -q '~' <<<"$files" && fail "a data file was kept as a backup: something was written over"
+all=$(find "$WORK" -maxdepth 1 -name 'SOAK.*' -printf '%f\n')
+grep '~' <<<"$all" && fail "a file was kept as a backup: something was written over"
+# The data files; each quality file SOAK.nnn.csv lies beside its data file.
+files=$(grep -E '^SOAK\.[0-9]{3}$' <<<"$all" | sort -t. -k2,2n)
+while read -r quality; do
+  [ -e "$WORK/${quality%.csv}" ] || fail "quality file $quality without its data file"
+done < <(grep -E '^SOAK\.[0-9]{3}\.csv$' <<<"$all")
 : >"$WORK/ledger"
 last_file=$(tail -1 <<<"$files")
 while read -r file; do
