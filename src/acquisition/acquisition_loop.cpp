@@ -89,6 +89,19 @@ void showClock(Recorder& recorder, const std::string& clockText) {
   recorder.io.console.print(clockText);
 }
 
+// Takes the keys that wait; the outcome when one of them leaves the loop.
+std::optional<PhaseOutcome> keysLeaving(Recorder& recorder) {
+  switch (pollWaitingKeys(recorder)) {
+    case KeyPollOutcome::restartLoop:
+      return PhaseOutcome::restart;
+    case KeyPollOutcome::terminate:
+      return PhaseOutcome::terminate;
+    case KeyPollOutcome::continueLoop:
+      break;
+  }
+  return std::nullopt;
+}
+
 // The loop's entry step: the first line, whose kind alone is used, then the
 // count and the rotation target. Until that line comes the clock still runs,
 // a silence is still told and keys are still taken; a key that leaves the
@@ -109,14 +122,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
                                    !state.tag.pending && !state.keys.terminateRequested)) {
       showClock(recorder, recorder.io.clock.timeText());
       watchSilence(recorder);
-      switch (pollWaitingKeys(recorder)) {
-        case KeyPollOutcome::restartLoop:
-          return PhaseOutcome::restart;
-        case KeyPollOutcome::terminate:
-          return PhaseOutcome::terminate;
-        case KeyPollOutcome::continueLoop:
-          break;
-      }
+      if (auto leaving = keysLeaving(recorder)) return leaving;
     }
   }
   if (!state.keys.serialReopened) {
@@ -149,14 +155,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     return PhaseOutcome::rotationDue;
   }
 
-  switch (pollWaitingKeys(recorder)) {
-    case KeyPollOutcome::restartLoop:
-      return PhaseOutcome::restart;
-    case KeyPollOutcome::terminate:
-      return PhaseOutcome::terminate;
-    case KeyPollOutcome::continueLoop:
-      break;
-  }
+  if (auto leaving = keysLeaving(recorder)) return leaving;
 
   // The pass waits for a sentence, a key or the clock's next second, so the
   // clock, the rotation test and the keys go on while the receiver is silent.
