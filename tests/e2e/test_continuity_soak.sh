@@ -120,5 +120,8 @@ lost=$(awk -v events="$events" -v segments="$WORK/segments" -v rate="$RATE" '
   END { print missing + 0; exit bad }' "$WORK/ledger") || fail "fixes lost while the port was open"
 ((fds_after <= fds_before)) || fail "descriptors: $fds_before at the start, $fds_after at the end"
 ((threads_after <= threads_before)) || fail "threads: $threads_before at the start, $threads_after at the end"
-((rss_after <= rss_before + 2048)) || fail "memory: ${rss_before} KiB at the start, ${rss_after} KiB at the end"
+# AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing there.
+if ! ldd "$FIXLOG_BIN" 2>/dev/null | grep -q libasan; then
+  ((rss_after <= rss_before + 2048)) || fail "memory: ${rss_before} KiB at the start, ${rss_after} KiB at the end"
+fi
 echo "ok ($(wc -l <<<"$files") files, $(wc -l <"$WORK/ledger") records, $lost fixes lost in $events_total closed-port windows; fds $fds_before/$fds_after, threads $threads_before/$threads_after, RSS $rss_before/$rss_after KiB)"
