@@ -164,3 +164,55 @@ time.sleep(600)
 ' "$1" "$2" "$3" >>"$WORK/server.log" 2>&1 &
   SIM_PIDS+=($!)
 }
+
+# start_paced_server PORT LOG RATE STARTED: a receiver on the network that keeps its own
+# time, as a TCP bridge does: it serves the log's fixes (a fix begins at each GGA) RATE a
+# second to whichever client is connected, from the moment its first client connects (when
+# it writes the wall time, in seconds since the epoch, to the file STARTED). A client that
+# closes, or one replaced by a newer connection, simply stops receiving: what is sent while
+# nobody listens is lost, as from a real bridge. It ends after the log's last fix.
+start_paced_server() {
+  python3 -c '
+import select, socket, sys, time
+port, log, rate, started = int(sys.argv[1]), sys.argv[2], float(sys.argv[3]), sys.argv[4]
+fixes = []
+for line in open(log, "rb").read().splitlines(keepends=True):
+    if line[3:6] == b"GGA" or not fixes:
+        fixes.append(b"")
+    fixes[-1] += line
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", port))
+server.listen(4)
+client, _ = server.accept()
+t0 = time.time()
+with open(started, "w") as f:
+    f.write("%.3f\n" % t0)
+k = 0
+while k < len(fixes):
+    watched = [server] + ([client] if client else [])
+    readable, _, _ = select.select(watched, [], [], max(0.0, t0 + k / rate - time.time()))
+    if server in readable:
+        if client:
+            client.close()
+        client, _ = server.accept()
+        continue
+    if client in readable:
+        try:
+            gone = client.recv(4096) == b""
+        except OSError:
+            gone = True
+        if gone:
+            client.close()
+            client = None
+        continue
+    if client:
+        try:
+            client.sendall(fixes[k])
+        except OSError:
+            client.close()
+            client = None
+    k += 1
+' "$@" >>"$WORK/server.log" 2>&1 &
+  SIM_PIDS+=($!)
+}

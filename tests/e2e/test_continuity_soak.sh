@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # The ledger soak, CI-sized by default: a receiver at SOAK_RATE fixes a second whose clock
 # runs 60 times the wall clock, rotation every minute of its time (about one file a
-# second), unplugged and plugged in again, paused and resumed, for SOAK_SECONDS of wall time
-# (scripts/soak.sh runs it for 12 minutes: 12 h of receiver time). Every fix recorded is in
-# exactly one record line, in order, across all files; every fix missing was sent while an
-# unplug or a pause kept the port closed (or within a second of its end); no data file is
-# empty and none was written over; the program's descriptors, threads and memory end where
-# they began.
+# second), for SOAK_SECONDS of wall time (scripts/soak.sh runs it for 12 minutes: 12 h of
+# receiver time). On a serial port (SOAK_SOURCE=serial, the default) the receiver is
+# unplugged and plugged in again; over TCP (SOAK_SOURCE=tcp) the source is a bridge that is
+# stopped and started again; on either the operator pauses and resumes, each at a random
+# moment. Every fix recorded is in exactly one record line, in order, across all files; every
+# fix missing was sent while an unplug, a restart or a pause kept the port closed (or within a
+# second of its start and two of its end); no data file is empty and none was written over;
+# the program's descriptors, threads and memory end where they began.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
+source "$(dirname "$0")/lib_network.sh"
 
 SOAK_SECONDS=${SOAK_SECONDS:-100}
-UNPLUGS=${SOAK_UNPLUGS:-4}
+SOURCE=${SOAK_SOURCE:-serial}
+case "$SOURCE" in
+  serial) INTERRUPTIONS=${SOAK_UNPLUGS:-4} ;;
+  tcp) INTERRUPTIONS=${SOAK_RESTARTS:-2} ;;
+  *) fail "SOAK_SOURCE is serial or tcp, not $SOURCE" ;;
+esac
 PAUSES=${SOAK_PAUSES:-2}
-# Fixes a second; the receiver's clock runs 60 times the wall clock at any rate. The CI run
-# takes 5: the data-error tones still hold each record up (until they no longer wait), and
-# 10 a second would then fall behind once the first unplug has set the warning.
-RATE=${SOAK_RATE:-5}
+# Fixes a second; the receiver's clock runs 60 times the wall clock at any rate.
+RATE=${SOAK_RATE:-10}
 LOG_STEP=$((60 / RATE))
 LOG_START=0
 # shellcheck disable=SC2034 # read by start_replay
@@ -24,17 +30,37 @@ RECEIVER_RATE=$RATE
 events=$WORK/events # "from to" in wall seconds (since the start) of each closed-port window
 
 write_continuity_cfg 1 Y
-write_dev
+if [ "$SOURCE" = tcp ]; then
+  port=$(free_port)
+  write_dev "tcp://127.0.0.1:$port"
+else
+  write_dev
+fi
 start_terminal
 now() { awk -v t="$(date +%s.%N)" -v s="$STARTED" 'BEGIN { printf "%.2f", t - s }'; }
 
-# One replay segment from fix K on, started at wall second $(now): "K START" in segments.
+# One replay segment from fix K on: "K START" in segments, START the wall second (since the
+# start) of its fix K. The simulator on the serial port sends from its start; the bridge from
+# the moment the program connects to it, which record_segment waits for.
 next_fix=0
 start_segment() {
   make_log "$WORK/seg.nmea" "$next_fix" $((SOAK_SECONDS * RATE + 200))
-  echo "$next_fix $(now)" >>"$WORK/segments"
-  start_replay "$WORK/seg.nmea"
+  if [ "$SOURCE" = tcp ]; then
+    rm -f "$WORK/started"
+    start_paced_server "$port" "$WORK/seg.nmea" "$RATE" "$WORK/started"
+  else
+    echo "$next_fix $(now)" >>"$WORK/segments"
+    start_replay "$WORK/seg.nmea"
+  fi
 }
+record_segment() {
+  [ "$SOURCE" = tcp ] || return 0
+  wait_until 10 "the program did not connect to the restarted source" test -s "$WORK/started"
+  awk -v t="$(cat "$WORK/started")" -v s="$STARTED" -v k="$next_fix" 'BEGIN { printf "%d %.2f\n", k, t - s }' \
+    >>"$WORK/segments"
+}
+# The end of a closed-port window: when the source was back.
+segment_start() { tail -1 "$WORK/segments" | cut -d' ' -f2; }
 # The fix the running segment sends now, plus a margin: the next segment starts after it.
 advance_next_fix() {
   local k0 t0
@@ -48,6 +74,7 @@ STARTED=$(date +%s.%N)
 start_segment
 run_fixlog
 answer_questions 1 soak N ""
+record_segment
 wait_for_path "$WORK/SOAK.002" 20 # recording, and rotating
 pid=$(fixlog_pid)
 usage() { echo "$(find /proc/"$pid"/fd -mindepth 1 | wc -l) $(awk '/^Threads/ { print $2 }' /proc/"$pid"/status)"; }
@@ -55,12 +82,13 @@ rss() { awk '/^VmRSS/ { print $2 }' /proc/"$pid"/status; }
 read -r fds_before threads_before < <(usage)
 rss_before=$(rss)
 
-events_total=$((UNPLUGS + PAUSES))
+events_total=$((INTERRUPTIONS + PAUSES))
 gap=$((SOAK_SECONDS / (events_total + 1)))
 for ((i = 1; i <= events_total; i++)); do
-  sleep "$gap"
+  # A random moment: a third of the gap either side of the even spacing.
+  sleep $((gap * 2 / 3 + RANDOM % (gap * 2 / 3 + 1)))
   from=$(now)
-  if ((i % (events_total / PAUSES) == 0 && PAUSES > 0)); then
+  if ((PAUSES > 0 && i % (events_total / PAUSES) == 0)); then
     send_keys C-p
     wait_for "\*\*\*\*\* Paused \*\*\*\*\*" 5
     sleep 1
@@ -70,9 +98,10 @@ for ((i = 1; i <= events_total; i++)); do
   else
     advance_next_fix
     unplug
-    sleep 3
+    sleep $((1 + RANDOM % 3))
     start_segment
-    echo "$from $(now)" >>"$events"
+    record_segment
+    echo "$from $(segment_start)" >>"$events"
   fi
 done
 sleep 5
@@ -124,4 +153,4 @@ lost=$(awk -v events="$events" -v segments="$WORK/segments" -v rate="$RATE" '
 if ! ldd "$FIXLOG_BIN" 2>/dev/null | grep -q libasan; then
   ((rss_after <= rss_before + 2048)) || fail "memory: ${rss_before} KiB at the start, ${rss_after} KiB at the end"
 fi
-echo "ok ($(wc -l <<<"$files") files, $(wc -l <"$WORK/ledger") records, $lost fixes lost in $events_total closed-port windows; fds $fds_before/$fds_after, threads $threads_before/$threads_after, RSS $rss_before/$rss_after KiB)"
+echo "ok ($SOURCE: $(wc -l <<<"$files") files, $(wc -l <"$WORK/ledger") records, $lost fixes lost in $events_total closed-port windows; fds $fds_before/$fds_after, threads $threads_before/$threads_after, RSS $rss_before/$rss_after KiB)"
