@@ -15,8 +15,7 @@ LOG_OFFSET=${LOG_OFFSET:--8}
 
 # The receiver: the log's fixes RECEIVER_RATE a second, each fix sent at once (whole lines:
 # a port opened at any moment starts on a line's first byte). About 850 bytes a second fit
-# the configured 19200 bits per second, and a fix of some 170 bytes fits the 512-byte receive
-# queue while the data-error tones hold the program up; a faster stream overflows it.
+# the configured 19200 bits per second; the soak runs its receiver faster.
 RECEIVER_RATE=5
 
 # FIXLOG.CFG for these tests: COM1 at 19200, interval mode 0, the given rotation minutes and
