@@ -62,8 +62,13 @@ bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicro
   watch.lastClockMicros = now;
   watch.lastMonotonicMicros = monotonicMicros;
   if (!(rotationMinutes > 0)) return false;  // 0 never rotates
-  return static_cast<double>(watch.progressMicros) >=
-         static_cast<double>(rotationMinutes) * kMicrosPerMinute;
+  // The clock's minute is what reaches the target: a fraction of a minute
+  // waits for the next whole one, so a file opened late in a minute is never
+  // due at once (nor again at every pass of that minute).
+  const int64_t wholeMinutes = watch.progressMicros >= 0
+                                   ? watch.progressMicros / kMicrosPerMinute
+                                   : -((-watch.progressMicros + kMicrosPerMinute - 1) / kMicrosPerMinute);
+  return static_cast<double>(wholeMinutes) >= static_cast<double>(rotationMinutes);
 }
 
 PhaseOutcome rotateDataFile(Recorder& recorder) {

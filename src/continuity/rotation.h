@@ -21,7 +21,8 @@ void startRotationInterval(RotationWatch& watch, int64_t clockMicros, int64_t mo
 // receiver over it. A clock set back counts back, so the target minute is the
 // clock's and a set-back never brings a second rotation within one interval;
 // the whole hours of a set by an hour or more (the receiver's time against the
-// machine's at the first record) count as no time. 0 minutes never rotates.
+// machine's at the first record) count as no time. 0 minutes never rotates;
+// a fraction of a minute rounds the target up to the clock's next whole minute.
 // Only moves the watch on: it may be called at any moment.
 bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicros,
                  int64_t monotonicMicros, bool onReceiverTime);

@@ -145,6 +145,7 @@ TEST(RotationRule, DueOnceTheTargetMinuteIsReachedSinceTheFileWasOpened) {
       {"set forward within the hour", 30, {{60, 60, false}, {1800, 2, true}}},
       {"sixty minutes: once an hour", 60, {{3540, 3540, false}, {60, 60, true}}},
       {"zero never rotates", 0, {{7200, 7200, false}}},
+      {"a fraction of a minute: the next whole minute", 1.5f, {{119, 119, false}, {1, 1, true}}},
   };
   for (const auto& c : cases) {
     RotationWatch watch;
@@ -158,6 +159,32 @@ TEST(RotationRule, DueOnceTheTargetMinuteIsReachedSinceTheFileWasOpened) {
           << c.what << ", step " << i;
     }
   }
+}
+
+// Half a minute from a file opened at 10:05:40 (past the half): not due at
+// once, nor at every pass until the minute turns; due at 10:06:00, and the file
+// opened then waits for 10:07:00. Once a minute, never a file a pass.
+TEST(RotationRule, AFractionOfAMinuteRotatesOnceAMinuteAtMost) {
+  RotationWatch watch;
+  int64_t clock = civilMicros(2026, 12, 24, 10, 5, 40);
+  int64_t real = 0;
+  startRotationInterval(watch, clock, real, true);
+  EXPECT_FALSE(rotationDue(watch, 0.5f, clock, real, true));
+  for (int second = 41; second < 60; ++second) {
+    clock += 1'000'000;
+    real += 1'000'000;
+    ASSERT_FALSE(rotationDue(watch, 0.5f, clock, real, true)) << second;
+  }
+  clock += 1'000'000;
+  real += 1'000'000;
+  EXPECT_TRUE(rotationDue(watch, 0.5f, clock, real, true));
+  startRotationInterval(watch, clock, real, true);  // the next file, at 10:06:00
+  clock += 59'000'000;
+  real += 59'000'000;
+  EXPECT_FALSE(rotationDue(watch, 0.5f, clock, real, true));
+  clock += 1'000'000;
+  real += 1'000'000;
+  EXPECT_TRUE(rotationDue(watch, 0.5f, clock, real, true));
 }
 
 // After a rotation the next interval begins afresh: a clock set back just
