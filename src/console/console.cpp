@@ -143,10 +143,6 @@ std::string Console::askText() {
   }
 }
 
-double Console::askNumber() {
-  return askNumberWithin([](double) { return true; });
-}
-
 float Console::askSingle(float shownFactor) {
   return toSingle(askNumberWithin([shownFactor](double value) {
     float single = toSingle(value);

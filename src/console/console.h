@@ -53,7 +53,6 @@ class Console {
   // input throws ProgramEnd{inputEnded}. Before the first clear the echo
   // reaches the model only, not the stream.
   std::string askText();
-  double askNumber();
   // A number answer kept in a single-precision variable: one whose value,
   // times `shownFactor` (a caller that shows a multiple of it), would not fit
   // in single precision is refused like one beyond double, with "Overflow".

@@ -237,7 +237,7 @@ TEST_F(ConsoleTest, TheEndOfARunWritesBelowTheRowsInUse) {
 
 TEST_F(ConsoleTest, NumberWithLettersIsAskedAgainBelowRedoFromStart) {
   keys.type("12abc\r7\r");
-  EXPECT_EQ(console.askNumber(), 7);
+  EXPECT_EQ(console.askSingle(), 7);
   EXPECT_EQ(row(1), padded("12abc"));
   EXPECT_EQ(row(2), padded("Redo from start"));
   EXPECT_EQ(row(3), padded("7"));
@@ -247,21 +247,21 @@ TEST_F(ConsoleTest, NumberWithLettersIsAskedAgainBelowRedoFromStart) {
 TEST_F(ConsoleTest, NumberAnswers) {
   struct Case {
     const char* typed;
-    double value;
+    float value;
   };
   const Case cases[] = {{"15\r", 15}, {"\r", 0}, {"  \r", 0}, {" -2.5 \r", -2.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     console.clearScreen();
     keys.type(c.typed);
-    EXPECT_EQ(console.askNumber(), c.value);
+    EXPECT_EQ(console.askSingle(), c.value);
     expectCursor(2, 1);
   }
 }
 
 TEST_F(ConsoleTest, OverflowIsReportedOnItsOwnLineBeforeRedo) {
   keys.type("1E400\r5\r");
-  EXPECT_EQ(console.askNumber(), 5);
+  EXPECT_EQ(console.askSingle(), 5);
   EXPECT_EQ(row(1), padded("1E400"));
   EXPECT_EQ(row(2), padded("Overflow"));
   EXPECT_EQ(row(3), padded("Redo from start"));
@@ -438,7 +438,7 @@ TEST_F(ConsoleTest, BreakWhileTheQuestionWaitsPrintsBreakToo) {
   Console other(breakingKeys, tones, interrupts);
   other.clearScreen();
   breakingKeys.type("12");
-  EXPECT_THROW(other.askNumber(), ProgramEnd);
+  EXPECT_THROW(other.askSingle(), ProgramEnd);
   EXPECT_EQ(other.screen().rowText(1), padded("12*Break*"));
 }
 
