@@ -13,7 +13,6 @@
 #include "continuity/rotation.h"
 #include "operator/keyboard_commands.h"
 #include "operator/tag_editor.h"
-#include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
 #include "state/screen_layout.h"
@@ -232,7 +231,7 @@ std::string stampedTime(const Recorder& recorder) {
 void completeRecord(Recorder& recorder) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
-  OutputFile& file = *recorder.dataFile;
+  DataFile& file = recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
   const std::string timeField = stampedTime(recorder);
   state.position.fixUtcTime.clear();
@@ -256,7 +255,7 @@ void completeRecord(Recorder& recorder) {
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
     } else if (timeField.size() == 6) {
-      writeText(file, timeField, false);
+      file.endLine(timeField);
       state.sampling.lineOpen = false;
     }
   } else {
@@ -271,7 +270,7 @@ void completeRecord(Recorder& recorder) {
     line += text::oneLine(state.tag.message);
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
-    writeText(file, line, false);
+    file.endLine(line);
     state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;

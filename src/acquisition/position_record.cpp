@@ -5,7 +5,6 @@
 #include <string>
 
 #include "acquisition/receiver_fields.h"
-#include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
 #include "state/operation_error.h"
@@ -148,7 +147,7 @@ void recordPosition(Recorder& recorder, std::string_view body) {
   group += decimal ? formatMasked(state.position.longitude, "###.#####")
                    : degreesMinutesText(state.position.longitude, "#####.###");
   group += ' ';
-  writeText(*recorder.dataFile, group, true);
+  recorder.dataFile.write(group);
 }
 
 bool acceptPosition(Recorder& recorder, std::string_view body) {

@@ -7,7 +7,6 @@
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
 #include "recorder/notice_line.h"
-#include "setup/data_file_naming.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -138,17 +137,17 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   if (recorder.config.autoRecover != "Y") {
     recorder.log.write("device-error", failureDetails(recorder, failure) +
                                            "; automatic recovery is off: the program ends");
-    closeDataFileAfterFailure(recorder, state.naming.dataFileName);
+    recorder.dataFile.closeAfterFailure();
     recorder.endReason = "device error, automatic recovery off";
     recorder.endExplanation = failureExplanation(recorder, failure);
     return PhaseOutcome::terminate;
   }
 
-  state.naming.fileNumber = state.naming.fileNumber + 1;
+  recorder.dataFile.next();
   state.continuity.dataErrorSeen = true;
   // A file that took data shows the port worked, though no record was
   // completed (a receiver without time sentences): the back-off starts over.
-  if (recorder.dataFile && recorder.dataFile->anyWritten() && state.naming.fileNumber > 1) {
+  if (recorder.dataFile.anyWritten() && state.naming.fileNumber > 1) {
     state.continuity.recoveriesWithoutRecord = 0;
   }
   const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
@@ -157,11 +156,9 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   console.setColor(kNextFileNumber.foreground, kNextFileNumber.background);
   console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
-  const std::string ended = state.naming.dataFileName;
-  nameNextFile(state.naming);
   recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
                                          state.naming.dataFileName);
-  closeDataFileAfterFailure(recorder, ended);
+  recorder.dataFile.closeAfterFailure();
   state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");

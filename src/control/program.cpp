@@ -12,7 +12,6 @@
 #include "control/phase_table.h"
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
-#include "setup/data_file_naming.h"
 #include "setup/recording_setup.h"
 #include "state/operation_error.h"
 #include "state/screen_layout.h"
@@ -95,7 +94,7 @@ void endProgram(Recorder& recorder) {
     // A second break or stop while the port waits to close: release it now.
   }
   recorder.io.serial.release();
-  closeDataFileQuietly(recorder);
+  recorder.dataFile.closeQuietly();
   recorder.io.tones.silence();
 }
 
@@ -164,7 +163,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
     // rather than sent round recovery again.
     recorder.io.serial.release();
   }
-  closeDataFileQuietly(recorder);
+  recorder.dataFile.closeQuietly();
   recorder.io.console.locate(kFinalCursor.row, kFinalCursor.column);
   recorder.io.console.setColor(kFinalCursor.foreground, kFinalCursor.background);
   return PhaseOutcome::done;

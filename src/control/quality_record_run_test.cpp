@@ -7,7 +7,7 @@
 #include "acquisition/quality_record.h"
 #include "control/program.h"
 #include "recorder/notice_line.h"
-#include "setup/quality_file.h"
+#include "recorder/quality_file.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

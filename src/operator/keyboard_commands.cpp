@@ -6,7 +6,6 @@
 
 #include "console/keys.h"
 #include "operator/tag_editor.h"
-#include "platform/data_output.h"
 #include "setup/status_screen.h"
 #include "state/screen_layout.h"
 
@@ -80,7 +79,7 @@ void pauseRecording(Recorder& recorder) {
   recorder.io.serial.open(recorder.config.serialOpenText());
   console.locate(kPausedNoticeClearing.row, kPausedNoticeClearing.column);
   console.print(blanksOver(kPausedNoticeClearing));
-  writeText(*recorder.dataFile, "", false);
+  recorder.dataFile.endLine();
   recorder.state.position.fixUtcTime.clear();  // the line it ends took no time
   // The pause is no silence of the receiver's.
   state.sampling.lineOpen = false;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
@@ -44,8 +43,8 @@ void showDataFileName(Recorder& recorder) {
 
 void runResumedForm(Recorder& recorder) {
   if (!recorder.state.continuity.channelKeptOpen) closeSerialPort(recorder);
-  closeDataFileQuietly(recorder);
-  openDataFile(recorder, recorder.state.naming.dataFileName);
+  recorder.dataFile.closeQuietly();
+  recorder.dataFile.open();
   showDataFileName(recorder);
 }
 
@@ -107,7 +106,7 @@ void askStartUpQuestions(Recorder& recorder) {
   std::string name = text::upper(state.naming.dataFileName);
   if (name.empty()) name = makeAutomaticName(recorder.io.clock);
   state.naming.dataFileName = text::left(name, 8) + "." + extensionText(state.naming.fileNumber);
-  openDataFile(recorder, state.naming.dataFileName);
+  recorder.dataFile.open();
   showDataFileName(recorder);
 
   console.locate(kHeaderQuestion.row, kHeaderQuestion.column);
@@ -122,7 +121,7 @@ void askStartUpQuestions(Recorder& recorder) {
                                     plainNumber(state.answers.sampleInterval) + "), file " +
                                     state.naming.dataFileName + ", decimal degrees " +
                                     state.answers.decimalDegrees + ", header \"" + header + "\"");
-  if (!header.empty()) writeText(*recorder.dataFile, header, false);
+  if (!header.empty()) recorder.dataFile.endLine(header);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 

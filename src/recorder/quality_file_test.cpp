@@ -1,4 +1,4 @@
-#include "setup/quality_file.h"
+#include "recorder/quality_file.h"
 
 #include <gtest/gtest.h>
 
