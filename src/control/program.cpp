@@ -86,14 +86,7 @@ ProgramPhase lookUpNext(ProgramPhase phase, PhaseOutcome outcome) {
 // Closes every open file; the screen keeps its contents.
 void endProgram(Recorder& recorder) {
   recorder.log.write("end", recorder.endReason.empty() ? "Ctrl+Z" : recorder.endReason);
-  try {
-    recorder.io.serial.close();
-  } catch (const OperationError&) {
-    // A port that cannot send its end byte is released all the same.
-  } catch (const ProgramEnd&) {
-    // A second break or stop while the port waits to close: release it now.
-  }
-  recorder.io.serial.release();
+  recorder.link.closeAndRelease();
   recorder.dataFile.closeQuietly();
   recorder.io.tones.silence();
 }
@@ -156,13 +149,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   // Tones asked for before the end (a rotation's, a record's) still start,
   // as when each waited for the one before; at most a second of them waits.
   recorder.io.tones.waitUntilLastStarted();
-  try {
-    recorder.io.serial.close();
-  } catch (const OperationError&) {
-    // The program is ending: a port that cannot send its end byte is released
-    // rather than sent round recovery again.
-    recorder.io.serial.release();
-  }
+  recorder.link.closeAtEnd();
   recorder.dataFile.closeQuietly();
   recorder.io.console.locate(kFinalCursor.row, kFinalCursor.column);
   recorder.io.console.setColor(kFinalCursor.foreground, kFinalCursor.background);

@@ -28,9 +28,9 @@ void reopenSerialPort(Recorder& recorder) {
   Console& console = recorder.io.console;
   console.locate(kClosingPortNotice.row, kClosingPortNotice.column);
   console.print("Closing COM Port Connection...                  ");
-  closeSerialPort(recorder);
+  recorder.link.close();
   console.bell();
-  recorder.io.serial.open(recorder.config.serialOpenText());
+  recorder.link.open();
   recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
   showSerialSettings(recorder);
   recorder.state.keys.serialReopened = true;
@@ -43,7 +43,7 @@ void pauseRecording(Recorder& recorder) {
   console.locate(kPausedNotice.row, kPausedNotice.column);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
-  closeSerialPort(recorder);
+  recorder.link.close();
   // The wait reads one key per poll, at one poll every 2 ms, but does not wake
   // for each: it waits for a key, at most until the poll that reminds, and
   // then counts the polls that would have found nothing in that time.
@@ -76,7 +76,7 @@ void pauseRecording(Recorder& recorder) {
     state.keys.pausePollCount = state.keys.pausePollCount + static_cast<float>(polls - 1);
   }
   recorder.log.write("resume");
-  recorder.io.serial.open(recorder.config.serialOpenText());
+  recorder.link.open();
   console.locate(kPausedNoticeClearing.row, kPausedNoticeClearing.column);
   console.print(blanksOver(kPausedNoticeClearing));
   recorder.dataFile.endLine();

@@ -13,6 +13,7 @@
 #include "platform/time_source.h"
 #include "platform/tones.h"
 #include "recorder/data_file.h"
+#include "recorder/serial_link.h"
 #include "serial/channel.h"
 #include "state/operation_error.h"
 #include "state/program_phase.h"
@@ -43,6 +44,8 @@ struct Recorder {
   // The data file and its quality file. Opened by set-up, closed by rotation,
   // recovery, the resumed set-up and the end of the program.
   DataFile dataFile{*this};
+  // The serial link's opens and closes; the phases read through io.serial.
+  SerialLink link{io.serial, config};
 
   // From FIXLOG.DEV and the terminal, set by main before the first phase and
   // then only read.
@@ -71,18 +74,5 @@ struct Recorder {
   // runner when it catches one, read by the bad-configuration report and recovery.
   std::optional<OperationError> lastFailure;
 };
-
-// Closes the serial port by the channel's rules. A close that fails (its
-// closing byte waits for a CTS that never comes) releases the port before its
-// failure goes on to recovery: left open, every later close would fail the
-// same way and recording would never resume.
-inline void closeSerialPort(Recorder& recorder) {
-  try {
-    recorder.io.serial.close();
-  } catch (const OperationError&) {
-    recorder.io.serial.release();
-    throw;
-  }
-}
 
 }  // namespace fixlog

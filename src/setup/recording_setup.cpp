@@ -42,7 +42,7 @@ void showDataFileName(Recorder& recorder) {
 }
 
 void runResumedForm(Recorder& recorder) {
-  if (!recorder.state.continuity.channelKeptOpen) closeSerialPort(recorder);
+  if (!recorder.state.continuity.channelKeptOpen) recorder.link.close();
   recorder.dataFile.closeQuietly();
   recorder.dataFile.open();
   showDataFileName(recorder);
@@ -125,15 +125,22 @@ void askStartUpQuestions(Recorder& recorder) {
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
+void showStatusScreen(Recorder& recorder) {
+  drawStatusScreen(recorder);
+  // After a rotation the port is still open: the receiver's stream goes on.
+  if (!recorder.state.continuity.channelKeptOpen) recorder.link.open();
+  drawLinkRows(recorder);
+}
+
 PhaseOutcome runRecordingSetup(Recorder& recorder) {
   askStartUpQuestions(recorder);
-  drawStatusScreen(recorder);
+  showStatusScreen(recorder);
   return PhaseOutcome::done;
 }
 
 PhaseOutcome runResumedSetup(Recorder& recorder) {
   runResumedForm(recorder);
-  drawStatusScreen(recorder);
+  showStatusScreen(recorder);
   return PhaseOutcome::done;
 }
 

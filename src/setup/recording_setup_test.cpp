@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/recorder_harness.h"
+
 namespace fixlog {
 namespace {
 
@@ -21,6 +23,24 @@ TEST(AdjustSampleInterval, DoublesInModeZeroThenMakesEvenWholeNumbersOdd) {
     adjustSampleInterval(state.answers, config);
     EXPECT_EQ(state.answers.sampleInterval, c.result) << c.answer << " mode " << c.mode;
   }
+}
+
+// A connection that cannot be made still shows where it was going; the
+// settings line waits for the open. A link a rotation kept open is not
+// opened again.
+TEST(StatusScreen, TheUrlIsShownBeforeTheOpenFails) {
+  RecorderHarness h;
+  h.recorder.devices.com1 = "tcp://[::1]:4001";
+  h.recorder.state.tag.fieldLength = 40;
+  h.serial.failOpens({"Device unavailable"});
+  EXPECT_THROW(showStatusScreen(h.recorder), OperationError);
+  EXPECT_EQ(h.row(8), "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://[::1]:4001");
+  EXPECT_EQ(h.row(16), "");
+
+  h.recorder.state.continuity.channelKeptOpen = true;
+  h.serial.failOpens({"Device unavailable"});  // an open now would fail again
+  showStatusScreen(h.recorder);
+  EXPECT_EQ(h.row(16), h.recorder.config.serialOpenText());
 }
 
 }  // namespace

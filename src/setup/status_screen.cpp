@@ -98,9 +98,9 @@ void drawStatusScreen(Recorder& recorder) {
   console.print("Local time: ");
   console.locate(kTagMessageLabel.row, kTagMessageLabel.column);
   console.print("Tag message: ");
+}
 
-  // After a rotation the port is still open: the receiver's stream goes on.
-  if (!recorder.state.continuity.channelKeptOpen) recorder.io.serial.open(config.serialOpenText());
+void drawLinkRows(Recorder& recorder) {
   showSerialSettings(recorder);
   redrawNotices(recorder);
 }
