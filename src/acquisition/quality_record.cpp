@@ -53,16 +53,16 @@ void hearQualitySentence(Recorder& recorder, std::string_view line) {
   }
 }
 
-bool qualityGateActive(const Recorder& recorder) {
-  return recorder.devices.minFix != FixLevel::any || recorder.devices.maxHdop > 0;
+bool qualityGateActive(const DeviceSettings& devices) {
+  return devices.minFix != FixLevel::any || devices.maxHdop > 0;
 }
 
-bool waitingForQuality(const Recorder& recorder) {
-  return recorder.state.quality.waiting;
+bool waitingForQuality(const FixQualityState& quality) {
+  return quality.waiting;
 }
 
 bool admitPosition(Recorder& recorder, std::string_view gllBody) {
-  if (!qualityGateActive(recorder)) return true;
+  if (!qualityGateActive(recorder.devices)) return true;
   FixQualityState& quality = recorder.state.quality;
   const GllValues gll = gllValues(gllBody);
   const std::string unmet =

@@ -29,9 +29,8 @@ std::string recoveryLine(int delaySeconds) {
 constexpr int64_t kNodeLookMicros = 250'000;
 constexpr int64_t kNetworkLookMicros = 2'000'000;
 
-bool onNetwork(const Recorder& recorder) {
-  const std::string& path =
-      recorder.config.serialPort == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+bool onNetwork(const RecorderConfig& config, const DeviceSettings& devices) {
+  const std::string& path = config.serialPort == "COM2" ? devices.com2 : devices.com1;
   return path.find("://") != std::string::npos;
 }
 
@@ -45,7 +44,8 @@ bool waitBeforeRetry(Recorder& recorder, int delaySeconds) {
   Channel& serial = recorder.io.serial;
   const std::string openText = recorder.config.serialOpenText();
   const bool watching = !serial.devicePresent(openText);
-  const int64_t lookEvery = onNetwork(recorder) ? kNetworkLookMicros : kNodeLookMicros;
+  const int64_t lookEvery =
+      onNetwork(recorder.config, recorder.devices) ? kNetworkLookMicros : kNodeLookMicros;
   const int64_t until = time.monotonicMicros() + int64_t{delaySeconds} * 1'000'000;
   int64_t nextLook = time.monotonicMicros() + lookEvery;
   for (int64_t now = time.monotonicMicros(); now < until; now = time.monotonicMicros()) {

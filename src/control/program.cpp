@@ -35,7 +35,7 @@ PhaseOutcome reportAndEnd(Recorder& recorder) {
   }
   recorder.endExplanation = badConfigReason(failure, bytes ? &*bytes : nullptr);
   recorder.endReason = "bad configuration: " + recorder.endExplanation;
-  recorder.log.write("start", startDetails(recorder, false));
+  recorder.log.write("start", startDetails(recorder.devices, recorder.config, false));
   return PhaseOutcome::done;
 }
 
@@ -130,7 +130,7 @@ PhaseOutcome runStartPhase(Recorder& recorder) {
   showStartBanner(recorder.io.console);
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
-  recorder.log.write("start", startDetails(recorder, true));
+  recorder.log.write("start", startDetails(recorder.devices, recorder.config, true));
   if (recorder.syncSystemClock) {
     // The offset stays text until a time record converts it; one beyond number
     // range fails those records, not the configuration.

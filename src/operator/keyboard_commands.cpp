@@ -32,7 +32,7 @@ void reopenSerialPort(Recorder& recorder) {
   console.bell();
   recorder.link.open();
   recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
-  showSerialSettings(recorder);
+  showSerialSettings(recorder.io.console, recorder.config);
   recorder.state.keys.serialReopened = true;
 }
 

@@ -31,8 +31,7 @@ void typeTagKey(Recorder& recorder, std::string key) {
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
-void showTaggingNotice(Recorder& recorder) {
-  Console& console = recorder.io.console;
+void showTaggingNotice(Console& console) {
   console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
   console.locate(kTaggingNotice.row, kTaggingNotice.column);
   console.print("-> Tagging record <-", PrintEnd::semicolon);
@@ -50,7 +49,7 @@ void enterTag(Recorder& recorder) {
     state.tag.counter = state.tag.counter + 1;
     state.tag.message = "Tag" + numberText(state.tag.counter);
   }
-  showTaggingNotice(recorder);
+  showTaggingNotice(recorder.io.console);
   state.tag.pending = true;
   state.tag.column = 0;
   state.tag.afterBackspace = false;

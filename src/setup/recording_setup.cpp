@@ -33,11 +33,10 @@ std::string plainNumber(float value) {
   return text.front() == ' ' ? text.substr(1) : text;
 }
 
-void showDataFileName(Recorder& recorder) {
-  Console& console = recorder.io.console;
+void showDataFileName(Console& console, const FileNaming& naming) {
   console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
   console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
-  console.print(recorder.state.naming.dataFileName);
+  console.print(naming.dataFileName);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
@@ -45,7 +44,7 @@ void runResumedForm(Recorder& recorder) {
   if (!recorder.state.continuity.channelKeptOpen) recorder.link.close();
   recorder.dataFile.closeQuietly();
   recorder.dataFile.open();
-  showDataFileName(recorder);
+  showDataFileName(recorder.io.console, recorder.state.naming);
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ void askStartUpQuestions(Recorder& recorder) {
   if (name.empty()) name = makeAutomaticName(recorder.io.clock);
   state.naming.dataFileName = text::left(name, 8) + "." + extensionText(state.naming.fileNumber);
   recorder.dataFile.open();
-  showDataFileName(recorder);
+  showDataFileName(recorder.io.console, recorder.state.naming);
 
   console.locate(kHeaderQuestion.row, kHeaderQuestion.column);
   console.setColor(kHeaderQuestion.foreground, kHeaderQuestion.background);

@@ -23,11 +23,10 @@ std::string boxLine(const ScreenPlace& edge) {
 }
 }  // namespace
 
-void showSerialSettings(Recorder& recorder) {
-  Console& console = recorder.io.console;
+void showSerialSettings(Console& console, const RecorderConfig& config) {
   console.locate(kSerialSettingsLine.row, kSerialSettingsLine.column);
   console.setColor(kSerialSettingsLine.foreground, kSerialSettingsLine.background);
-  console.print(recorder.config.serialOpenText(), PrintEnd::semicolon);
+  console.print(config.serialOpenText(), PrintEnd::semicolon);
   console.print(std::string(24, ' '));
 }
 
@@ -101,7 +100,7 @@ void drawStatusScreen(Recorder& recorder) {
 }
 
 void drawLinkRows(Recorder& recorder) {
-  showSerialSettings(recorder);
+  showSerialSettings(recorder.io.console, recorder.config);
   redrawNotices(recorder);
 }
 

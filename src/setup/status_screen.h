@@ -10,7 +10,7 @@ void drawStatusScreen(Recorder& recorder);
 // serial link is open.
 void drawLinkRows(Recorder& recorder);
 // Row 16: the serial open text and 24 blanks, in foreground 11.
-void showSerialSettings(Recorder& recorder);
+void showSerialSettings(Console& console, const RecorderConfig& config);
 // Row 8, right of the NMEA mode: the port and its URL when FIXLOG.DEV maps the
 // configured port to a network receiver (tcp:// or gpsd://); nothing for a
 // serial device.
