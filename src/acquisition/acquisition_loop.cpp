@@ -246,14 +246,12 @@ void completeRecord(Recorder& recorder) {
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tag.column == 0) {
-      console.setColor(kTagField.foreground, kTagField.background);
-      console.locate(kTagField.row, kTagField.column);
+      console.place(kTagField);
       console.print(std::string(static_cast<size_t>(fieldLength - 1), ' '), PrintEnd::semicolon);
     }
     // Blanks written without the fitting rule, so from column 49 they clear the
     // tagging notice and run on into row 20.
-    console.setColor(kTaggingNoticeClearing.foreground, kTaggingNoticeClearing.background);
-    console.locate(kTaggingNoticeClearing.row, kTaggingNoticeClearing.column);
+    console.place(kTaggingNoticeClearing);
     console.spaceOut(kTaggingNoticeClearing.width);
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
@@ -286,8 +284,7 @@ void completeRecord(Recorder& recorder) {
   if (state.continuity.dataErrorSeen) {
     recorder.io.tones.tone(800, 1);
     recorder.io.tones.tone(500, 1);
-    console.locate(kDataErrorWarning.row, kDataErrorWarning.column);
-    console.setColor(kDataErrorWarning.foreground, kDataErrorWarning.background);
+    console.place(kDataErrorWarning);
     console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
     console.setColor(kDataErrorWarningEnd.foreground, kDataErrorWarningEnd.background);
     console.print(blanksOver(kDataErrorWarningEnd));

@@ -105,8 +105,7 @@ void showPosition(Console& console, const PositionFields& f) {
   const std::string degree(1, kDegreeSign);
   const Coordinate lat = splitCoordinate(f.lat);
   const Coordinate lon = splitCoordinate(f.lon);
-  console.setColor(kPositionField.foreground, kPositionField.background);
-  console.locate(kPositionField.row, kPositionField.column);
+  console.place(kPositionField);
   for (const std::string& item :
        {shownEnd(lat.degrees, kShownDegrees), degree, lat.minutes.substr(0, kShownMinutes),
         std::string("'"), f.ns.substr(0, 1), std::string("   "),

@@ -103,6 +103,20 @@ TEST_F(ConsoleTest, LocateAndColourKeepWhatIsLeftOut) {
   EXPECT_EQ(console.screen().cell(4, 3), (Cell{'A', 30, 12}));
 }
 
+// A place of the layout moves the cursor and sets its colours; a place
+// without colours of its own writes in those in force.
+TEST_F(ConsoleTest, APlaceTakesItsCellAndItsColours) {
+  console.place(ScreenPlace{16, 2, 10, kLightCyan, kBlue});
+  console.print("A", PrintEnd::semicolon);
+  console.place(ScreenPlace{3, 70, 0, std::nullopt, kBlack});
+  console.print("B", PrintEnd::semicolon);
+  console.place(ScreenPlace{5, 1, 0, std::nullopt, std::nullopt});
+  console.print("C", PrintEnd::semicolon);
+  EXPECT_EQ(console.screen().cell(16, 2), (Cell{'A', kLightCyan, kBlue}));
+  EXPECT_EQ(console.screen().cell(3, 70), (Cell{'B', kLightCyan, kBlack}));
+  EXPECT_EQ(console.screen().cell(5, 1), (Cell{'C', kLightCyan, kBlack}));
+}
+
 TEST_F(ConsoleTest, PrintSeparators) {
   console.print("ab", PrintEnd::semicolon);
   expectCursor(1, 3);

@@ -119,8 +119,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   state.keys.serialReopened = false;
   console.print("");
   console.bell();
-  console.locate(kDeviceErrorNotice.row, kDeviceErrorNotice.column);
-  console.setColor(kDeviceErrorNotice.foreground, kDeviceErrorNotice.background);
+  console.place(kDeviceErrorNotice);
   console.print("A device timeout or similar error has occurred.");
   console.locate(kRecoveryBlankLine.row, kRecoveryBlankLine.column);
   console.bell();

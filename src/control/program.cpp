@@ -151,8 +151,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   recorder.io.tones.waitUntilLastStarted();
   recorder.link.closeAtEnd();
   recorder.dataFile.closeQuietly();
-  recorder.io.console.locate(kFinalCursor.row, kFinalCursor.column);
-  recorder.io.console.setColor(kFinalCursor.foreground, kFinalCursor.background);
+  recorder.io.console.place(kFinalCursor);
   return PhaseOutcome::done;
 }
 

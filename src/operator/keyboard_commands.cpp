@@ -39,8 +39,7 @@ void reopenSerialPort(Recorder& recorder) {
 void pauseRecording(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
-  console.setColor(kPausedNotice.foreground, kPausedNotice.background);
-  console.locate(kPausedNotice.row, kPausedNotice.column);
+  console.place(kPausedNotice);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
   recorder.link.close();

@@ -32,8 +32,7 @@ void typeTagKey(Recorder& recorder, std::string key) {
 }
 
 void showTaggingNotice(Console& console) {
-  console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
-  console.locate(kTaggingNotice.row, kTaggingNotice.column);
+  console.place(kTaggingNotice);
   console.print("-> Tagging record <-", PrintEnd::semicolon);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }

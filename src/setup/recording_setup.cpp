@@ -34,8 +34,7 @@ std::string plainNumber(float value) {
 }
 
 void showDataFileName(Console& console, const FileNaming& naming) {
-  console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
-  console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
+  console.place(kFileNameAnswer);
   console.print(naming.dataFileName);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
@@ -65,20 +64,17 @@ void askStartUpQuestions(Recorder& recorder) {
   console.print(blanksOver(kFrequencyAnswer), PrintEnd::semicolon);
   console.setColor(kSecondsUnit.foreground, kSecondsUnit.background);
   console.print(" seconds");
-  console.locate(kFrequencyAnswer.row, kFrequencyAnswer.column);
-  console.setColor(kFrequencyAnswer.foreground, kFrequencyAnswer.background);
+  console.place(kFrequencyAnswer);
   // Standard mode shows five times the answer, which must fit as well.
   const bool standardMode = recorder.config.nmeaMode == "0";
   state.answers.sampleInterval = console.askSingle(standardMode ? 5 : 1);
   if (state.answers.sampleInterval == 0) {
     state.answers.sampleInterval = 15;
-    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
-    console.locate(kFrequencyShown.row, kFrequencyShown.column);
+    console.place(kFrequencyShown);
     console.printNumber(state.answers.sampleInterval);
   }
   if (standardMode) {
-    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
-    console.locate(kFrequencyShown.row, kFrequencyShown.column);
+    console.place(kFrequencyShown);
     console.printNumber(state.answers.sampleInterval * 5);
   }
 
@@ -108,8 +104,7 @@ void askStartUpQuestions(Recorder& recorder) {
   recorder.dataFile.open();
   showDataFileName(recorder.io.console, recorder.state.naming);
 
-  console.locate(kHeaderQuestion.row, kHeaderQuestion.column);
-  console.setColor(kHeaderQuestion.foreground, kHeaderQuestion.background);
+  console.place(kHeaderQuestion);
   console.print("Enter header info below:");
   console.setColor(kHeaderField.foreground, kHeaderField.background);
   console.print(blanksOver(kHeaderField), PrintEnd::semicolon);
