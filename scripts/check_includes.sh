@@ -5,7 +5,9 @@
 # the recorder context every phase is handed, the configuration, the console
 # and the serial link, the platform seams and the shared state at the bottom. The test doubles (src/testing) may
 # see everything and be seen only by tests and benchmarks (*_test.cpp,
-# *_bench.cpp), which are left out of the check.
+# *_bench.cpp); those keep the order too, so a test that runs the whole
+# program lives in control/ beside the runner. A benchmark in control/ puts
+# the real program together as main does, so it may see the Linux backends.
 # Prints every include that goes against the order and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,18 +37,25 @@ while IFS= read -r file; do
   while IFS= read -r included; do
     target=${included%%/*}
     [[ $target == "$folder" ]] && continue
+    if [[ $target == testing ]]; then
+      if [[ $file != *_test.cpp && $file != *_bench.cpp ]]; then
+        echo "$file: includes $included, but only tests and benchmarks may see the test doubles" >&2
+        status=1
+      fi
+      continue
+    fi
     theirs=$(rank_of "$target")
     if ((theirs < 0)); then
       echo "$file: includes $included, whose folder has no place in the include order" >&2
       status=1
-    elif [[ $target == linux_backends && $file != src/control/main.cpp ]]; then
-      echo "$file: includes $included, but only control/main.cpp may see the Linux backends" >&2
+    elif [[ $target == linux_backends && $file != src/control/main.cpp && $file != src/control/*_bench.cpp ]]; then
+      echo "$file: includes $included, but only control/main.cpp (and control's benchmarks) may see the Linux backends" >&2
       status=1
     elif ((theirs <= own)); then
       echo "$file: includes $included, but $target is not below $folder" >&2
       status=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
-done < <(git ls-files -co --exclude-standard 'src/*.h' 'src/*.cpp' | grep -Ev '_(test|bench)\.cpp$')
+done < <(git ls-files -co --exclude-standard 'src/*.h' 'src/*.cpp')
 if ((status)); then echo "include order: broken (order: ${order[*]})" >&2; else echo "include order: kept"; fi
 exit "$status"

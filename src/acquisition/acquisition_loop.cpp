@@ -13,7 +13,6 @@
 #include "continuity/rotation.h"
 #include "operator/keyboard_commands.h"
 #include "operator/tag_editor.h"
-#include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
 #include "state/screen_layout.h"
@@ -30,9 +29,8 @@ constexpr float kCountRestart = 0;
 // After this long without a line the receiver counts as silent.
 constexpr int64_t kSilentAfterMicros = 5 * kMicrosPerSecond;
 
-int64_t silentSeconds(Recorder& recorder) {
-  return (recorder.io.time.monotonicMicros() - recorder.state.sampling.lastLineMicros) /
-         kMicrosPerSecond;
+int64_t silentSeconds(TimeSource& time, const SamplingState& sampling) {
+  return (time.monotonicMicros() - sampling.lastLineMicros) / kMicrosPerSecond;
 }
 
 // A line of any kind ends a silence: the notice goes, the log says how long.
@@ -42,7 +40,8 @@ void noteLine(Recorder& recorder) {
     sampling.silenceShown = false;
     clearNotice(recorder, Notice::noData);
     recorder.log.write("silent", recorder.config.serialPort + " for " +
-                                     std::to_string(silentSeconds(recorder)) + " s");
+                                     std::to_string(silentSeconds(recorder.io.time, sampling)) +
+                                     " s");
   }
   sampling.lastLineMicros = recorder.io.time.monotonicMicros();
 }
@@ -53,7 +52,8 @@ void watchSilence(Recorder& recorder) {
   if (recorder.io.time.monotonicMicros() - sampling.lastLineMicros < kSilentAfterMicros) return;
   sampling.silenceShown = true;
   const std::string port = recorder.config.serialPort;
-  const std::string forSeconds = " for " + std::to_string(silentSeconds(recorder)) + " s";
+  const std::string forSeconds =
+      " for " + std::to_string(silentSeconds(recorder.io.time, sampling)) + " s";
   const std::string& device = port == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
   std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
   if (text.size() > static_cast<size_t>(Screen::kColumns))
@@ -76,17 +76,17 @@ IntakeRules intakeRules(Recorder& recorder) {
 
 // Monotonic micros at which the clock's text shows its next second: it
 // rounds to the nearest second, so it changes at each half second.
-int64_t nextClockChange(Recorder& recorder) {
+int64_t nextClockChange(Clock& clock, TimeSource& time) {
   const int64_t intoSecond =
-      (recorder.io.clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
+      (clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
   int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
   if (untilChange == 0) untilChange = kMicrosPerSecond;
-  return recorder.io.time.monotonicMicros() + untilChange;
+  return time.monotonicMicros() + untilChange;
 }
 
-void showClock(Recorder& recorder, const std::string& clockText) {
-  recorder.io.console.locate(kClock.row, kClock.column);
-  recorder.io.console.print(clockText);
+void showClock(Console& console, const std::string& clockText) {
+  console.locate(kClock.row, kClock.column);
+  console.print(clockText);
 }
 
 // Takes the keys that wait; the outcome when one of them leaves the loop.
@@ -118,9 +118,10 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     state.continuity.channelKeptOpen = false;
   } else {
     while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                   recorder.io.time, nextClockChange(recorder),
+                                   recorder.io.time,
+                                   nextClockChange(recorder.io.clock, recorder.io.time),
                                    !state.tag.pending && !state.keys.terminateRequested)) {
-      showClock(recorder, recorder.io.clock.timeText());
+      showClock(recorder.io.console, recorder.io.clock.timeText());
       watchSilence(recorder);
       if (auto leaving = keysLeaving(recorder)) return leaving;
     }
@@ -149,7 +150,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   RecorderState& state = recorder.state;
 
   const std::string clockText = recorder.io.clock.timeText();
-  showClock(recorder, clockText);
+  showClock(recorder.io.console, clockText);
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, recorder.io.clock.nowMicros(),
                   recorder.io.time.monotonicMicros(), state.sampling.firstTimeRecordDone)) {
     return PhaseOutcome::rotationDue;
@@ -162,21 +163,22 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // Keys held back behind a pending tag do not end the wait.
   std::optional<SentenceKind> read = readRecognisedSentenceUntil(
       recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
-      nextClockChange(recorder), !state.tag.pending && !state.keys.terminateRequested);
+      nextClockChange(recorder.io.clock, recorder.io.time),
+      !state.tag.pending && !state.keys.terminateRequested);
   if (!read) {
     watchSilence(recorder);
     return std::nullopt;
   }
   const SentenceKind kind = *read;
   state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
-  if (averagingPoint(recorder)) {
+  if (averagingPoint(recorder.state.quality)) {
     if (averagePass(recorder, kind, state.intake.sentenceBody)) {
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
     }
     return std::nullopt;
   }
   // While the quality gate holds records back, the time sentences wait too.
-  if (kind == SentenceKind::time && waitingForQuality(recorder)) return std::nullopt;
+  if (kind == SentenceKind::time && waitingForQuality(recorder.state.quality)) return std::nullopt;
   state.sampling.sentenceCount = state.sampling.sentenceCount + 1;
   if (!sampled(state.sampling, state.answers.sampleInterval)) return std::nullopt;
 
@@ -196,7 +198,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
-    const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
+    const std::string timeBody = timeRecordBody(recorder.timeSentence, state.intake.sentenceBody);
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
     clearMissingTimeHint(recorder);
@@ -205,7 +207,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
       state.tag.pending = false;
       completeRecord(recorder);
       state.tag.pending = true;
-      showTaggingNotice(recorder);
+      showTaggingNotice(recorder.io.console);
     } else {
       completeRecord(recorder);
     }
@@ -232,7 +234,7 @@ std::string stampedTime(const Recorder& recorder) {
 void completeRecord(Recorder& recorder) {
   RecorderState& state = recorder.state;
   Console& console = recorder.io.console;
-  OutputFile& file = *recorder.dataFile;
+  DataFile& file = recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
   const std::string timeField = stampedTime(recorder);
   state.position.fixUtcTime.clear();
@@ -244,19 +246,17 @@ void completeRecord(Recorder& recorder) {
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tag.column == 0) {
-      console.setColor(kTagField.foreground, kTagField.background);
-      console.locate(kTagField.row, kTagField.column);
+      console.place(kTagField);
       console.print(std::string(static_cast<size_t>(fieldLength - 1), ' '), PrintEnd::semicolon);
     }
     // Blanks written without the fitting rule, so from column 49 they clear the
     // tagging notice and run on into row 20.
-    console.setColor(kTaggingNoticeClearing.foreground, kTaggingNoticeClearing.background);
-    console.locate(kTaggingNoticeClearing.row, kTaggingNoticeClearing.column);
+    console.place(kTaggingNoticeClearing);
     console.spaceOut(kTaggingNoticeClearing.width);
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
     } else if (timeField.size() == 6) {
-      writeText(file, timeField, false);
+      file.endLine(timeField);
       state.sampling.lineOpen = false;
     }
   } else {
@@ -271,7 +271,7 @@ void completeRecord(Recorder& recorder) {
     line += text::oneLine(state.tag.message);
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
-    writeText(file, line, false);
+    file.endLine(line);
     state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
@@ -284,8 +284,7 @@ void completeRecord(Recorder& recorder) {
   if (state.continuity.dataErrorSeen) {
     recorder.io.tones.tone(800, 1);
     recorder.io.tones.tone(500, 1);
-    console.locate(kDataErrorWarning.row, kDataErrorWarning.column);
-    console.setColor(kDataErrorWarning.foreground, kDataErrorWarning.background);
+    console.place(kDataErrorWarning);
     console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
     console.setColor(kDataErrorWarningEnd.foreground, kDataErrorWarningEnd.background);
     console.print(blanksOver(kDataErrorWarningEnd));

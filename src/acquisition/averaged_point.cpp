@@ -169,8 +169,8 @@ std::string gllFieldsOf(const std::string& latitude, const std::string& longitud
   return field(latitude, 2, "NS") + "," + field(longitude, 3, "EW");
 }
 
-bool averagingPoint(const Recorder& recorder) {
-  return recorder.state.quality.averaging;
+bool averagingPoint(const FixQualityState& quality) {
+  return quality.averaging;
 }
 
 bool startAveraging(Recorder& recorder, std::string_view gllBody) {

@@ -14,7 +14,7 @@ namespace fixlog {
 // is a fix for the mean and no time sentence is sampled; row 17 counts.
 
 // Whether a mean is being gathered.
-bool averagingPoint(const Recorder& recorder);
+bool averagingPoint(const FixQualityState& quality);
 // For a sampled, admitted GLL: starts a mean when AVERAGE is set and a tag is
 // pending, taking this fix as its first. True when it did.
 bool startAveraging(Recorder& recorder, std::string_view gllBody);

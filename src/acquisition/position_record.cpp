@@ -5,7 +5,6 @@
 #include <string>
 
 #include "acquisition/receiver_fields.h"
-#include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
 #include "state/operation_error.h"
@@ -106,8 +105,7 @@ void showPosition(Console& console, const PositionFields& f) {
   const std::string degree(1, kDegreeSign);
   const Coordinate lat = splitCoordinate(f.lat);
   const Coordinate lon = splitCoordinate(f.lon);
-  console.setColor(kPositionField.foreground, kPositionField.background);
-  console.locate(kPositionField.row, kPositionField.column);
+  console.place(kPositionField);
   for (const std::string& item :
        {shownEnd(lat.degrees, kShownDegrees), degree, lat.minutes.substr(0, kShownMinutes),
         std::string("'"), f.ns.substr(0, 1), std::string("   "),
@@ -148,7 +146,7 @@ void recordPosition(Recorder& recorder, std::string_view body) {
   group += decimal ? formatMasked(state.position.longitude, "###.#####")
                    : degreesMinutesText(state.position.longitude, "#####.###");
   group += ' ';
-  writeText(*recorder.dataFile, group, true);
+  recorder.dataFile.write(group);
 }
 
 bool acceptPosition(Recorder& recorder, std::string_view body) {

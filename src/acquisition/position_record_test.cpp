@@ -11,7 +11,8 @@ namespace {
 std::string groupFor(const std::string& body, bool decimal) {
   RecorderHarness h;
   h.recorder.state.answers.decimalDegrees = decimal ? "Y" : "N";
-  h.recorder.dataFile = h.files.create("T.000");
+  h.recorder.state.naming.dataFileName = "T.000";
+  h.recorder.dataFile.open();
   recordPosition(h.recorder, body);
   return h.files.contents("T.000");
 }
@@ -88,7 +89,8 @@ TEST(PositionRecord, FieldsOfOtherFormsGiveTheRightPlace) {
 std::string shownFor(const std::string& body) {
   RecorderHarness h;
   h.recorder.state.answers.decimalDegrees = "N";
-  h.recorder.dataFile = h.files.create("T.000");
+  h.recorder.state.naming.dataFileName = "T.000";
+  h.recorder.dataFile.open();
   recordPosition(h.recorder, body);
   return h.row(10).substr(26);
 }
@@ -113,7 +115,8 @@ TEST(PositionRecord, ScreenShowsTheMinutesAsReceived) {
 TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {
   RecorderHarness h;
   h.recorder.state.answers.decimalDegrees = "Y";
-  h.recorder.dataFile = h.files.create("T.000");
+  h.recorder.state.naming.dataFileName = "T.000";
+  h.recorder.dataFile.open();
   recordPosition(h.recorder, "3352.104,S,15112.733,E,");
   EXPECT_EQ(h.row(10).substr(26, 26),
             "33\xf8"
@@ -129,7 +132,8 @@ TEST(PositionRecord, ScreenShowsDegreesAndMinutesWithTheDegreeSign) {
 TEST(PositionRecord, ControlBytesFromTheReceiverShowAsGlyphs) {
   RecorderHarness h;
   h.recorder.state.answers.decimalDegrees = "N";
-  h.recorder.dataFile = h.files.create("T.000");
+  h.recorder.state.naming.dataFileName = "T.000";
+  h.recorder.dataFile.open();
   for (int r = 1; r <= 15; ++r) {
     h.console.locate(r, 1);
     h.console.print("row " + std::to_string(r), PrintEnd::semicolon);

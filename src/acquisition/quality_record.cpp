@@ -5,7 +5,7 @@
 
 #include "acquisition/fix_quality.h"
 #include "recorder/notice_line.h"
-#include "setup/quality_file.h"
+#include "recorder/quality_file.h"
 
 namespace fixlog {
 
@@ -53,16 +53,16 @@ void hearQualitySentence(Recorder& recorder, std::string_view line) {
   }
 }
 
-bool qualityGateActive(const Recorder& recorder) {
-  return recorder.devices.minFix != FixLevel::any || recorder.devices.maxHdop > 0;
+bool qualityGateActive(const DeviceSettings& devices) {
+  return devices.minFix != FixLevel::any || devices.maxHdop > 0;
 }
 
-bool waitingForQuality(const Recorder& recorder) {
-  return recorder.state.quality.waiting;
+bool waitingForQuality(const FixQualityState& quality) {
+  return quality.waiting;
 }
 
 bool admitPosition(Recorder& recorder, std::string_view gllBody) {
-  if (!qualityGateActive(recorder)) return true;
+  if (!qualityGateActive(recorder.devices)) return true;
   FixQualityState& quality = recorder.state.quality;
   const GllValues gll = gllValues(gllBody);
   const std::string unmet =
@@ -88,14 +88,14 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
 
 void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
   FixQualityState& quality = recorder.state.quality;
-  if (!recorder.qualityFile) return;
+  if (!recorder.dataFile.hasQualityFile()) return;
   quality.sampledPosition = gllValues(gllBody);
   quality.positionSampled = true;
   quality.sampledOnLine = quality.dataFileLines;
 }
 
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
-  if (!recorder.qualityFile) return;
+  if (!recorder.dataFile.hasQualityFile()) return;
   const UtcStamp stamp = zdaStamp(zdaBody);
   recorder.state.quality.recordDate = stamp.date;
   recorder.state.quality.recordTime = stamp.time;
@@ -145,7 +145,7 @@ void flushQualityRow(Recorder& recorder) {
   if (!quality.rowPending) return;
   quality.rowPending = false;
   // Every sentence of its epoch since recomposed it: the fields are current.
-  writeQualityRow(recorder, quality.pendingFields);
+  recorder.dataFile.writeQualityRow(quality.pendingFields);
 }
 
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
@@ -153,7 +153,7 @@ void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::strin
   if (quality.dataFileLines == linesBefore) return;
   flushQualityRow(recorder);
   if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
-  if (recorder.qualityFile) {
+  if (recorder.dataFile.hasQualityFile()) {
     QualityRowSnapshot& row = quality.pendingRow;
     row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
            quality.sampledPosition, quality.positionSampled, quality.averaged};

@@ -16,9 +16,9 @@ namespace fixlog {
 void hearQualitySentence(Recorder& recorder, std::string_view line);
 
 // Whether MINFIX or MAXHDOP are set at all.
-bool qualityGateActive(const Recorder& recorder);
+bool qualityGateActive(const DeviceSettings& devices);
 // While records wait for a good enough fix, time sentences are not sampled.
-bool waitingForQuality(const Recorder& recorder);
+bool waitingForQuality(const FixQualityState& quality);
 // The gate for a sampled GLL: true when its epoch's fix meets MINFIX and
 // MAXHDOP (always, without them). A refusal raises the waiting notice and
 // starts a wait in the event log; the next pass's fix that meets it ends the

@@ -53,8 +53,7 @@ void recordTime(Recorder& recorder, std::string_view body) {
   if (!state.sampling.firstTimeRecordDone) {
     state.time.localTimeDigits =
         state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText;
-    recorder.io.console.setColor(kDate.foreground, kDate.background);
-    recorder.io.console.locate(kDate.row, kDate.column);
+    recorder.io.console.place(kDate);
     recorder.io.console.print(recorder.io.clock.dateText(), PrintEnd::semicolon);
   }
 }

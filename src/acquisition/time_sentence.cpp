@@ -49,13 +49,13 @@ std::string zdaBodyFromRmc(std::string_view rmcBody) {
   return body;
 }
 
-std::string timeRecordBody(const Recorder& recorder, std::string_view body) {
-  if (recorder.timeSentence == TimeSentence::rmc) return zdaBodyFromRmc(body);
+std::string timeRecordBody(TimeSentence timeSentence, std::string_view body) {
+  if (timeSentence == TimeSentence::rmc) return zdaBodyFromRmc(body);
   return std::string(body);
 }
 
 bool acceptTime(const Recorder& recorder, std::string_view body) {
-  return holdsTimeAndDate(timeRecordBody(recorder, body));
+  return holdsTimeAndDate(timeRecordBody(recorder.timeSentence, body));
 }
 
 void watchTimeSentence(Recorder& recorder, SentenceKind kind) {

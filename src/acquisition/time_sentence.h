@@ -14,7 +14,7 @@ namespace fixlog {
 std::string zdaBodyFromRmc(std::string_view rmcBody);
 
 // The body the time record reads for the sampled time sentence.
-std::string timeRecordBody(const Recorder& recorder, std::string_view body);
+std::string timeRecordBody(TimeSentence timeSentence, std::string_view body);
 
 // Whether a time sentence carries a time of day and a date: one that does not
 // (a receiver before it knows the time, a leap second) is noise.

@@ -96,6 +96,11 @@ void Console::setColor(std::optional<int> foreground, std::optional<int> backgro
                     background.value_or(screen_.background()));
 }
 
+void Console::place(const ScreenPlace& place) {
+  locate(place.row, place.column);
+  setColor(place.foreground, place.background);
+}
+
 void Console::clearScreen() {
   screen_.clear();
 }
@@ -141,10 +146,6 @@ std::string Console::askText() {
     if (item) return *item;
     redoFromStart();
   }
-}
-
-double Console::askNumber() {
-  return askNumberWithin([](double) { return true; });
 }
 
 float Console::askSingle(float shownFactor) {

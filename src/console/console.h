@@ -9,6 +9,7 @@
 #include "console/screen.h"
 #include "platform/interrupts.h"
 #include "platform/tones.h"
+#include "state/screen_layout.h"
 
 namespace fixlog {
 
@@ -31,6 +32,9 @@ class Console {
   void locate(std::optional<int> row, std::optional<int> column);
   // Foreground 0..31, background 0..15; an omitted one is kept.
   void setColor(std::optional<int> foreground, std::optional<int> background);
+  // Both for a place of the screen layout: the cursor to its first cell and
+  // its colours in force (an empty one keeps the colour in force).
+  void place(const ScreenPlace& place);
   void clearScreen();
   void print(std::string_view text, PrintEnd end = PrintEnd::newLine);
   // Prints text that comes from the receiver: codes below 32 show as their
@@ -53,7 +57,6 @@ class Console {
   // input throws ProgramEnd{inputEnded}. Before the first clear the echo
   // reaches the model only, not the stream.
   std::string askText();
-  double askNumber();
   // A number answer kept in a single-precision variable: one whose value,
   // times `shownFactor` (a caller that shows a multiple of it), would not fit
   // in single precision is refused like one beyond double, with "Overflow".

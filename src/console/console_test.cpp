@@ -103,6 +103,20 @@ TEST_F(ConsoleTest, LocateAndColourKeepWhatIsLeftOut) {
   EXPECT_EQ(console.screen().cell(4, 3), (Cell{'A', 30, 12}));
 }
 
+// A place of the layout moves the cursor and sets its colours; a place
+// without colours of its own writes in those in force.
+TEST_F(ConsoleTest, APlaceTakesItsCellAndItsColours) {
+  console.place(ScreenPlace{16, 2, 10, kLightCyan, kBlue});
+  console.print("A", PrintEnd::semicolon);
+  console.place(ScreenPlace{3, 70, 0, std::nullopt, kBlack});
+  console.print("B", PrintEnd::semicolon);
+  console.place(ScreenPlace{5, 1, 0, std::nullopt, std::nullopt});
+  console.print("C", PrintEnd::semicolon);
+  EXPECT_EQ(console.screen().cell(16, 2), (Cell{'A', kLightCyan, kBlue}));
+  EXPECT_EQ(console.screen().cell(3, 70), (Cell{'B', kLightCyan, kBlack}));
+  EXPECT_EQ(console.screen().cell(5, 1), (Cell{'C', kLightCyan, kBlack}));
+}
+
 TEST_F(ConsoleTest, PrintSeparators) {
   console.print("ab", PrintEnd::semicolon);
   expectCursor(1, 3);
@@ -237,7 +251,7 @@ TEST_F(ConsoleTest, TheEndOfARunWritesBelowTheRowsInUse) {
 
 TEST_F(ConsoleTest, NumberWithLettersIsAskedAgainBelowRedoFromStart) {
   keys.type("12abc\r7\r");
-  EXPECT_EQ(console.askNumber(), 7);
+  EXPECT_EQ(console.askSingle(), 7);
   EXPECT_EQ(row(1), padded("12abc"));
   EXPECT_EQ(row(2), padded("Redo from start"));
   EXPECT_EQ(row(3), padded("7"));
@@ -247,21 +261,21 @@ TEST_F(ConsoleTest, NumberWithLettersIsAskedAgainBelowRedoFromStart) {
 TEST_F(ConsoleTest, NumberAnswers) {
   struct Case {
     const char* typed;
-    double value;
+    float value;
   };
   const Case cases[] = {{"15\r", 15}, {"\r", 0}, {"  \r", 0}, {" -2.5 \r", -2.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     console.clearScreen();
     keys.type(c.typed);
-    EXPECT_EQ(console.askNumber(), c.value);
+    EXPECT_EQ(console.askSingle(), c.value);
     expectCursor(2, 1);
   }
 }
 
 TEST_F(ConsoleTest, OverflowIsReportedOnItsOwnLineBeforeRedo) {
   keys.type("1E400\r5\r");
-  EXPECT_EQ(console.askNumber(), 5);
+  EXPECT_EQ(console.askSingle(), 5);
   EXPECT_EQ(row(1), padded("1E400"));
   EXPECT_EQ(row(2), padded("Overflow"));
   EXPECT_EQ(row(3), padded("Redo from start"));
@@ -438,7 +452,7 @@ TEST_F(ConsoleTest, BreakWhileTheQuestionWaitsPrintsBreakToo) {
   Console other(breakingKeys, tones, interrupts);
   other.clearScreen();
   breakingKeys.type("12");
-  EXPECT_THROW(other.askNumber(), ProgramEnd);
+  EXPECT_THROW(other.askSingle(), ProgramEnd);
   EXPECT_EQ(other.screen().rowText(1), padded("12*Break*"));
 }
 

@@ -48,17 +48,6 @@ inline int lastRowInUse(const Frame& frame) {
   return 0;
 }
 
-// Copies everything the screen model shows. Header-only so that code which
-// never touches a real Screen does not depend on its implementation.
-inline void copyScreen(const Screen& screen, Frame& frame) {
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kColumns; ++c) frame.at(r, c) = screen.cell(r, c);
-  }
-  frame.row = screen.row();
-  frame.column = screen.column();
-  frame.changed = Frame::everything();
-}
-
 // Adds to `frame` the cells the screen changed since it last gave them, and
 // its cursor; the screen then starts counting afresh.
 inline void takeScreenChanges(Screen& screen, Frame& frame) {

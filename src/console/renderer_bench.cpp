@@ -29,6 +29,16 @@ void drawStatusScreen(Screen& screen) {
   screen.setColors(7, 0);
 }
 
+// The "whole" way: every cell the screen model shows, all of them marked.
+void copyScreen(const Screen& screen, Frame& frame) {
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kColumns; ++c) frame.at(r, c) = screen.cell(r, c);
+  }
+  frame.row = screen.row();
+  frame.column = screen.column();
+  frame.changed = Frame::everything();
+}
+
 // What one record changes on the screen; `second` moves the clock on.
 void recordChanges(Screen& screen, int second) {
   const std::string clock = "10:45:" + std::string(1, static_cast<char>('0' + second / 10 % 6)) +

@@ -7,7 +7,6 @@
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
 #include "recorder/notice_line.h"
-#include "setup/data_file_naming.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -30,9 +29,8 @@ std::string recoveryLine(int delaySeconds) {
 constexpr int64_t kNodeLookMicros = 250'000;
 constexpr int64_t kNetworkLookMicros = 2'000'000;
 
-bool onNetwork(const Recorder& recorder) {
-  const std::string& path =
-      recorder.config.serialPort == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+bool onNetwork(const RecorderConfig& config, const DeviceSettings& devices) {
+  const std::string& path = config.serialPort == "COM2" ? devices.com2 : devices.com1;
   return path.find("://") != std::string::npos;
 }
 
@@ -46,7 +44,8 @@ bool waitBeforeRetry(Recorder& recorder, int delaySeconds) {
   Channel& serial = recorder.io.serial;
   const std::string openText = recorder.config.serialOpenText();
   const bool watching = !serial.devicePresent(openText);
-  const int64_t lookEvery = onNetwork(recorder) ? kNetworkLookMicros : kNodeLookMicros;
+  const int64_t lookEvery =
+      onNetwork(recorder.config, recorder.devices) ? kNetworkLookMicros : kNodeLookMicros;
   const int64_t until = time.monotonicMicros() + int64_t{delaySeconds} * 1'000'000;
   int64_t nextLook = time.monotonicMicros() + lookEvery;
   for (int64_t now = time.monotonicMicros(); now < until; now = time.monotonicMicros()) {
@@ -120,8 +119,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   state.keys.serialReopened = false;
   console.print("");
   console.bell();
-  console.locate(kDeviceErrorNotice.row, kDeviceErrorNotice.column);
-  console.setColor(kDeviceErrorNotice.foreground, kDeviceErrorNotice.background);
+  console.place(kDeviceErrorNotice);
   console.print("A device timeout or similar error has occurred.");
   console.locate(kRecoveryBlankLine.row, kRecoveryBlankLine.column);
   console.bell();
@@ -138,17 +136,17 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   if (recorder.config.autoRecover != "Y") {
     recorder.log.write("device-error", failureDetails(recorder, failure) +
                                            "; automatic recovery is off: the program ends");
-    closeDataFileAfterFailure(recorder, state.naming.dataFileName);
+    recorder.dataFile.closeAfterFailure();
     recorder.endReason = "device error, automatic recovery off";
     recorder.endExplanation = failureExplanation(recorder, failure);
     return PhaseOutcome::terminate;
   }
 
-  state.naming.fileNumber = state.naming.fileNumber + 1;
+  recorder.dataFile.next();
   state.continuity.dataErrorSeen = true;
   // A file that took data shows the port worked, though no record was
   // completed (a receiver without time sentences): the back-off starts over.
-  if (recorder.dataFile && recorder.dataFile->anyWritten() && state.naming.fileNumber > 1) {
+  if (recorder.dataFile.anyWritten() && state.naming.fileNumber > 1) {
     state.continuity.recoveriesWithoutRecord = 0;
   }
   const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
@@ -157,11 +155,9 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   console.setColor(kNextFileNumber.foreground, kNextFileNumber.background);
   console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
-  const std::string ended = state.naming.dataFileName;
-  nameNextFile(state.naming);
   recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
                                          state.naming.dataFileName);
-  closeDataFileAfterFailure(recorder, ended);
+  recorder.dataFile.closeAfterFailure();
   state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "setup/data_file_naming.h"
-
 namespace fixlog {
 
 namespace {
@@ -75,13 +73,11 @@ PhaseOutcome rotateDataFile(Recorder& recorder) {
   RecorderState& state = recorder.state;
   // The file is closed before the number moves on: a close that fails goes
   // to recovery, which takes the next number itself, so none is skipped.
-  closeDataFile(recorder);
-  state.naming.fileNumber = state.naming.fileNumber + 1;
+  recorder.dataFile.close();
+  const std::string closed = recorder.dataFile.next();
   recorder.io.tones.tone(500, 1);
   recorder.io.tones.tone(675, 1);
   recorder.io.tones.tone(800, 1);
-  const std::string closed = state.naming.dataFileName;
-  nameNextFile(state.naming);
   recorder.log.write("rotation", closed + " closed, next " + state.naming.dataFileName);
   state.sampling.skipNextTimeWrite = true;
   state.continuity.channelKeptOpen = recorder.io.serial.isOpen();

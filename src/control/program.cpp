@@ -12,7 +12,6 @@
 #include "control/phase_table.h"
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
-#include "setup/data_file_naming.h"
 #include "setup/recording_setup.h"
 #include "state/operation_error.h"
 #include "state/screen_layout.h"
@@ -36,7 +35,7 @@ PhaseOutcome reportAndEnd(Recorder& recorder) {
   }
   recorder.endExplanation = badConfigReason(failure, bytes ? &*bytes : nullptr);
   recorder.endReason = "bad configuration: " + recorder.endExplanation;
-  recorder.log.write("start", startDetails(recorder, false));
+  recorder.log.write("start", startDetails(recorder.devices, recorder.config, false));
   return PhaseOutcome::done;
 }
 
@@ -87,15 +86,8 @@ ProgramPhase lookUpNext(ProgramPhase phase, PhaseOutcome outcome) {
 // Closes every open file; the screen keeps its contents.
 void endProgram(Recorder& recorder) {
   recorder.log.write("end", recorder.endReason.empty() ? "Ctrl+Z" : recorder.endReason);
-  try {
-    recorder.io.serial.close();
-  } catch (const OperationError&) {
-    // A port that cannot send its end byte is released all the same.
-  } catch (const ProgramEnd&) {
-    // A second break or stop while the port waits to close: release it now.
-  }
-  recorder.io.serial.release();
-  closeDataFileQuietly(recorder);
+  recorder.link.closeAndRelease();
+  recorder.dataFile.closeQuietly();
   recorder.io.tones.silence();
 }
 
@@ -138,7 +130,7 @@ PhaseOutcome runStartPhase(Recorder& recorder) {
   showStartBanner(recorder.io.console);
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
-  recorder.log.write("start", startDetails(recorder, true));
+  recorder.log.write("start", startDetails(recorder.devices, recorder.config, true));
   if (recorder.syncSystemClock) {
     // The offset stays text until a time record converts it; one beyond number
     // range fails those records, not the configuration.
@@ -157,16 +149,9 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   // Tones asked for before the end (a rotation's, a record's) still start,
   // as when each waited for the one before; at most a second of them waits.
   recorder.io.tones.waitUntilLastStarted();
-  try {
-    recorder.io.serial.close();
-  } catch (const OperationError&) {
-    // The program is ending: a port that cannot send its end byte is released
-    // rather than sent round recovery again.
-    recorder.io.serial.release();
-  }
-  closeDataFileQuietly(recorder);
-  recorder.io.console.locate(kFinalCursor.row, kFinalCursor.column);
-  recorder.io.console.setColor(kFinalCursor.foreground, kFinalCursor.background);
+  recorder.link.closeAtEnd();
+  recorder.dataFile.closeQuietly();
+  recorder.io.console.place(kFinalCursor);
   return PhaseOutcome::done;
 }
 

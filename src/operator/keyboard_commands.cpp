@@ -6,7 +6,6 @@
 
 #include "console/keys.h"
 #include "operator/tag_editor.h"
-#include "platform/data_output.h"
 #include "setup/status_screen.h"
 #include "state/screen_layout.h"
 
@@ -29,22 +28,21 @@ void reopenSerialPort(Recorder& recorder) {
   Console& console = recorder.io.console;
   console.locate(kClosingPortNotice.row, kClosingPortNotice.column);
   console.print("Closing COM Port Connection...                  ");
-  closeSerialPort(recorder);
+  recorder.link.close();
   console.bell();
-  recorder.io.serial.open(recorder.config.serialOpenText());
+  recorder.link.open();
   recorder.log.write("ctrl-x", recorder.config.serialPort + " closed and opened again");
-  showSerialSettings(recorder);
+  showSerialSettings(recorder.io.console, recorder.config);
   recorder.state.keys.serialReopened = true;
 }
 
 void pauseRecording(Recorder& recorder) {
   Console& console = recorder.io.console;
   RecorderState& state = recorder.state;
-  console.setColor(kPausedNotice.foreground, kPausedNotice.background);
-  console.locate(kPausedNotice.row, kPausedNotice.column);
+  console.place(kPausedNotice);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
-  closeSerialPort(recorder);
+  recorder.link.close();
   // The wait reads one key per poll, at one poll every 2 ms, but does not wake
   // for each: it waits for a key, at most until the poll that reminds, and
   // then counts the polls that would have found nothing in that time.
@@ -77,10 +75,10 @@ void pauseRecording(Recorder& recorder) {
     state.keys.pausePollCount = state.keys.pausePollCount + static_cast<float>(polls - 1);
   }
   recorder.log.write("resume");
-  recorder.io.serial.open(recorder.config.serialOpenText());
+  recorder.link.open();
   console.locate(kPausedNoticeClearing.row, kPausedNoticeClearing.column);
   console.print(blanksOver(kPausedNoticeClearing));
-  writeText(*recorder.dataFile, "", false);
+  recorder.dataFile.endLine();
   recorder.state.position.fixUtcTime.clear();  // the line it ends took no time
   // The pause is no silence of the receiver's.
   state.sampling.lineOpen = false;

@@ -31,10 +31,8 @@ void typeTagKey(Recorder& recorder, std::string key) {
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
-void showTaggingNotice(Recorder& recorder) {
-  Console& console = recorder.io.console;
-  console.setColor(kTaggingNotice.foreground, kTaggingNotice.background);
-  console.locate(kTaggingNotice.row, kTaggingNotice.column);
+void showTaggingNotice(Console& console) {
+  console.place(kTaggingNotice);
   console.print("-> Tagging record <-", PrintEnd::semicolon);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
@@ -50,7 +48,7 @@ void enterTag(Recorder& recorder) {
     state.tag.counter = state.tag.counter + 1;
     state.tag.message = "Tag" + numberText(state.tag.counter);
   }
-  showTaggingNotice(recorder);
+  showTaggingNotice(recorder.io.console);
   state.tag.pending = true;
   state.tag.column = 0;
   state.tag.afterBackspace = false;

@@ -11,6 +11,6 @@ void advanceTagColumn(TagEditorState& tag, const std::string& key);
 void typeTagKey(Recorder& recorder, std::string key);
 void enterTag(Recorder& recorder);
 // The "-> Tagging record <-" marker on row 19, shown while a tag is pending.
-void showTaggingNotice(Recorder& recorder);
+void showTaggingNotice(Console& console);
 
 }  // namespace fixlog

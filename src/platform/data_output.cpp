@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/number_format.h"
-
 namespace fixlog {
 
 void writeText(OutputFile& file, std::string_view text, bool moreFollows) {
@@ -17,10 +15,6 @@ void writeText(OutputFile& file, std::string_view text, bool moreFollows) {
   file.write(line);
   // A record is complete at its line end: make it survive a power cut.
   file.sync();
-}
-
-void writeMasked(OutputFile& file, double value, std::string_view mask) {
-  file.write(formatMasked(value, mask));
 }
 
 }  // namespace fixlog

@@ -11,7 +11,5 @@ namespace fixlog {
 // file is then made durable. A step that writes several items composes them
 // first and hands them over here together, so each pass costs one write.
 void writeText(OutputFile& file, std::string_view text, bool moreFollows);
-// Writes formatMasked(value, mask) and nothing else.
-void writeMasked(OutputFile& file, double value, std::string_view mask);
 
 }  // namespace fixlog

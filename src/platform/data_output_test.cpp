@@ -28,9 +28,9 @@ class MemoryFile : public OutputFile {
 
 TEST(DataOutput, LineEndOnlyAtTheEndOfTheStatement) {
   MemoryFile file;
-  writeMasked(file, toSingle(49 + 16.45 / 60), "##.#####");
+  writeText(file, formatMasked(toSingle(49 + 16.45 / 60), "##.#####"), true);
   writeText(file, "  ", true);
-  writeMasked(file, -123.5, "###.#####");
+  writeText(file, formatMasked(-123.5, "###.#####"), true);
   writeText(file, "  ", true);
   EXPECT_EQ(file.content, "49.27417  %-123.50000  ");
   EXPECT_EQ(file.synced, 0u);

@@ -104,10 +104,11 @@ ItemScan scanItems(const std::string& bytes) {
 
 }  // namespace
 
-std::string startDetails(const Recorder& recorder, bool configRead) {
-  std::string text = std::string("FIXLOG ") + FIXLOG_VERSION + "; " + deviceText(recorder.devices);
+std::string startDetails(const DeviceSettings& devices, const RecorderConfig& config,
+                         bool configRead) {
+  std::string text = std::string("FIXLOG ") + FIXLOG_VERSION + "; " + deviceText(devices);
   text += "; ";
-  text += configRead ? configText(recorder.config) : std::string("FIXLOG.CFG not usable");
+  text += configRead ? configText(config) : std::string("FIXLOG.CFG not usable");
   return text;
 }
 

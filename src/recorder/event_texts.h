@@ -9,7 +9,8 @@ namespace fixlog {
 
 // The event log's start details: the version, FIXLOG.DEV as read, and
 // FIXLOG.CFG once it has been read.
-std::string startDetails(const Recorder& recorder, bool configRead);
+std::string startDetails(const DeviceSettings& devices, const RecorderConfig& config,
+                         bool configRead);
 
 // One line saying what failed and why, as exactly as the program knows it:
 // «COM1 is /dev/ttyUSB0: No such file or directory», «speed 14400 is not supported».

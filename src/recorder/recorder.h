@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <optional>
+#include <string>
 
 #include "config/device_settings.h"
 #include "config/recorder_config.h"
@@ -12,6 +12,8 @@
 #include "platform/interrupts.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
+#include "recorder/data_file.h"
+#include "recorder/serial_link.h"
 #include "serial/channel.h"
 #include "state/operation_error.h"
 #include "state/program_phase.h"
@@ -39,11 +41,11 @@ struct Recorder {
   // The records each module keeps across phases (state/recorder_state.h).
   RecorderState state;
   Platform io;
-  // File number 1; null when closed. Opened by set-up, closed by rotation,
+  // The data file and its quality file. Opened by set-up, closed by rotation,
   // recovery, the resumed set-up and the end of the program.
-  std::unique_ptr<OutputFile> dataFile;
-  // The data file's quality file (QUALITY = on); opened and closed with it.
-  std::unique_ptr<OutputFile> qualityFile;
+  DataFile dataFile{*this};
+  // The serial link's opens and closes; the phases read through io.serial.
+  SerialLink link{io.serial, config};
 
   // From FIXLOG.DEV and the terminal, set by main before the first phase and
   // then only read.
@@ -72,18 +74,5 @@ struct Recorder {
   // runner when it catches one, read by the bad-configuration report and recovery.
   std::optional<OperationError> lastFailure;
 };
-
-// Closes the serial port by the channel's rules. A close that fails (its
-// closing byte waits for a CTS that never comes) releases the port before its
-// failure goes on to recovery: left open, every later close would fail the
-// same way and recording would never resume.
-inline void closeSerialPort(Recorder& recorder) {
-  try {
-    recorder.io.serial.close();
-  } catch (const OperationError&) {
-    recorder.io.serial.release();
-    throw;
-  }
-}
 
 }  // namespace fixlog

@@ -221,11 +221,6 @@ bool ReceiveQueue::overflowSeen() const {
   return overflowSeen_;
 }
 
-bool ReceiveQueue::lineErrorSeen() const {
-  MutexLock lock(mutex_);
-  return lineErrorSeen_;
-}
-
 bool ReceiveQueue::isGone() const {
   MutexLock lock(mutex_);
   return gone_;

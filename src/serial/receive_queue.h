@@ -75,7 +75,6 @@ class ReceiveQueue {
   void setRoomHandler(std::function<void()> handler);
 
   bool overflowSeen() const;
-  bool lineErrorSeen() const;
   bool isGone() const;
   size_t size() const;
   size_t capacity() const;

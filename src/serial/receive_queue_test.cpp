@@ -42,7 +42,6 @@ TEST(ReceiveQueue, ABatchFromOneReadKeepsItsMarksAndItsLimit) {
             {'d', ArrivalError::none}});
   EXPECT_EQ(q.size(), 3u);
   EXPECT_TRUE(q.overflowSeen());
-  EXPECT_TRUE(q.lineErrorSeen());
   EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");  // the line error comes first
   EXPECT_EQ(q.take(interrupts), 'a');
   EXPECT_EQ(q.take(interrupts), 'b' + 128);
@@ -55,11 +54,9 @@ TEST(ReceiveQueue, ALineErrorWinsOverAnOverflowAndClearsBoth) {
   q.reset(2, false);
   q.arrive('x', ArrivalError::framing);
   q.arrive("yz");
-  EXPECT_TRUE(q.lineErrorSeen());
   EXPECT_TRUE(q.overflowSeen());
   EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
   EXPECT_FALSE(q.overflowSeen());
-  EXPECT_FALSE(q.lineErrorSeen());
   EXPECT_EQ(q.take(interrupts), 'x' + 128);  // the marked byte comes out with its top bit
   EXPECT_EQ(q.take(interrupts), 'y');
 }
@@ -76,7 +73,6 @@ TEST(ReceiveQueue, EveryLineErrorKindMarksItsByteButParityOnlyWhenItCounts) {
   ReceiveQueue ignoring;
   ignoring.reset(512, false);
   ignoring.arrive('p', ArrivalError::parity);
-  EXPECT_FALSE(ignoring.lineErrorSeen());
   EXPECT_EQ(ignoring.take(interrupts), 'p');
 
   ReceiveQueue checking;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/data_output.h"
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
@@ -34,19 +33,17 @@ std::string plainNumber(float value) {
   return text.front() == ' ' ? text.substr(1) : text;
 }
 
-void showDataFileName(Recorder& recorder) {
-  Console& console = recorder.io.console;
-  console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
-  console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
-  console.print(recorder.state.naming.dataFileName);
+void showDataFileName(Console& console, const FileNaming& naming) {
+  console.place(kFileNameAnswer);
+  console.print(naming.dataFileName);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
 void runResumedForm(Recorder& recorder) {
-  if (!recorder.state.continuity.channelKeptOpen) closeSerialPort(recorder);
-  closeDataFileQuietly(recorder);
-  openDataFile(recorder, recorder.state.naming.dataFileName);
-  showDataFileName(recorder);
+  if (!recorder.state.continuity.channelKeptOpen) recorder.link.close();
+  recorder.dataFile.closeQuietly();
+  recorder.dataFile.open();
+  showDataFileName(recorder.io.console, recorder.state.naming);
 }
 
 }  // namespace
@@ -67,20 +64,17 @@ void askStartUpQuestions(Recorder& recorder) {
   console.print(blanksOver(kFrequencyAnswer), PrintEnd::semicolon);
   console.setColor(kSecondsUnit.foreground, kSecondsUnit.background);
   console.print(" seconds");
-  console.locate(kFrequencyAnswer.row, kFrequencyAnswer.column);
-  console.setColor(kFrequencyAnswer.foreground, kFrequencyAnswer.background);
+  console.place(kFrequencyAnswer);
   // Standard mode shows five times the answer, which must fit as well.
   const bool standardMode = recorder.config.nmeaMode == "0";
   state.answers.sampleInterval = console.askSingle(standardMode ? 5 : 1);
   if (state.answers.sampleInterval == 0) {
     state.answers.sampleInterval = 15;
-    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
-    console.locate(kFrequencyShown.row, kFrequencyShown.column);
+    console.place(kFrequencyShown);
     console.printNumber(state.answers.sampleInterval);
   }
   if (standardMode) {
-    console.setColor(kFrequencyShown.foreground, kFrequencyShown.background);
-    console.locate(kFrequencyShown.row, kFrequencyShown.column);
+    console.place(kFrequencyShown);
     console.printNumber(state.answers.sampleInterval * 5);
   }
 
@@ -107,11 +101,10 @@ void askStartUpQuestions(Recorder& recorder) {
   std::string name = text::upper(state.naming.dataFileName);
   if (name.empty()) name = makeAutomaticName(recorder.io.clock);
   state.naming.dataFileName = text::left(name, 8) + "." + extensionText(state.naming.fileNumber);
-  openDataFile(recorder, state.naming.dataFileName);
-  showDataFileName(recorder);
+  recorder.dataFile.open();
+  showDataFileName(recorder.io.console, recorder.state.naming);
 
-  console.locate(kHeaderQuestion.row, kHeaderQuestion.column);
-  console.setColor(kHeaderQuestion.foreground, kHeaderQuestion.background);
+  console.place(kHeaderQuestion);
   console.print("Enter header info below:");
   console.setColor(kHeaderField.foreground, kHeaderField.background);
   console.print(blanksOver(kHeaderField), PrintEnd::semicolon);
@@ -122,19 +115,26 @@ void askStartUpQuestions(Recorder& recorder) {
                                     plainNumber(state.answers.sampleInterval) + "), file " +
                                     state.naming.dataFileName + ", decimal degrees " +
                                     state.answers.decimalDegrees + ", header \"" + header + "\"");
-  if (!header.empty()) writeText(*recorder.dataFile, header, false);
+  if (!header.empty()) recorder.dataFile.endLine(header);
   console.setColor(kPlainColours.foreground, kPlainColours.background);
+}
+
+void showStatusScreen(Recorder& recorder) {
+  drawStatusScreen(recorder);
+  // After a rotation the port is still open: the receiver's stream goes on.
+  if (!recorder.state.continuity.channelKeptOpen) recorder.link.open();
+  drawLinkRows(recorder);
 }
 
 PhaseOutcome runRecordingSetup(Recorder& recorder) {
   askStartUpQuestions(recorder);
-  drawStatusScreen(recorder);
+  showStatusScreen(recorder);
   return PhaseOutcome::done;
 }
 
 PhaseOutcome runResumedSetup(Recorder& recorder) {
   runResumedForm(recorder);
-  drawStatusScreen(recorder);
+  showStatusScreen(recorder);
   return PhaseOutcome::done;
 }
 

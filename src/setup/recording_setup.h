@@ -11,6 +11,10 @@ PhaseOutcome runRecordingSetup(Recorder& recorder);
 PhaseOutcome runResumedSetup(Recorder& recorder);
 
 void askStartUpQuestions(Recorder& recorder);
+// The status screen of both forms, with the serial link opened (unless a
+// rotation kept it open) between its fixed parts and its settings line: a
+// connection that fails shows where it was going and leaves the line undrawn.
+void showStatusScreen(Recorder& recorder);
 void adjustSampleInterval(StartUpAnswers& answers, const RecorderConfig& config);
 
 }  // namespace fixlog

@@ -23,11 +23,9 @@ std::string boxLine(const ScreenPlace& edge) {
 }
 }  // namespace
 
-void showSerialSettings(Recorder& recorder) {
-  Console& console = recorder.io.console;
-  console.locate(kSerialSettingsLine.row, kSerialSettingsLine.column);
-  console.setColor(kSerialSettingsLine.foreground, kSerialSettingsLine.background);
-  console.print(recorder.config.serialOpenText(), PrintEnd::semicolon);
+void showSerialSettings(Console& console, const RecorderConfig& config) {
+  console.place(kSerialSettingsLine);
+  console.print(config.serialOpenText(), PrintEnd::semicolon);
   console.print(std::string(24, ' '));
 }
 
@@ -44,8 +42,7 @@ void showNetworkSource(Recorder& recorder) {
   if (shown.size() > width) shown = shown.substr(0, width - 3) + "...";
   shown.resize(width, ' ');
   Console& console = recorder.io.console;
-  console.locate(kNetworkSourceLine.row, kNetworkSourceLine.column);
-  console.setColor(kNetworkSourceLine.foreground, kNetworkSourceLine.background);
+  console.place(kNetworkSourceLine);
   console.printGlyphs(shown, PrintEnd::semicolon);
 }
 
@@ -53,16 +50,13 @@ void drawStatusScreen(Recorder& recorder) {
   Console& console = recorder.io.console;
   const RecorderConfig& config = recorder.config;
 
-  console.setColor(kTagPrompt.foreground, kTagPrompt.background);
-  console.locate(kTagPrompt.row, kTagPrompt.column);
+  console.place(kTagPrompt);
   console.print("Input tag message, ENTER to record:");
-  console.setColor(kTagField.foreground, kTagField.background);
-  console.locate(kTagField.row, kTagField.column);
+  console.place(kTagField);
   int fieldWidth = std::max(0, static_cast<int>(recorder.state.tag.fieldLength) - 1);
   console.print(std::string(static_cast<size_t>(fieldWidth), ' '), PrintEnd::semicolon);
 
-  console.setColor(kKeyHelpIndent.foreground, kKeyHelpIndent.background);
-  console.locate(kKeyHelpIndent.row, kKeyHelpIndent.column);
+  console.place(kKeyHelpIndent);
   console.tabTo(kPauseReopenKeys.column);
   console.print("^P  to pause/restore program      ^X  to re-initialize COM port");
   console.tabTo(kTerminateKey.column);
@@ -71,16 +65,14 @@ void drawStatusScreen(Recorder& recorder) {
   console.print("FIXLOG.EXE   ", PrintEnd::semicolon);
   console.print("   Version 3.5       Tidewrack");
 
-  console.setColor(kFileDataLine.foreground, kFileDataLine.background);
-  console.locate(kFileDataLine.row, kFileDataLine.column);
+  console.place(kFileDataLine);
   console.print("FILE DATA:   ", PrintEnd::semicolon);
   console.print(config.nmeaMode == "0" ? "(NMEA 0183 Standard)" : "(NMEA 0183 Custom)");
   // Drawn before the port opens, so a connection that fails shows where it
   // was going.
   showNetworkSource(recorder);
 
-  console.setColor(kBoxTop.foreground, kBoxTop.background);
-  console.locate(kBoxTop.row, kBoxTop.column);
+  console.place(kBoxTop);
   console.print(std::string(1, kTopLeft) + boxLine(kBoxTop) + kTopRight);
   for (int row = kBoxTop.row + 1; row < kBoxBottom.row; ++row) {
     console.locate(row, kBoxTop.column);
@@ -91,17 +83,16 @@ void drawStatusScreen(Recorder& recorder) {
   console.locate(kBoxBottom.row, kBoxBottom.column);
   console.print(std::string(1, kBottomLeft) + boxLine(kBoxBottom) + kBottomRight);
 
-  console.setColor(kPositionLabel.foreground, kPositionLabel.background);
-  console.locate(kPositionLabel.row, kPositionLabel.column);
+  console.place(kPositionLabel);
   console.print("Position: ");
   console.locate(kLocalTimeLabel.row, kLocalTimeLabel.column);
   console.print("Local time: ");
   console.locate(kTagMessageLabel.row, kTagMessageLabel.column);
   console.print("Tag message: ");
+}
 
-  // After a rotation the port is still open: the receiver's stream goes on.
-  if (!recorder.state.continuity.channelKeptOpen) recorder.io.serial.open(config.serialOpenText());
-  showSerialSettings(recorder);
+void drawLinkRows(Recorder& recorder) {
+  showSerialSettings(recorder.io.console, recorder.config);
   redrawNotices(recorder);
 }
 

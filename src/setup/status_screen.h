@@ -4,11 +4,13 @@
 
 namespace fixlog {
 
-// Draws the fixed parts of the status screen and opens the serial channel on
-// the way (a failed open leaves the settings line undrawn).
+// Draws the fixed parts of the status screen: everything above row 16.
 void drawStatusScreen(Recorder& recorder);
+// Rows 16 and 17: the serial settings and the notice line, drawn once the
+// serial link is open.
+void drawLinkRows(Recorder& recorder);
 // Row 16: the serial open text and 24 blanks, in foreground 11.
-void showSerialSettings(Recorder& recorder);
+void showSerialSettings(Console& console, const RecorderConfig& config);
 // Row 8, right of the NMEA mode: the port and its URL when FIXLOG.DEV maps the
 // configured port to a network receiver (tcp:// or gpsd://); nothing for a
 // serial device.

@@ -89,16 +89,11 @@ struct FixQualityState {
   uint64_t sampledOnLine = 0;
   // The time sentence of the record: its UTC date (YYYY-MM-DD) and time.
   std::string recordDate, recordTime;
-  // The quality file's name, for the event log.
-  std::string fileName;
-  // Its header row goes with its first row (or at its close), so a file that
-  // a failed attempt made and never wrote can go with its data file.
-  bool headerPending = false;
   // Lines the current data file has ended: the row's line number.
   uint64_t dataFileLines = 0;
   // A row waits for the rest of its epoch (a GST after the time sentence)
   // until the next epoch begins: its fields as of completion, written as they
-  // are when the file closes first (setup/quality_file writes them then).
+  // are when the file closes first (recorder/data_file writes them then).
   bool rowPending = false;
   QualityRowSnapshot pendingRow;
   std::vector<std::string> pendingFields;

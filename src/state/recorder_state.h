@@ -21,9 +21,9 @@ struct StartUpAnswers {
   std::string decimalDegrees;
 };
 
-// Data file naming (setup/data_file_naming). Set-up names the first file;
-// rotation and recovery, which end a file, raise fileNumber and name the next
-// through nameNextFile, so the number and the name always agree.
+// Data file naming. Set-up names the first file (setup/data_file_naming);
+// rotation and recovery, which end a file, move on to the next through
+// DataFile::next (recorder/data_file), so the number and the name always agree.
 struct FileNaming {
   float fileNumber = 0;
   std::string dataFileName;

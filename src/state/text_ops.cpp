@@ -32,16 +32,6 @@ std::string mid(std::string_view s, long start, long length) {
   return std::string(s.substr(from, static_cast<size_t>(length)));
 }
 
-int firstCode(std::string_view s) {
-  if (s.empty()) illegal();
-  return static_cast<unsigned char>(s[0]);
-}
-
-std::string fromCode(long code) {
-  if (code < 0 || code > 255) illegal();
-  return std::string(1, static_cast<char>(code));
-}
-
 std::string oneLine(std::string_view s) {
   std::string line(s);
   for (char& c : line) {

@@ -16,8 +16,6 @@ TEST(TextOps, PartsOfText) {
   EXPECT_EQ(mid("abc", 4), "");
   EXPECT_EQ(mid("abcdef", 2), "bcdef");
   EXPECT_EQ(upper("survey-1.dat\xe9"), "SURVEY-1.DAT\xe9");
-  EXPECT_EQ(firstCode("\xf8x"), 248);
-  EXPECT_EQ(fromCode(201), "\xc9");
 }
 
 // Text bound for a log line or the terminal: no byte of it may act there.
@@ -33,8 +31,6 @@ TEST(TextOps, ImpossibleArgumentsAreIllegalFunctionCalls) {
   EXPECT_THROW(left("a", -1), OperationError);
   EXPECT_THROW(right("a", -1), OperationError);
   EXPECT_THROW(mid("abc", 0), OperationError);
-  EXPECT_THROW(firstCode(""), OperationError);
-  EXPECT_THROW(fromCode(256), OperationError);
   try {
     mid("abc", 0, 1);
   } catch (const OperationError& e) {

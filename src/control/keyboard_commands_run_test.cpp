@@ -1,9 +1,8 @@
-#include "operator/keyboard_commands.h"
-
 #include <gtest/gtest.h>
 
 #include "console/keys.h"
 #include "control/program.h"
+#include "operator/keyboard_commands.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {

@@ -1,14 +1,13 @@
-#include "acquisition/quality_record.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "acquisition/quality_record.h"
 #include "control/program.h"
 #include "recorder/notice_line.h"
-#include "setup/quality_file.h"
+#include "recorder/quality_file.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -160,15 +159,6 @@ TEST_F(QualityRecordTest, TheGateWritesOnlyRecordsWhoseFixMeetsIt) {
   EXPECT_NE(std::find(events.begin(), events.end(), "quality fix good enough after 3.0 s"),
             events.end());
   EXPECT_FALSE(noticeRaised(h.recorder, Notice::waitingForQuality));
-}
-
-TEST(QualityFile, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
-  EXPECT_EQ(csvField("BUOY 7"), "BUOY 7");
-  EXPECT_EQ(csvField(""), "");
-  EXPECT_EQ(csvField("BUOY, 7"), "\"BUOY, 7\"");
-  EXPECT_EQ(csvField("the \"red\" one"), "\"the \"\"red\"\" one\"");
-  EXPECT_EQ(csvField("a\rb"), "\"a\rb\"");
-  EXPECT_EQ(qualityFileName("SURVEY.003"), "SURVEY.003.csv");
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "acquisition/acquisition_loop.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "acquisition/acquisition_loop.h"
 #include "console/keys.h"
 #include "control/program.h"
 #include "testing/recorder_harness.h"

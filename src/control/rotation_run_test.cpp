@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+#include "continuity/rotation.h"
+#include "control/program.h"
+#include "platform/clock.h"
+#include "testing/recorder_harness.h"
+
+namespace fixlog {
+namespace {
+
+// With the hour offset of -8 each record sets the clock to 10:MM:SS.
+class RotationTest : public ::testing::Test {
+ protected:
+  RotationTest() {
+    h.recorder.config.soundOn = "N";
+    h.keys.type("1\rsurvey\rN\r\r");
+  }
+  void run() { runPhases(h.recorder, ProgramPhase::recordingSetup); }
+  // One fix a pass pair, the receiver's clock running on by `seconds` each.
+  void fixes(int fromSecond, int count, int step = 20) {
+    for (int i = 0; i < count; ++i) {
+      int t = fromSecond + i * step;
+      char hhmmss[7];
+      std::snprintf(hhmmss, sizeof hhmmss, "18%02d%02d", t / 60, t % 60);
+      h.serial.lines({kPosition, zdaAt(hhmmss)});
+    }
+  }
+  RecorderHarness h;
+};
+
+TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTones) {
+  h.recorder.config.rotationMinutes = 1;  // entry at 10:00 gives the target minute 1
+  h.serial.line(kPosition);               // entry line
+  fixes(10, 4);                           // 10:00:10, :30, :50, 10:01:10
+  fixes(90, 2);
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"),
+            kGroup + kGroup + "100030\r\n" + kGroup + "100050\r\n" + kGroup + "100110\r\n");
+  // The port stays open across the file change, so the first position after
+  // it is recorded; the new file's first time record writes no time field.
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "100150\r\n");
+  EXPECT_EQ(h.serial.opens.size(), 1u);
+  EXPECT_EQ(h.serial.closes, 1);  // at the end of the program only
+  EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
+  EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
+  EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
+}
+
+TEST_F(RotationTest, ZeroMinutesNeverRotates) {
+  h.recorder.config.rotationMinutes = 0;
+  h.serial.line(kPosition);
+  fixes(10, 10, 30);
+  run();
+  EXPECT_FALSE(h.files.exists("SURVEY.001"));
+}
+
+TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
+  h.recorder.config.rotationMinutes = 60;
+  h.serial.line(kPosition);
+  fixes(10, 3, 20);  // still minute 0: no rotation on the entry minute itself
+  h.serial.then([this] { h.time.advance(int64_t{3500} * 1'000'000); });  // the hour goes by
+  h.serial.lines({kPosition, zdaAt("185930"), kPosition, zdaAt("190010")});
+  h.serial.lines({kPosition, zdaAt("190030")});
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  // The position before the first time, which writes no time field.
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
+}
+
+TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
+  h.serial.then([this] { h.keys.type("AB\r"); });
+  h.serial.lines({kPosition, kPosition, kPosition});
+  // Enter was read by the pass reading this position; the clock then runs
+  // into minute 1 by itself, so the next pass rotates with the tag pending.
+  h.serial.then([this] { h.time.advance(60'000'000); });
+  h.serial.lines({kPosition, kPosition, zdaAt("180130")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + kGroup + kGroup + kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "AB\r\n");
+}
+
+TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.time.advance(60'000'000); });
+  h.serial.lines({kPosition, kPosition, kPosition, zdaAt("180130")});
+  run();
+  EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_EQ(h.files.contents("SURVEY.001"), "");
+  EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
+}
+
+// A close that fails at the change goes to recovery, which takes the next
+// number: no file number is skipped.
+TEST_F(RotationTest, ACloseThatFailsAtTheChangeSkipsNoFileNumber) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  fixes(10, 3);  // 10:00:10 to 10:00:50
+  h.serial.then([this] { h.files.failNextClose(failure::kDiskFull); });
+  fixes(70, 3);  // 10:01:10: due
+  run();
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
+  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
+}
+
+}  // namespace
+}  // namespace fixlog
