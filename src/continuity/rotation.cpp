@@ -26,6 +26,12 @@ int64_t countedStep(int64_t clockStep, int64_t elapsed) {
   return clockStep - hours * kMicrosPerHour;
 }
 
+// Whole minutes of a span, rounded down (a span set back below zero too).
+int64_t wholeMinutes(int64_t micros) {
+  return micros >= 0 ? micros / kMicrosPerMinute
+                     : -((-micros + kMicrosPerMinute - 1) / kMicrosPerMinute);
+}
+
 int64_t shown(int64_t clockMicros) {
   return clockMicros + kShownAhead;
 }
@@ -63,10 +69,8 @@ bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicro
   // The clock's minute is what reaches the target: a fraction of a minute
   // waits for the next whole one, so a file opened late in a minute is never
   // due at once (nor again at every pass of that minute).
-  const int64_t wholeMinutes = watch.progressMicros >= 0
-                                   ? watch.progressMicros / kMicrosPerMinute
-                                   : -((-watch.progressMicros + kMicrosPerMinute - 1) / kMicrosPerMinute);
-  return static_cast<double>(wholeMinutes) >= static_cast<double>(rotationMinutes);
+  return static_cast<double>(wholeMinutes(watch.progressMicros)) >=
+         static_cast<double>(rotationMinutes);
 }
 
 PhaseOutcome rotateDataFile(Recorder& recorder) {
