@@ -183,7 +183,7 @@ void DataFile::writeQualityRow(const QualityRow& row) {
   std::string line;
   for (std::size_t i = 0; i < row.size(); ++i) {
     if (i) line += ',';
-    line += csvField(row[i]);
+    line += text::csvField(row[i]);
   }
   try {
     writeQualityHeaderIfPending();

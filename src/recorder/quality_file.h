@@ -20,8 +20,4 @@ inline constexpr std::string_view kQualityHeader =
 // One row's fields, in the header's order, as texts.
 using QualityRow = std::vector<std::string>;
 
-// A field as RFC 4180 writes it: quoted, with quotes doubled, when it holds a
-// comma, a quote or a line break.
-std::string csvField(std::string_view field);
-
 }  // namespace fixlog

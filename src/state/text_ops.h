@@ -20,5 +20,8 @@ std::string oneLine(std::string_view s);
 // can go to a log line or the terminal without acting there; cut to at most
 // `limit` bytes, the cut marked with "...".
 std::string withControlsEscaped(std::string_view s, size_t limit = std::string::npos);
+// A field as RFC 4180 writes it: quoted, with quotes doubled, when it holds a
+// comma, a quote or a line break.
+std::string csvField(std::string_view field);
 
 }  // namespace fixlog::text

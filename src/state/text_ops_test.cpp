@@ -27,6 +27,15 @@ TEST(TextOps, ControlCodesEscapedAndCut) {
   EXPECT_EQ(withControlsEscaped("ab\ncd", 4), "ab...");  // an escape is never cut in two
 }
 
+TEST(TextOps, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
+  EXPECT_EQ(csvField("BUOY 7"), "BUOY 7");
+  EXPECT_EQ(csvField(""), "");
+  EXPECT_EQ(csvField("BUOY, 7"), "\"BUOY, 7\"");
+  EXPECT_EQ(csvField("the \"red\" one"), "\"the \"\"red\"\" one\"");
+  EXPECT_EQ(csvField("a\rb"), "\"a\rb\"");
+  EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+}
+
 TEST(TextOps, ImpossibleArgumentsAreIllegalFunctionCalls) {
   EXPECT_THROW(left("a", -1), OperationError);
   EXPECT_THROW(right("a", -1), OperationError);

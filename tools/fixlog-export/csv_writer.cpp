@@ -2,18 +2,11 @@
 
 #include "export_text.h"
 #include "quality_reader.h"
+#include "state/text_ops.h"
 
 namespace fixlog::exporter {
 
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + "\"";
-}
+using text::csvField;
 
 void writeCsv(const Survey& survey, std::ostream& out) {
   // Every position is a row, timed or not; `segment` counts from 1 in the

@@ -8,10 +8,6 @@
 
 namespace fixlog::exporter {
 
-// RFC 4180: a field in double quotes (its quotes doubled) when it holds a
-// comma, a quote or a line break.
-std::string csvField(std::string_view text);
-
 // One row per position group after a header row: file, line, latitude,
 // longitude, local time, UTC time, tag; CR LF line ends.
 void writeCsv(const Survey& survey, std::ostream& out);

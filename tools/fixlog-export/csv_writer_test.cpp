@@ -9,14 +9,6 @@
 namespace fixlog::exporter {
 namespace {
 
-TEST(CsvWriter, QuotingOfRfc4180) {
-  EXPECT_EQ(csvField("BUOY 7"), "BUOY 7");
-  EXPECT_EQ(csvField("a,b"), "\"a,b\"");
-  EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-  EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
-  EXPECT_EQ(csvField(""), "");
-}
-
 TEST(CsvWriter, ARowPerPositionGroup) {
   std::ostringstream out;
   writeCsv(testing::sampleSurvey(), out);
