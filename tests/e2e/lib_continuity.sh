@@ -19,11 +19,11 @@ LOG_OFFSET=${LOG_OFFSET:--8}
 RECEIVER_RATE=5
 
 # FIXLOG.CFG for these tests: COM1 at 19200, interval mode 0, the given rotation minutes and
-# auto recover, sound off, Standard mode, the log's hour offset.
+# auto recover, sound off unless a third argument says Y, Standard mode, the log's hour offset.
 write_continuity_cfg() {
   write_cfg "FIXLOG 3.5" "reserved" "" "reserved" "COM1" "serial port" "" "extra options" \
     "19200" "speed" "0" "interval mode" "$1" "rotation minutes" "$2" "auto recover" \
-    "N" "sound" "0" "nmea mode" "$LOG_OFFSET" "hour offset"
+    "${3:-N}" "sound" "0" "nmea mode" "$LOG_OFFSET" "hour offset"
 }
 
 # start_replay LOG: the receiver replaying a log made by make_log.
