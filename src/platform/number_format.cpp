@@ -244,6 +244,19 @@ double parseNumber(std::string_view text) {
   }
 
   if (significant.empty()) return 0;
+  // Up to 15 digits and a power of ten up to 22 are both exact doubles, so
+  // one multiplication or division rounds once, exactly as strtod would: the
+  // receiver's fields all take this way.
+  constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significant.size() <= 15 && scale >= -22 && scale <= 22) {
+    double digits = 0;
+    for (char c : significant) digits = digits * 10 + (c - '0');
+    const double power = kExactPowers[scale < 0 ? -scale : scale];
+    const double result = scale < 0 ? digits / power : digits * power;
+    return negative ? -result : result;
+  }
   std::string scientific = significant + "e" + std::to_string(scale);
   errno = 0;
   double result = std::strtod(scientific.c_str(), nullptr);
