@@ -37,8 +37,8 @@ Decimal sixteenDigits(double value) {
   double magnitude = std::fabs(value);
   if (magnitude == 0) return d;
   char buf[40];
-  const char* end = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
-                                  15).ptr;
+  const char* end =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 15).ptr;
   // buf is "d.ddddddddddddddde[+-]xx[x]".
   d.digits.push_back(buf[0]);
   d.digits.append(buf + 2, 15);
