@@ -12,8 +12,10 @@
 # only there to compare with: a missing one is left out.
 # Usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--fast-fixes N]
 #                           [--paced-fixes N] [--quiet-seconds N] [--program PATH]
-#                           [--limit PATH]
-# (--program measures another build of fixlog, an older one say, the same way.)
+#                           [--limit PATH] [--quality on|off]
+# (--program measures another build of fixlog, an older one say, the same way;
+# --quality sets FIXLOG.DEV's QUALITY, on by default as in the program, so the
+# quality file's share of the cost can be told apart.)
 # Results are printed and kept in build/measure/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +27,9 @@ fast_fixes=300
 paced_fixes=40
 quiet=20
 program=""
+quality=on
 limit_source="$root/../shared/bench/limit.c"
-usage="usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--fast-fixes N] [--paced-fixes N] [--quiet-seconds N] [--program PATH] [--limit PATH]"
+usage="usage: scripts/measure.sh [--no-benchmarks] [--burst-fixes N] [--fast-fixes N] [--paced-fixes N] [--quiet-seconds N] [--program PATH] [--limit PATH] [--quality on|off]"
 while (($#)); do
   case $1 in
     --no-benchmarks) benchmarks=0; shift ;;
@@ -36,6 +39,7 @@ while (($#)); do
     --limit) limit_source=$(realpath "$2"); shift 2 ;;
     --quiet-seconds) quiet=$2; shift 2 ;;
     --program) program=$(realpath "$2"); shift 2 ;;
+    --quality) [[ $2 == on || $2 == off ]] || { echo "$usage" >&2; exit 2; }; quality=$2; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -152,7 +156,7 @@ calc() { echo "$1" | bc -l; }
 printf '%s\r\n' "FIXLOG 3.5" "reserved" "" "reserved" "COM1" "serial port" "\",CS0,DS0\"" \
   "extra options" "4800" "speed" "0" "interval mode" "0" "rotation minutes" "Y" \
   "auto recover" "N" "sound" "0" "nmea mode" "-8" "hour offset" >"$work/FIXLOG.CFG"
-printf 'COM1 = %s\nCLOCK = program\nSOUND = off\n' "$work/gps" >"$work/FIXLOG.DEV"
+printf 'COM1 = %s\nCLOCK = program\nSOUND = off\nQUALITY = %s\n' "$work/gps" "$quality" >"$work/FIXLOG.DEV"
 
 # The last fixes let ^Z end the run: it acts after the next sentence.
 schedule="burst:1:3,burst:100:${burst_fixes},paced:10:${fast_fixes}:115200,paced:1:${paced_fixes}:4800,burst:1:5"
@@ -328,7 +332,7 @@ rss=$(field 'Maximum resident set size (kbytes)')
 ratio() { if (($(calc "$2 > 0"))); then printf '%.2f' "$(calc "$1 / $2")"; else echo -; fi; }
 threads=$(cat "$work/threads.txt" 2>/dev/null || echo "?")
 {
-  echo "FIXLOG $program (interval 1 s, a record every fix, CLOCK = program, SOUND = off, sound option N)"
+  echo "FIXLOG $program (interval 1 s, a record every fix, CLOCK = program, SOUND = off, QUALITY = $quality, sound option N)"
   ((limit)) && echo "beside the minimal logger $limit_source (sync, 20 ms gather)"
   ((peer)) && echo "beside gpsd $(gpsd -V 2>&1 | awk '{ print $2 }') -N -n -b and gpspipe -w to a file"
   printf '%-42s %8s %8s %8s %9s %9s\n' "CPU seconds per 1000 fixes" "FIXLOG" "minimal" "gpsd+" \

@@ -59,10 +59,16 @@ std::string Clock::timeText() {
   // Half a second or more counts as the next second; the day wraps, so
   // 23:59:59.5 reads as midnight.
   int64_t seconds = floorDiv(nowMicros() + kMicrosPerSecond / 2, kMicrosPerSecond);
-  int64_t ofDay = seconds - floorDiv(seconds, 86'400) * 86'400;
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(ofDay / 3600),
-                static_cast<int>(ofDay / 60 % 60), static_cast<int>(ofDay % 60));
+  const int ofDay = static_cast<int>(seconds - floorDiv(seconds, 86'400) * 86'400);
+  // Every pass of the loop shows the clock: two digits each, without printf.
+  std::string text = "00:00:00";
+  auto put = [&text](size_t at, int value) {
+    text[at] = static_cast<char>('0' + value / 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  put(0, ofDay / 3600);
+  put(3, ofDay / 60 % 60);
+  put(6, ofDay % 60);
   return text;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/number_format.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,8 +26,9 @@ void stripTrailingZeros(Decimal& d) {
   if (d.digits == "0") d.pointPos = 1;
 }
 
-// The magnitude written with 16 significant digits, correctly rounded. glibc's
-// printf rounds exactly, so its digits are the true 16-digit form.
+// The magnitude written with 16 significant digits, correctly rounded.
+// std::to_chars with a precision rounds exactly, as printf's "%.15e" does, and
+// is several times quicker; its digits are the true 16-digit form.
 Decimal sixteenDigits(double value) {
   // A single beyond its range becomes infinite when stored; no decimal form
   // exists for it, and the program treats it as an overflow.
@@ -36,11 +37,15 @@ Decimal sixteenDigits(double value) {
   double magnitude = std::fabs(value);
   if (magnitude == 0) return d;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.15e", magnitude);
-  // buf is "d.ddddddddddddddde[+-]xx".
+  const char* end =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 15).ptr;
+  // buf is "d.ddddddddddddddde[+-]xx[x]".
   d.digits.push_back(buf[0]);
   d.digits.append(buf + 2, 15);
-  d.pointPos = std::atoi(buf + 18) + 1;
+  const char* exponent = buf + 18;
+  if (*exponent == '+') ++exponent;
+  std::from_chars(exponent, end, d.pointPos);
+  ++d.pointPos;
   stripTrailingZeros(d);
   return d;
 }
@@ -239,6 +244,19 @@ double parseNumber(std::string_view text) {
   }
 
   if (significant.empty()) return 0;
+  // Up to 15 digits and a power of ten up to 22 are both exact doubles, so
+  // one multiplication or division rounds once, exactly as strtod would: the
+  // receiver's fields all take this way.
+  constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significant.size() <= 15 && scale >= -22 && scale <= 22) {
+    double digits = 0;
+    for (char c : significant) digits = digits * 10 + (c - '0');
+    const double power = kExactPowers[scale < 0 ? -scale : scale];
+    const double result = scale < 0 ? digits / power : digits * power;
+    return negative ? -result : result;
+  }
   std::string scientific = significant + "e" + std::to_string(scale);
   errno = 0;
   double result = std::strtod(scientific.c_str(), nullptr);

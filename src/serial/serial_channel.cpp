@@ -137,12 +137,26 @@ bool SerialChannel::refill() {
 bool SerialChannel::cutLine(std::string& line) {
   auto ended = [&] {
     lastLineBinary_ = partialBinary_;
-    line.swap(partial_);
+    // Copied, not swapped, so the line being cut keeps its room for the next.
+    line.assign(partial_);
     partial_.clear();
     partialBinary_ = false;
     return true;
   };
   while (refill()) {
+    // A run of printable text joins the line at once; only the bytes that
+    // end, mark or follow a line end are looked at one by one.
+    if (!afterCarriageReturn_ && !afterEndOfInput_) {
+      const uint8_t* run = held_ + heldStart_;
+      const uint8_t* held = held_ + heldEnd_;
+      const size_t length = static_cast<size_t>(std::find_if_not(run, held, printableText) - run);
+      if (length > 0) {
+        const size_t kept = std::min(length, kMaxLine - partial_.size());
+        partial_.append(reinterpret_cast<const char*>(run), kept);
+        heldStart_ += length;
+        continue;
+      }
+    }
     const uint8_t byte = held_[heldStart_++];
     if (afterCarriageReturn_) {
       afterCarriageReturn_ = false;
