@@ -43,7 +43,9 @@ bool directoryExists(const std::string& name) {
 
 class DiskFile : public OutputFile {
  public:
-  DiskFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  // `watchDeletion`: each sync also looks whether the file still has a name.
+  DiskFile(int fd, std::string name, bool watchDeletion)
+      : fd_(fd), name_(std::move(name)), watchDeletion_(watchDeletion) {}
   ~DiskFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -87,6 +89,7 @@ class DiskFile : public OutputFile {
     // A file deleted while it is written keeps taking records that nobody
     // will ever read: a device error, so recording goes on in the next file.
     // A file renamed still has its link and goes on.
+    if (!watchDeletion_) return;
     struct stat info;
     if (::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
       throw OperationError(failure::kDeviceIoError, "sync " + name_,
@@ -106,6 +109,7 @@ class DiskFile : public OutputFile {
  private:
   int fd_;
   std::string name_;
+  bool watchDeletion_;
   bool everWritten_ = false;
 };
 
@@ -186,6 +190,16 @@ std::unique_ptr<InputFile> DiskFileSystem::openForReading(const std::string& nam
 }
 
 std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {
+  const int fd = createNew(name);
+  return std::make_unique<DiskFile>(fd, name, true);
+}
+
+std::unique_ptr<OutputFile> DiskFileSystem::createCompanion(const std::string& name) {
+  const int fd = createNew(name);
+  return std::make_unique<DiskFile>(fd, name, false);
+}
+
+int DiskFileSystem::createNew(const std::string& name) {
   checkName(name);
   const std::string operation = "create " + name;
   int fd;
@@ -208,7 +222,7 @@ std::unique_ptr<OutputFile> DiskFileSystem::create(const std::string& name) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<DiskFile>(fd, name);
+  return fd;
 }
 
 bool DiskFileSystem::exists(const std::string& name) const {

@@ -22,6 +22,8 @@ class DiskFileSystem : public FileSystem {
   // Creates the file new (O_EXCL, never through a link): a name already
   // taken is refused with "File already open".
   std::unique_ptr<OutputFile> create(const std::string& name) override;
+  // The same, without the deleted-file check at each sync (one fstat less).
+  std::unique_ptr<OutputFile> createCompanion(const std::string& name) override;
   bool exists(const std::string& name) const override;
   // Without replacing: a `to` that appeared meanwhile is refused, and so is a
   // file kept clear as `from`.
@@ -40,6 +42,8 @@ class DiskFileSystem : public FileSystem {
     ino_t inode;
   };
   std::vector<Identity> keptClear_;
+
+  int createNew(const std::string& name);
 };
 
 // The failure message for an errno met while opening, writing or syncing a

@@ -207,6 +207,28 @@ TEST_F(DiskFilesTest, AFileDeletedWhileWrittenFailsItsNextSync) {
   deleted->close();
 }
 
+// A companion file (the quality file) is not the record: deleted, it still
+// takes its rows and syncs; only the data file's deletion is a failure.
+TEST_F(DiskFilesTest, ACompanionFileDeletedWhileWrittenStillSyncs) {
+  auto companion = files.createCompanion(path("GONE.000.csv"));
+  companion->write("one\r\n");
+  EXPECT_NO_THROW(companion->sync());
+  fs::remove(path("GONE.000.csv"));
+  companion->write("two\r\n");
+  EXPECT_NO_THROW(companion->sync());
+  EXPECT_TRUE(companion->anyWritten());
+  companion->close();
+  EXPECT_FALSE(fs::exists(path("GONE.000.csv")));
+  // Created new like any other: a name taken is refused.
+  std::ofstream(path("TAKEN.csv")) << "x";
+  try {
+    files.createCompanion(path("TAKEN.csv"));
+    ADD_FAILURE() << "a companion file was created over an existing one";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "File already open");
+  }
+}
+
 // The event log is never renamed away to make room for a data file.
 TEST_F(DiskFilesTest, RenameRefusesTheFileKeptClear) {
   std::ofstream(path("FIXLOG.LOG")) << "an event\n";

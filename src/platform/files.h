@@ -63,6 +63,12 @@ class FileSystem {
   // Creates the file new for writing; a name already taken (a link included)
   // is refused with "File already open", so nothing is ever emptied.
   virtual std::unique_ptr<OutputFile> create(const std::string& name) = 0;
+  // The same for a file that goes beside a record without being it (the
+  // quality file): its deletion while it is written is no failure, so its
+  // sync never looks for its name.
+  virtual std::unique_ptr<OutputFile> createCompanion(const std::string& name) {
+    return create(name);
+  }
   // Whether anything but a directory has the name: a file, a link (dangling
   // or not), a FIFO, a device.
   virtual bool exists(const std::string& name) const = 0;

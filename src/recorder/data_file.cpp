@@ -171,7 +171,7 @@ void DataFile::openQualityFile(const std::string& dataFileName) {
   if (!recorder_.devices.quality) return;
   qualityName_ = qualityFileName(dataFileName);
   try {
-    quality_ = recorder_.io.files.create(qualityName_);
+    quality_ = recorder_.io.files.createCompanion(qualityName_);
     qualityHeaderPending_ = true;
   } catch (const OperationError& failure) {
     giveUpQualityFile(failure);

@@ -127,6 +127,18 @@ TEST(DataFile, TheQualityFileClosesWithItsDataFile) {
   }
 }
 
+// Only the data file is the record: its deletion is watched at every line
+// end, the quality file's is not.
+TEST(DataFile, OnlyTheDataFileIsWatchedForDeletion) {
+  RecorderHarness h;
+  h.recorder.state.naming.dataFileName = "SURVEY.000";
+  h.recorder.dataFile.open();
+  ASSERT_NE(h.files.lastOpened("SURVEY.000"), nullptr);
+  ASSERT_NE(h.files.lastOpened("SURVEY.000.csv"), nullptr);
+  EXPECT_FALSE(h.files.lastOpened("SURVEY.000")->companion);
+  EXPECT_TRUE(h.files.lastOpened("SURVEY.000.csv")->companion);
+}
+
 // A line's items and its end: the items wait, the end goes with the last item
 // and makes the line durable; the quality row numbers follow the line ends.
 TEST(DataFile, ItemsThenTheLineEnd) {

@@ -22,6 +22,7 @@ struct FakeFileRecord {
   std::vector<size_t> syncPoints;   // bytes written so far at each sync
   int closes = 0;                   // close() calls, the repeated ones included
   bool open = true;
+  bool companion = false;  // made by createCompanion: its deletion is not watched
   std::string written() const {
     std::string all;
     for (const std::string& bytes : writes) all += bytes;
@@ -81,6 +82,12 @@ class FakeFileSystem : public FileSystem {
     record->name = name;
     records_.push_back(record);
     return std::make_unique<FakeOutputFile>(*this, record);
+  }
+
+  std::unique_ptr<OutputFile> createCompanion(const std::string& name) override {
+    std::unique_ptr<OutputFile> file = create(name);
+    records_.back()->companion = true;
+    return file;
   }
 
   bool exists(const std::string& name) const override { return contents_.count(name) != 0; }
