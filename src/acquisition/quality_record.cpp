@@ -1,11 +1,12 @@
 #include "acquisition/quality_record.h"
 
 #include <cstdio>
-#include <vector>
+#include <string>
 
 #include "acquisition/fix_quality.h"
 #include "recorder/notice_line.h"
 #include "recorder/quality_file.h"
+#include "state/text_ops.h"
 
 namespace fixlog {
 
@@ -40,7 +41,7 @@ void hearQualitySentence(Recorder& recorder, std::string_view line) {
       flushQualityRow(recorder);
     } else if (qualitySentence) {
       // As it stands now, should the file close before the next epoch.
-      quality.pendingFields = qualityRowFields(quality, quality.pendingRow);
+      composeQualityRow(quality.pendingLine, quality, quality.pendingRow);
     }
   }
   if (!qualitySentence) return;
@@ -101,8 +102,8 @@ void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   recorder.state.quality.recordTime = stamp.time;
 }
 
-std::vector<std::string> qualityRowFields(const FixQualityState& quality,
-                                          const QualityRowSnapshot& row) {
+void composeQualityRow(std::string& line, const FixQualityState& quality,
+                       const QualityRowSnapshot& row) {
   const GllValues empty;
   const GllValues& gll = row.hasPosition ? row.position : empty;
   const EpochFix fix = fixOfEpoch(quality, gll.epoch);
@@ -114,30 +115,35 @@ std::vector<std::string> qualityRowFields(const FixQualityState& quality,
   const GstValues& gst = fix.gst ? *fix.gst : noGst;
   const AveragedPoint& mean = row.averaged;
   const bool averaged = mean.count > 0;
-  return {std::to_string(row.line),
-          row.date,
-          row.time,
-          averaged ? mean.latitude : gll.latitude,
-          averaged ? mean.longitude : gll.longitude,
-          gga.quality,
-          gll.status,
-          gll.mode,
-          gsa.fixMode,
-          gga.satellites,
-          hdopOf(fix),
-          gsa.pdop,
-          gsa.vdop,
-          gga.altitude,
-          gga.geoidSeparation,
-          gga.correctionAge,
-          gga.station,
-          gst.sigmaLatitude,
-          gst.sigmaLongitude,
-          gst.sigmaAltitude,
-          row.tag,
-          averaged ? std::to_string(mean.count) : "",
-          averaged ? metresText(mean.sdNorthMetres) : "",
-          averaged ? metresText(mean.sdEastMetres) : ""};
+  line.clear();
+  line += std::to_string(row.line);
+  const auto field = [&line](std::string_view text) {
+    line += ',';
+    text::appendCsvField(line, text);
+  };
+  field(row.date);
+  field(row.time);
+  field(averaged ? mean.latitude : gll.latitude);
+  field(averaged ? mean.longitude : gll.longitude);
+  field(gga.quality);
+  field(gll.status);
+  field(gll.mode);
+  field(gsa.fixMode);
+  field(gga.satellites);
+  field(hdopOf(fix));
+  field(gsa.pdop);
+  field(gsa.vdop);
+  field(gga.altitude);
+  field(gga.geoidSeparation);
+  field(gga.correctionAge);
+  field(gga.station);
+  field(gst.sigmaLatitude);
+  field(gst.sigmaLongitude);
+  field(gst.sigmaAltitude);
+  field(row.tag);
+  field(averaged ? std::to_string(mean.count) : "");
+  field(averaged ? metresText(mean.sdNorthMetres) : "");
+  field(averaged ? metresText(mean.sdEastMetres) : "");
 }
 
 void flushQualityRow(Recorder& recorder) {
@@ -145,7 +151,7 @@ void flushQualityRow(Recorder& recorder) {
   if (!quality.rowPending) return;
   quality.rowPending = false;
   // Every sentence of its epoch since recomposed it: the fields are current.
-  recorder.dataFile.writeQualityRow(quality.pendingFields);
+  recorder.dataFile.writeQualityRow(quality.pendingLine);
 }
 
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
@@ -157,7 +163,7 @@ void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::strin
     QualityRowSnapshot& row = quality.pendingRow;
     row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
            quality.sampledPosition, quality.positionSampled, quality.averaged};
-    quality.pendingFields = qualityRowFields(quality, row);
+    composeQualityRow(quality.pendingLine, quality, row);
     quality.rowPending = true;
     // Without an epoch nothing more can join the row.
     if (!row.hasPosition || row.position.epoch.empty()) flushQualityRow(recorder);

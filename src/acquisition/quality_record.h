@@ -35,10 +35,11 @@ void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
 // after the time sentence (GST often is) are in it.
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag);
 
-// A row's fields (header order), with the GGA, GSA and GST of its epoch as
-// they stand now.
-std::vector<std::string> qualityRowFields(const FixQualityState& quality,
-                                          const QualityRowSnapshot& row);
+// A row's CSV text (header order, no line end) into `line`, with the GGA,
+// GSA and GST of its epoch as they stand now. `line` is emptied first and
+// keeps its capacity, so recomposing a row allocates nothing.
+void composeQualityRow(std::string& line, const FixQualityState& quality,
+                       const QualityRowSnapshot& row);
 // Writes the row that waits for the rest of its epoch, if one does.
 void flushQualityRow(Recorder& recorder);
 

@@ -162,7 +162,7 @@ void DataFile::writePendingQualityRow() {
   FixQualityState& quality = recorder_.state.quality;
   if (!quality.rowPending) return;
   quality.rowPending = false;
-  writeQualityRow(quality.pendingFields);
+  writeQualityRow(quality.pendingLine);
 }
 
 void DataFile::openQualityFile(const std::string& dataFileName) {
@@ -178,16 +178,11 @@ void DataFile::openQualityFile(const std::string& dataFileName) {
   }
 }
 
-void DataFile::writeQualityRow(const QualityRow& row) {
+void DataFile::writeQualityRow(std::string_view row) {
   if (!quality_) return;
-  std::string line;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (i) line += ',';
-    line += text::csvField(row[i]);
-  }
   try {
     writeQualityHeaderIfPending();
-    writeText(*quality_, line, false);
+    writeText(*quality_, row, false);
   } catch (const OperationError& failure) {
     giveUpQualityFile(failure);
   }

@@ -65,8 +65,8 @@ class DataFile {
   void endLine(std::string_view lastItem = {});
 
   bool hasQualityFile() const { return quality_ != nullptr; }
-  // Writes one quality row, with its line end, and makes it durable.
-  void writeQualityRow(const QualityRow& row);
+  // Writes one quality row (its CSV text), with its line end, and makes it durable.
+  void writeQualityRow(std::string_view row);
 
  private:
   OutputFile& data();

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fixlog {
 
@@ -16,8 +15,5 @@ inline constexpr std::string_view kQualityHeader =
     "line,date,time,latitude,longitude,quality,status,mode,fix,satellites,hdop,pdop,vdop,"
     "altitude,geoid_separation,correction_age,station,sigma_latitude,sigma_longitude,"
     "sigma_altitude,tag,averaged,sd_north,sd_east";
-
-// One row's fields, in the header's order, as texts.
-using QualityRow = std::vector<std::string>;
 
 }  // namespace fixlog

@@ -92,11 +92,12 @@ struct FixQualityState {
   // Lines the current data file has ended: the row's line number.
   uint64_t dataFileLines = 0;
   // A row waits for the rest of its epoch (a GST after the time sentence)
-  // until the next epoch begins: its fields as of completion, written as they
-  // are when the file closes first (recorder/data_file writes them then).
+  // until the next epoch begins: its CSV text as of completion (and of each
+  // quality sentence since), written as it is when the file closes first
+  // (recorder/data_file writes it then).
   bool rowPending = false;
   QualityRowSnapshot pendingRow;
-  std::vector<std::string> pendingFields;
+  std::string pendingLine;
   // The quality gate: since when records wait for a good enough fix (0: not waiting).
   bool waiting = false;
   int64_t waitingSinceMicros = 0;

@@ -23,5 +23,7 @@ std::string withControlsEscaped(std::string_view s, size_t limit = std::string::
 // A field as RFC 4180 writes it: quoted, with quotes doubled, when it holds a
 // comma, a quote or a line break.
 std::string csvField(std::string_view field);
+// The same field added to the end of `out`, for a row composed in place.
+void appendCsvField(std::string& out, std::string_view field);
 
 }  // namespace fixlog::text

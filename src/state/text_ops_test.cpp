@@ -34,6 +34,12 @@ TEST(TextOps, CsvFieldsAreQuotedOnlyWhenTheyMustBe) {
   EXPECT_EQ(csvField("the \"red\" one"), "\"the \"\"red\"\" one\"");
   EXPECT_EQ(csvField("a\rb"), "\"a\rb\"");
   EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+  // Appended in place, after what the row already holds.
+  std::string row = "1,";
+  appendCsvField(row, "a,b");
+  row += ',';
+  appendCsvField(row, "plain");
+  EXPECT_EQ(row, "1,\"a,b\",plain");
 }
 
 TEST(TextOps, ImpossibleArgumentsAreIllegalFunctionCalls) {
