@@ -74,14 +74,19 @@ IntakeRules intakeRules(Recorder& recorder) {
           [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
 }
 
-// Monotonic micros at which the clock's text shows its next second: it
-// rounds to the nearest second, so it changes at each half second.
-int64_t nextClockChange(Clock& clock, TimeSource& time) {
+// Monotonic micros at which the clock's text shows its next second, from the
+// clock and the monotonic time read at one moment: it rounds to the nearest
+// second, so it changes at each half second.
+int64_t nextClockChange(int64_t clockMicros, int64_t monotonicMicros) {
   const int64_t intoSecond =
-      (clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
+      (clockMicros % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
   int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
   if (untilChange == 0) untilChange = kMicrosPerSecond;
-  return time.monotonicMicros() + untilChange;
+  return monotonicMicros + untilChange;
+}
+
+int64_t nextClockChange(Clock& clock, TimeSource& time) {
+  return nextClockChange(clock.nowMicros(), time.monotonicMicros());
 }
 
 void showClock(Console& console, const std::string& clockText) {
@@ -149,10 +154,13 @@ bool sampled(const SamplingState& sampling, float sampleInterval) {
 std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   RecorderState& state = recorder.state;
 
-  const std::string clockText = recorder.io.clock.timeText();
-  showClock(recorder.io.console, clockText);
-  if (rotationDue(state.rotation, recorder.config.rotationMinutes, recorder.io.clock.nowMicros(),
-                  recorder.io.time.monotonicMicros(), state.sampling.firstTimeRecordDone)) {
+  // The clock is read once a pass: its text, the rotation test and the wait's
+  // deadline all take the same instant.
+  const int64_t clockNow = recorder.io.clock.nowMicros();
+  const int64_t monotonicNow = recorder.io.time.monotonicMicros();
+  showClock(recorder.io.console, Clock::timeTextAt(clockNow));
+  if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
+                  state.sampling.firstTimeRecordDone)) {
     return PhaseOutcome::rotationDue;
   }
 
@@ -160,10 +168,13 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
 
   // The pass waits for a sentence, a key or the clock's next second, so the
   // clock, the rotation test and the keys go on while the receiver is silent.
-  // Keys held back behind a pending tag do not end the wait.
+  // Keys held back behind a pending tag do not end the wait. The clock and the
+  // monotonic time move together, so the deadline from the pass's instant is
+  // the one a fresh reading would give (or, should the keys have taken past
+  // it, one already due, and the next pass shows the new second).
   std::optional<SentenceKind> read = readRecognisedSentenceUntil(
       recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
-      nextClockChange(recorder.io.clock, recorder.io.time),
+      nextClockChange(clockNow, monotonicNow),
       !state.tag.pending && !state.keys.terminateRequested);
   if (!read) {
     watchSilence(recorder);

@@ -56,9 +56,13 @@ int64_t Clock::nowMicros() {
 }
 
 std::string Clock::timeText() {
+  return timeTextAt(nowMicros());
+}
+
+std::string Clock::timeTextAt(int64_t clockMicros) {
   // Half a second or more counts as the next second; the day wraps, so
   // 23:59:59.5 reads as midnight.
-  int64_t seconds = floorDiv(nowMicros() + kMicrosPerSecond / 2, kMicrosPerSecond);
+  int64_t seconds = floorDiv(clockMicros + kMicrosPerSecond / 2, kMicrosPerSecond);
   const int ofDay = static_cast<int>(seconds - floorDiv(seconds, 86'400) * 86'400);
   // Every pass of the loop shows the clock: two digits each, without printf.
   std::string text = "00:00:00";

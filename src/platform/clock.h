@@ -56,6 +56,8 @@ class Clock {
 
   // "hh:mm:ss", rounded to the nearest second (23:59:59.5 gives 00:00:00).
   std::string timeText();
+  // The same text for an instant of the clock already read (nowMicros).
+  static std::string timeTextAt(int64_t clockMicros);
   // "mm-dd-yyyy" of the instant itself (not rounded).
   std::string dateText();
   // Takes h[h]{:|.}m[m]{:|.}s[s]; sets the time of day with zero hundredths,

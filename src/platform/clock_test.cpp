@@ -45,6 +45,10 @@ TEST_F(ClockTest, TimeTextRoundsToTheNearestSecond) {
     time.setLocal(1996, 2, 14, c.hour, c.minute, c.second, c.micros);
     EXPECT_EQ(clock.timeText(), c.shown)
         << c.hour << ":" << c.minute << ":" << c.second << "+" << c.micros;
+    // The text of an instant read before is the same, with no reading of its own.
+    EXPECT_EQ(Clock::timeTextAt(civilMicros(1996, 2, 14, c.hour, c.minute, c.second, c.micros)),
+              c.shown)
+        << c.hour << ":" << c.minute << ":" << c.second << "+" << c.micros;
   }
 }
 
