@@ -59,5 +59,18 @@ TEST(DataOutput, LongLinesAreNeverBroken) {
   EXPECT_EQ(file.content, tag + tag + "\r\n");
 }
 
+// A line end goes in the one write whatever the line's length, on either side
+// of what fits on the stack.
+TEST(DataOutput, TheLineEndJoinsItsLineAtAnyLength) {
+  for (const std::size_t length : {0u, 1u, 509u, 510u, 511u, 512u, 4000u}) {
+    MemoryFile file;
+    const std::string line(length, 'y');
+    writeText(file, line, false);
+    EXPECT_EQ(file.content, line + "\r\n") << length;
+    EXPECT_EQ(file.writes, 1) << length;
+    EXPECT_EQ(file.synced, length + 2) << length;  // all of it durable
+  }
+}
+
 }  // namespace
 }  // namespace fixlog
