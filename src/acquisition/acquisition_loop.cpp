@@ -78,8 +78,7 @@ IntakeRules intakeRules(Recorder& recorder) {
 // clock and the monotonic time read at one moment: it rounds to the nearest
 // second, so it changes at each half second.
 int64_t nextClockChange(int64_t clockMicros, int64_t monotonicMicros) {
-  const int64_t intoSecond =
-      (clockMicros % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
+  const int64_t intoSecond = (clockMicros % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
   int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
   if (untilChange == 0) untilChange = kMicrosPerSecond;
   return monotonicMicros + untilChange;
@@ -172,10 +171,10 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // monotonic time move together, so the deadline from the pass's instant is
   // the one a fresh reading would give (or, should the keys have taken past
   // it, one already due, and the next pass shows the new second).
-  std::optional<SentenceKind> read = readRecognisedSentenceUntil(
-      recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
-      nextClockChange(clockNow, monotonicNow),
-      !state.tag.pending && !state.keys.terminateRequested);
+  std::optional<SentenceKind> read =
+      readRecognisedSentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
+                                  recorder.io.time, nextClockChange(clockNow, monotonicNow),
+                                  !state.tag.pending && !state.keys.terminateRequested);
   if (!read) {
     watchSilence(recorder);
     return std::nullopt;
