@@ -75,13 +75,9 @@ IntakeRules intakeRules(Recorder& recorder) {
 }
 
 // Monotonic micros at which the clock's text shows its next second, from the
-// clock and the monotonic time read at one moment: it rounds to the nearest
-// second, so it changes at each half second.
+// clock and the monotonic time read at one moment.
 int64_t nextClockChange(int64_t clockMicros, int64_t monotonicMicros) {
-  const int64_t intoSecond = (clockMicros % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
-  int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
-  if (untilChange == 0) untilChange = kMicrosPerSecond;
-  return monotonicMicros + untilChange;
+  return monotonicMicros + Clock::microsUntilTextChanges(clockMicros);
 }
 
 int64_t nextClockChange(Clock& clock, TimeSource& time) {

@@ -115,12 +115,8 @@ void waitThreeSeconds(Recorder& recorder) {
   // keyboard, acts at the first question.
   while (seconds() != target) {
     if (recorder.io.interrupts.stopRequested()) throw ProgramEnd{ProgramEnd::Kind::stop};
-    // The text rounds to the nearest second: it changes at each half second.
-    const int64_t intoSecond =
-        (recorder.io.clock.nowMicros() % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond;
-    int64_t untilChange = (kMicrosPerSecond * 3 / 2 - intoSecond) % kMicrosPerSecond;
-    if (untilChange == 0) untilChange = kMicrosPerSecond;
-    recorder.io.time.sleepUnlessStopped(untilChange, recorder.io.interrupts);
+    recorder.io.time.sleepUnlessStopped(
+        Clock::microsUntilTextChanges(recorder.io.clock.nowMicros()), recorder.io.interrupts);
   }
 }
 

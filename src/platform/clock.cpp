@@ -59,6 +59,13 @@ std::string Clock::timeText() {
   return timeTextAt(nowMicros());
 }
 
+int64_t Clock::microsUntilTextChanges(int64_t clockMicros) {
+  constexpr int64_t kSecond = 1'000'000;
+  const int64_t intoSecond = (clockMicros % kSecond + kSecond) % kSecond;
+  const int64_t untilChange = (kSecond * 3 / 2 - intoSecond) % kSecond;
+  return untilChange == 0 ? kSecond : untilChange;
+}
+
 std::string Clock::timeTextAt(int64_t clockMicros) {
   // Half a second or more counts as the next second; the day wraps, so
   // 23:59:59.5 reads as midnight.

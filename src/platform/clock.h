@@ -58,6 +58,9 @@ class Clock {
   std::string timeText();
   // The same text for an instant of the clock already read (nowMicros).
   static std::string timeTextAt(int64_t clockMicros);
+  // How long from the instant until that text shows its next second: it
+  // rounds, so it changes at each half second (never 0: a full second then).
+  static int64_t microsUntilTextChanges(int64_t clockMicros);
   // "mm-dd-yyyy" of the instant itself (not rounded).
   std::string dateText();
   // Takes h[h]{:|.}m[m]{:|.}s[s]; sets the time of day with zero hundredths,
