@@ -7,6 +7,16 @@
 namespace fixlog {
 namespace {
 
+// The text is refused with exactly this message.
+void expectRefused(const char* text, const char* message) {
+  try {
+    parseDeviceFile(text);
+    ADD_FAILURE() << "accepted: " << text;
+  } catch (const DeviceFileError& e) {
+    EXPECT_STREQ(e.what(), message) << text;
+  }
+}
+
 TEST(DeviceFile, EmptyTextKeepsTheDefaults) {
   DeviceSettings settings = parseDeviceFile("");
   EXPECT_EQ(settings.com1, "/dev/ttyS0");
@@ -87,14 +97,7 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
       {"COM2 = /dev/a\nCOM1 = /dev/b\nCom2 = tcp://h:1\n",
        "FIXLOG.DEV line 3: COM2 given twice, first on line 1"},
   };
-  for (const auto& c : cases) {
-    try {
-      parseDeviceFile(c.text);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const DeviceFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (const auto& c : cases) expectRefused(c.text, c.message);
 }
 
 TEST(DeviceFile, TimeSentence) {
@@ -134,14 +137,7 @@ TEST(DeviceFile, PositionsAndStamp) {
       {"\nSTAMP =", "FIXLOG.DEV line 2: unknown STAMP value \"\" (position or sentence)"},
       {"STAMP = gll", "FIXLOG.DEV line 1: unknown STAMP value \"gll\" (position or sentence)"},
   };
-  for (const auto& c : refused) {
-    try {
-      parseDeviceFile(c.text);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const DeviceFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (const auto& c : refused) expectRefused(c.text, c.message);
 }
 
 TEST(DeviceFile, EventLogPath) {
@@ -247,14 +243,7 @@ TEST(DeviceFile, BadQualityValuesAreRefused) {
       {"AVERAGE = ten",
        "FIXLOG.DEV line 1: bad AVERAGE value \"ten\" (a count of fixes from 2 to 9999, or off)"},
   };
-  for (const auto& c : cases) {
-    try {
-      parseDeviceFile(c.text);
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const DeviceFileError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  for (const auto& c : cases) expectRefused(c.text, c.message);
 }
 
 }  // namespace
