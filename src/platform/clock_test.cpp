@@ -52,6 +52,20 @@ TEST_F(ClockTest, TimeTextRoundsToTheNearestSecond) {
   }
 }
 
+// The text rounds, so it turns at each half second: the wait runs to the next.
+TEST(ClockText, ChangesAtTheNextHalfSecond) {
+  const struct {
+    int64_t intoSecond, until;
+  } cases[] = {
+      {0, 500'000}, {200'000, 300'000}, {499'999, 1}, {500'000, 1'000'000}, {700'000, 800'000}};
+  const int64_t base = civilMicros(2026, 12, 24, 10, 5, 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Clock::microsUntilTextChanges(base + c.intoSecond), c.until) << c.intoSecond;
+    // Before the epoch the same instant within its second gives the same wait.
+    EXPECT_EQ(Clock::microsUntilTextChanges(-5'000'000 + c.intoSecond), c.until) << c.intoSecond;
+  }
+}
+
 TEST_F(ClockTest, DateTextIsMonthDayYearOfTheUnroundedInstant) {
   time.setLocal(1996, 12, 31, 23, 59, 59, 600'000);
   EXPECT_EQ(clock.timeText(), "00:00:00");
