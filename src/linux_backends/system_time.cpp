@@ -14,10 +14,15 @@ int64_t microsOf(const timespec& ts) {
 int64_t LinuxTimeSource::localMicros() {
   timespec now;
   ::clock_gettime(CLOCK_REALTIME, &now);
-  tm local;
-  time_t seconds = now.tv_sec;
-  long zoneOffset = ::localtime_r(&seconds, &local) != nullptr ? local.tm_gmtoff : 0;
-  return microsOf(now) + static_cast<int64_t>(zoneOffset) * 1'000'000;
+  // The zone's offset can change only from one second to the next; the
+  // clock is read several times a second, so each second is looked up once.
+  if (now.tv_sec != offsetSecond_) {
+    tm local;
+    time_t seconds = now.tv_sec;
+    zoneOffset_ = ::localtime_r(&seconds, &local) != nullptr ? local.tm_gmtoff : 0;
+    offsetSecond_ = now.tv_sec;
+  }
+  return microsOf(now) + static_cast<int64_t>(zoneOffset_) * 1'000'000;
 }
 
 int64_t LinuxTimeSource::utcMicros() {

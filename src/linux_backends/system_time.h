@@ -9,7 +9,7 @@ namespace fixlog {
 
 // The machine's clocks: local civil time is CLOCK_REALTIME shifted by the
 // zone's offset at that instant (so summer time is followed), waits are
-// measured on CLOCK_MONOTONIC.
+// measured on CLOCK_MONOTONIC. Read by the program thread only.
 class LinuxTimeSource : public TimeSource {
  public:
   int64_t localMicros() override;
@@ -27,6 +27,9 @@ class LinuxTimeSource : public TimeSource {
 
  private:
   std::function<void()> beforeSleep_;
+  // The second the zone's offset was last looked up for, and that offset.
+  int64_t offsetSecond_ = INT64_MIN;
+  long zoneOffset_ = 0;
 };
 
 }  // namespace fixlog

@@ -38,7 +38,6 @@ int64_t realtimeMicros() {
 }
 
 TEST(LinuxTimeSource, LocalTimeIsUtcShiftedByTheZone) {
-  LinuxTimeSource time;
   struct Case {
     const char* zone;
     int64_t offsetMinutes;  // local minus UTC
@@ -47,6 +46,8 @@ TEST(LinuxTimeSource, LocalTimeIsUtcShiftedByTheZone) {
   const Case cases[] = {{"UTC0", 0}, {"PST8", -8 * 60}, {"IST-5:30", 5 * 60 + 30}};
   for (const Case& c : cases) {
     ZoneOverride zone(c.zone);
+    // A source looks its zone up once a second: each zone gets a new one.
+    LinuxTimeSource time;
     int64_t before = realtimeMicros();
     int64_t local = time.localMicros();
     int64_t after = realtimeMicros();
@@ -54,6 +55,26 @@ TEST(LinuxTimeSource, LocalTimeIsUtcShiftedByTheZone) {
     EXPECT_GE(local, before + shift) << c.zone;
     EXPECT_LE(local, after + shift) << c.zone;
   }
+}
+
+// The offset is looked up again for each new second, so a change of the
+// zone's offset (summer time) is followed from the next second on.
+TEST(LinuxTimeSource, ZoneOffsetIsLookedUpAgainInTheNextSecond) {
+  LinuxTimeSource time;
+  ZoneOverride utc("UTC0");
+  const int64_t before = time.localMicros();
+  ZoneOverride pacific("PST8");
+  // Within the same second the offset found for it stands.
+  int64_t local = time.localMicros();
+  if (local / 1'000'000 == before / 1'000'000) {
+    EXPECT_GE(local, before);
+    ::timespec rest{0, static_cast<long>((1'000'000 - local % 1'000'000) * 1000)};
+    ::nanosleep(&rest, nullptr);
+  }
+  const int64_t afterNow = realtimeMicros();
+  local = time.localMicros();
+  EXPECT_LE(local, afterNow - 8 * 3'600'000'000LL + 1'000'000);
+  EXPECT_GE(local, afterNow - 8 * 3'600'000'000LL);
 }
 
 TEST(LinuxTimeSource, MonotonicTimeCoversASleep) {
