@@ -2,7 +2,7 @@
 # fixlog-sim's feed mode, the receiver every end-to-end test drives: bodies get
 # their checksum and line end, sentences and raw lines pass as written, lines
 # reach the port when they are fed, and the lines of one arrival leave in one
-# write (or at the line speed).
+# write (or at the line speed); a replay's end waits for a reader that is behind.
 # shellcheck disable=SC2016 # sentences begin with a literal "$"
 source "$(dirname "$0")/lib.sh"
 
@@ -70,4 +70,36 @@ check_port paced --baud 4800
 
 # A FIFO is held open: a writer closing it does not end the simulator.
 kill -0 "${SIM_PIDS[0]}" 2>/dev/null || fail "the simulator ended when its feed's writer closed"
+unplug
+
+# At the end of a replay the simulator waits for a reader that is behind (a recorder
+# busy with its disk) before the pair hangs up and throws away what is left, then ends.
+for i in $(seq 20); do printf '$GPGLL,4823.517,N,12327.864,W,1845%02d.00,A*00\r\n' "$i"; done \
+  >"$WORK/replay.nmea"
+start_sim --path "$WORK/gps-replay" --baud 0 --rate 1000 --wait-open --stored \
+  --replay "$WORK/replay.nmea"
+python3 - "$WORK/gps-replay" "$WORK/replay.nmea" <<'PY' || fail "a late reader lost the replay's end"
+import fcntl, os, select, struct, sys, termios, time, tty
+port, replay = sys.argv[1:3]
+want = open(replay, "rb").read()
+fd = os.open(port, os.O_RDWR | os.O_NOCTTY)
+tty.setraw(fd)
+termios.tcflush(fd, termios.TCIFLUSH)  # a recorder's open: the replay starts
+def queued():
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+deadline = time.time() + 10
+while queued() < len(want) and time.time() < deadline:
+    time.sleep(0.01)
+assert queued() == len(want), queued()
+time.sleep(0.5)  # everything was sent; the reader is still busy
+got = b""
+while len(got) < len(want) and select.select([fd], [], [], 5)[0]:
+    chunk = os.read(fd, 4096)
+    if not chunk:
+        break
+    got += chunk
+assert got == want, got
+PY
+sim_ended() { ! running "${SIM_PIDS[0]}"; }
+wait_until 10 "the simulator did not end once its replay was read" sim_ended
 echo "ok"

@@ -277,6 +277,31 @@ class Line {
     }
   }
 
+  // Waits until the recorder has read what was sent: the pair's hang-up on
+  // the way out throws away what it still holds, and a recorder busy with its
+  // disk would lose the stream's last epochs. The line discipline refills from
+  // the pair's buffer as the recorder reads, so two empty looks a moment apart
+  // mean all was taken. Gives up once the recorder has taken nothing for three
+  // seconds (it has closed the port or stopped reading). Returns false when a
+  // stop signal came.
+  bool waitUntilRead() {
+    if (!pty_) return true;
+    size_t left = pty_->unread();
+    int64_t lastTaken = nowNanos();
+    for (int emptyLooks = 0; emptyLooks < 2;) {
+      if (!waitUntil(nowNanos() + 20'000'000)) return false;
+      const size_t now = pty_->unread();
+      emptyLooks = now == 0 ? emptyLooks + 1 : 0;
+      if (now != left) {
+        left = now;
+        lastTaken = nowNanos();
+      } else if (now != 0 && nowNanos() - lastTaken > 3'000'000'000) {
+        return true;
+      }
+    }
+    return true;
+  }
+
   // Whether the port has been opened since the last call.
   bool takeOpened() { return std::exchange(opened_, false); }
   void reportOpen() { opened_ = true; }
@@ -398,7 +423,7 @@ int runFeed(const Options& o, Line& line, const std::string& ending, bool toPort
     const std::string bytes = feed.readLines(ending);
     if (!bytes.empty() && !line.send(bytes, o.burst)) return 0;
   }
-  if (toPort) line.waitUntil(nowNanos() + 200'000'000);
+  if (toPort) line.waitUntilRead();
   return 0;
 }
 
@@ -484,8 +509,7 @@ int run(const Options& o) {
     }
     if (o.burst && !line.send(burst, true)) return 0;
   }
-  // Let the last bytes reach a reader before the pair goes away.
-  if (pty) line.waitUntil(nowNanos() + 200'000'000);
+  line.waitUntilRead();
   return 0;
 }
 

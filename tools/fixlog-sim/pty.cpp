@@ -71,6 +71,12 @@ bool PseudoTerminal::discardInput() {
   return opened;
 }
 
+size_t PseudoTerminal::unread() const {
+  int queued = 0;
+  if (ioctl(slave_, FIONREAD, &queued) != 0 || queued < 0) return 0;
+  return static_cast<size_t>(queued);
+}
+
 SlaveLink::SlaveLink(std::string path, const std::string& target)
     : path_(std::move(path)), target_(target) {
   struct stat st {};

@@ -24,6 +24,9 @@ class PseudoTerminal {
   // Returns whether the recorder opened the port meanwhile: its open empties
   // the port's input, which the pair reports to this end.
   bool discardInput();
+  // The bytes sent that the recorder has not read yet, as far as the slave's
+  // line discipline holds them (the pair's own buffer behind it is not counted).
+  size_t unread() const;
 
  private:
   int master_ = -1;
