@@ -282,24 +282,24 @@ class Line {
   // disk would lose the stream's last epochs. The line discipline refills from
   // the pair's buffer as the recorder reads, so two empty looks a moment apart
   // mean all was taken. Gives up once the recorder has taken nothing for three
-  // seconds (it has closed the port or stopped reading). Returns false when a
-  // stop signal came.
-  bool waitUntilRead() {
-    if (!pty_) return true;
+  // seconds (it has closed the port or stopped reading), or a stop signal
+  // came. The pair tells this end nothing when the reader takes bytes, so it
+  // looks every 20 ms.
+  void waitUntilRead() {
+    if (!pty_) return;
     size_t left = pty_->unread();
     int64_t lastTaken = nowNanos();
     for (int emptyLooks = 0; emptyLooks < 2;) {
-      if (!waitUntil(nowNanos() + 20'000'000)) return false;
+      if (!waitUntil(nowNanos() + 20'000'000)) return;
       const size_t now = pty_->unread();
       emptyLooks = now == 0 ? emptyLooks + 1 : 0;
       if (now != left) {
         left = now;
         lastTaken = nowNanos();
       } else if (now != 0 && nowNanos() - lastTaken > 3'000'000'000) {
-        return true;
+        return;
       }
     }
-    return true;
   }
 
   // Whether the port has been opened since the last call.
@@ -416,14 +416,14 @@ std::vector<std::vector<std::string>> replayEpochs(const std::string& file, bool
 
 // Sends the feed's lines as they arrive: the lines of one arrival in one
 // write, or at the line speed.
-int runFeed(const Options& o, Line& line, const std::string& ending, bool toPort) {
+int runFeed(const Options& o, Line& line, const std::string& ending) {
   FeedSource feed(o.feed);
   while (!feed.ended()) {
     if (!line.waitForInput(feed.fd())) return 0;
     const std::string bytes = feed.readLines(ending);
     if (!bytes.empty() && !line.send(bytes, o.burst)) return 0;
   }
-  if (toPort) line.waitUntilRead();
+  line.waitUntilRead();
   return 0;
 }
 
@@ -464,7 +464,7 @@ int run(const Options& o) {
   Line line(pty ? &*pty : nullptr, o.baud, sleepMask);
   Garbage garbage;
   const std::string ending = o.crOnly ? "\r" : "\r\n";
-  if (!o.feed.empty()) return runFeed(o, line, ending, pty.has_value());
+  if (!o.feed.empty()) return runFeed(o, line, ending);
   if (o.waitOpen) {
     while (!line.takeOpened()) {
       if (!line.waitUntil(nowNanos() + 1'000'000'000)) return 0;
