@@ -148,6 +148,8 @@ void DataFile::giveUpQualityFile(const OperationError& failure) {
   }
   recorder_.log.write("quality", qualityName_ + ": " + failure.what() +
                                      "; no more quality rows for this data file");
+  raiseNotice(recorder_, Notice::qualityStopped,
+              qualityName_ + " stopped (" + failure.message() + "): the data file goes on");
 }
 
 // The header row, written before the file's first row.
@@ -173,6 +175,7 @@ void DataFile::openQualityFile(const std::string& dataFileName) {
   try {
     quality_ = recorder_.io.files.createCompanion(qualityName_);
     qualityHeaderPending_ = true;
+    clearNotice(recorder_, Notice::qualityStopped);
   } catch (const OperationError& failure) {
     giveUpQualityFile(failure);
   }

@@ -139,6 +139,31 @@ TEST(DataFile, OnlyTheDataFileIsWatchedForDeletion) {
   EXPECT_TRUE(h.files.lastOpened("SURVEY.000.csv")->companion);
 }
 
+// A quality row that cannot be written stops the quality file, which row 17
+// and the log say; the data file, the record, goes on. The next data file's
+// quality file starts again and takes the notice away.
+TEST(DataFile, AFailedQualityWriteStopsOnlyTheQualityFile) {
+  RecorderHarness h;
+  h.recorder.state.naming.dataFileName = "SURVEY.000";
+  DataFile& file = h.recorder.dataFile;
+  file.open();
+  file.endLine("a");
+  h.files.failNextSync(failure::kDiskFull);
+  file.writeQualityRow("1,row");
+  EXPECT_FALSE(file.hasQualityFile());
+  EXPECT_EQ(h.row(17), "SURVEY.000.csv stopped (Disk full): the data file goes on");
+  EXPECT_EQ(h.logSink.events().back(),
+            "quality SURVEY.000.csv: Disk full; no more quality rows for this data file");
+  file.endLine("b");
+  EXPECT_EQ(h.files.contents("SURVEY.000"), "a\r\nb\r\n");
+
+  file.close();
+  file.next();
+  file.open();
+  EXPECT_TRUE(file.hasQualityFile());
+  EXPECT_EQ(h.row(17), "");
+}
+
 // A line's items and its end: the items wait, the end goes with the last item
 // and makes the line durable; the quality row numbers follow the line ends.
 TEST(DataFile, ItemsThenTheLineEnd) {

@@ -17,14 +17,17 @@ namespace fixlog {
 enum class Notice {
   deviceErrorCause,   // recovery: why the port or the directory failed
   noData,             // the loop: the receiver has gone quiet
+  rotationHeld,       // rotation: the next file cannot be created, the current one goes on
+  receiverGap,        // the receiver's time watch: its time jumped with the port open
   missingTimeHint,    // the time sentence's watch: lines come, but no time sentence
   noFix,              // the position record: the receiver sends positions it marks invalid
   waitingForQuality,  // the quality gate
   averaging,          // an averaged tagged point in progress
+  qualityStopped,     // the data file: its quality file failed and was given up
   keptBackup,         // naming: an earlier file was kept as a backup
   currentFix,         // the quality line of the current fix
 };
-inline constexpr size_t kNoticeCount = 8;
+inline constexpr size_t kNoticeCount = 11;
 static_assert(kNoticeCount == std::tuple_size_v<decltype(NoticeLineState::slots)>);
 
 // Raises (or replaces) a notice's text in the given colours and redraws row 17

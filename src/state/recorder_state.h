@@ -158,7 +158,7 @@ struct NoticeLineState {
     std::string text;
     TextColours colours;
   };
-  std::array<Slot, 8> slots;
+  std::array<Slot, 11> slots;
   std::string shownText;
   TextColours shownColours;
 };

@@ -106,6 +106,12 @@ class FakeFileSystem : public FileSystem {
     }
   }
 
+  // A disk with no byte left, or a name whose create the test makes fail, has
+  // no room; the test clears either to let the fault pass.
+  bool roomToWrite(const std::string& name) const override {
+    return !(roomLeft_ && *roomLeft_ == 0) && createFailures_.count(name) == 0;
+  }
+
   // The whole directory: names carry no paths here.
   std::vector<std::string> namesBeside(const std::string&) const override { return names(); }
 
