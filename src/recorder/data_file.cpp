@@ -112,15 +112,17 @@ void DataFile::closeQuietly() {
   data_.reset();
 }
 
-void DataFile::closeAfterFailure() {
-  if (!data_) return;
-  if (data_->discardIfUnwritten()) {
+bool DataFile::closeAfterFailure() {
+  if (!data_) return true;
+  const bool removed = data_->discardIfUnwritten();
+  if (removed) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
     discardUnwrittenQualityFile();
   } else {
     closeQualityFile();
   }
   data_.reset();
+  return removed;
 }
 
 OutputFile& DataFile::data() {

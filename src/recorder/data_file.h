@@ -53,8 +53,9 @@ class DataFile {
   // Closes the data file a failure ended; one that never received a byte (an
   // attempt whose port did not open, a disk full from the start) is removed,
   // with a quality file that holds nothing yet either, so an outage leaves no
-  // empty files.
-  void closeAfterFailure();
+  // empty files. Returns whether the naming's name is free again: the file
+  // was removed, or none was open.
+  bool closeAfterFailure();
   // Whether any byte has been written to the data file since it was created.
   bool anyWritten() const { return data_ && data_->anyWritten(); }
 

@@ -100,13 +100,15 @@ TEST(DataFile, TheQualityFileClosesWithItsDataFile) {
   const struct {
     const char* what;
     bool written;
-    void (DataFile::*close)();
+    void (*close)(DataFile&);
     bool kept;
   } cases[] = {
-      {"close", false, &DataFile::close, true},
-      {"close quietly", true, &DataFile::closeQuietly, true},
-      {"failure after a write", true, &DataFile::closeAfterFailure, true},
-      {"failure before any write", false, &DataFile::closeAfterFailure, false},
+      {"close", false, [](DataFile& f) { f.close(); }, true},
+      {"close quietly", true, [](DataFile& f) { f.closeQuietly(); }, true},
+      {"failure after a write", true, [](DataFile& f) { EXPECT_FALSE(f.closeAfterFailure()); },
+       true},
+      {"failure before any write", false, [](DataFile& f) { EXPECT_TRUE(f.closeAfterFailure()); },
+       false},
   };
   for (const auto& c : cases) {
     RecorderHarness h;
@@ -115,7 +117,7 @@ TEST(DataFile, TheQualityFileClosesWithItsDataFile) {
     file.open();
     ASSERT_TRUE(file.hasQualityFile()) << c.what;
     if (c.written) file.write("48.39195 ");
-    (file.*c.close)();
+    c.close(file);
     EXPECT_FALSE(file.isOpen()) << c.what;
     EXPECT_FALSE(file.hasQualityFile()) << c.what;
     EXPECT_EQ(h.files.exists("SURVEY.000"), c.kept) << c.what;

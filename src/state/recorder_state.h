@@ -148,6 +148,10 @@ struct ContinuityState {
   // record (monotonic microseconds), for the log's `back`.
   bool outage = false;
   int64_t outageSinceMicros = 0;
+  // The wait before the last attempt ended at its first look, the fault's
+  // cause looking passed already; should that attempt fail too, the next wait
+  // ends early only for a change it sees itself.
+  bool retriedAtFirstLook = false;
 };
 
 // Row 17's notices (recorder/notice_line), one slot a kind of notice, in the

@@ -74,7 +74,7 @@ class FakeFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> create(const std::string& name) override {
     if (auto failure = createFailures_.find(name); failure != createFailures_.end()) {
-      throw OperationError(failure->second);
+      throw OperationError(failure->second, "create " + name, name + ": " + failure->second);
     }
     if (exists(name)) throw OperationError(failure::kFileAlreadyOpen);
     contents_[name].clear();
