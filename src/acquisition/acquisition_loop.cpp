@@ -155,7 +155,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const int64_t monotonicNow = recorder.io.time.monotonicMicros();
   showClock(recorder.io.console, Clock::timeTextAt(clockNow));
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
-                  state.sampling.firstTimeRecordDone)) {
+                  state.sampling.firstTimeRecordDone) &&
+      prepareRotation(recorder)) {
     return PhaseOutcome::rotationDue;
   }
 

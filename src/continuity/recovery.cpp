@@ -215,6 +215,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   // What a rotation set up for its next file is no business of the file a
   // recovery opens: its first record writes its time.
   state.sampling.skipNextTimeWrite = false;
+  clearNotice(recorder, Notice::rotationHeld);
   const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
   console.locate(kNextFileNumber.row, kNextFileNumber.column);
   console.bell();

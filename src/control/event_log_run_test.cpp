@@ -64,8 +64,8 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "file opened SURVEY.001",
                 // The fake time stands still: the outage took no time.
                 "back recording again in SURVEY.001 after an outage of 0 s",
-                "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
+                "rotation SURVEY.001 closed, next SURVEY.002",
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.

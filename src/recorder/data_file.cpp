@@ -52,33 +52,86 @@ std::string backupName(const FileSystem& files, const std::string& name) {
   return prefix + std::to_string(highest + 1) + "~";
 }
 
+// An earlier survey under this name (the same answer again, an automatic
+// name within the same ten minutes) is kept, never emptied.
+void DataFile::keepEarlierFile(const std::string& name, bool onRow17) {
+  FileSystem& files = recorder_.io.files;
+  if (!files.exists(name)) return;
+  const std::string backup = backupName(files, name);
+  files.rename(name, backup);
+  recorder_.log.write("backup", name + " existed: kept as " + backup);
+  if (onRow17) raiseNotice(recorder_, Notice::keptBackup, name + " existed: kept as " + backup);
+}
+
+// The data file `name`, new; an earlier one, and its quality file, kept.
+std::unique_ptr<OutputFile> DataFile::createDataFile(const std::string& name) {
+  clearNotice(recorder_, Notice::keptBackup);
+  keepEarlierFile(name, true);
+  keepEarlierFile(qualityFileName(name), false);
+  std::unique_ptr<OutputFile> file = recorder_.io.files.create(name);
+  recorder_.log.write("file", "opened " + name);
+  return file;
+}
+
+// The quality file beside `dataFileName`, or none: with QUALITY off, or when
+// it cannot be created (which the log and row 17 say).
+std::unique_ptr<OutputFile> DataFile::createQualityFile(const std::string& dataFileName) {
+  if (!recorder_.devices.quality) return nullptr;
+  const std::string name = qualityFileName(dataFileName);
+  try {
+    return recorder_.io.files.createCompanion(name);
+  } catch (const OperationError& failure) {
+    noteQualityGivenUp(name, failure);
+    return nullptr;
+  }
+}
+
 void DataFile::open() {
   data_.reset();
-  FileSystem& files = recorder_.io.files;
   const std::string name = recorder_.state.naming.dataFileName;
-  // An earlier survey under this name (the same answer again, an automatic
-  // name within the same ten minutes) is kept, never emptied; its quality
-  // file goes with it.
-  if (files.exists(name)) {
-    const std::string backup = backupName(files, name);
-    files.rename(name, backup);
-    recorder_.log.write("backup", name + " existed: kept as " + backup);
-    raiseNotice(recorder_, Notice::keptBackup, name + " existed: kept as " + backup);
-  } else {
-    clearNotice(recorder_, Notice::keptBackup);
-  }
-  const std::string quality = qualityFileName(name);
-  if (files.exists(quality)) {
-    const std::string backup = backupName(files, quality);
-    files.rename(quality, backup);
-    recorder_.log.write("backup", quality + " existed: kept as " + backup);
+  std::unique_ptr<OutputFile> file = createDataFile(name);
+  uint64_t& lines = recorder_.state.quality.dataFileLines;
+  lines = 0;
+  data_ = std::make_unique<LineCountingFile>(std::move(file), lines);
+  name_ = name;
+  openQualityFile(name);
+}
+
+void DataFile::openSuccessor() {
+  discardSuccessor();
+  const std::string name = recorder_.state.naming.dataFileName;
+  successor_ = createDataFile(name);
+  successorName_ = name;
+  successorQuality_ = createQualityFile(name);
+}
+
+std::string DataFile::changeToSuccessor() {
+  if (!successor_) throw std::logic_error("a rotation changes files with no next file made");
+  const std::string closed = name_;
+  try {
+    closeCurrent();
+  } catch (const OperationError& failure) {
+    recorder_.log.write("file", "closing " + closed + ": " + failure.what());
   }
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
-  data_ = std::make_unique<LineCountingFile>(files.create(name), lines);
-  name_ = name;
-  recorder_.log.write("file", "opened " + name);
-  openQualityFile(name);
+  data_ = std::make_unique<LineCountingFile>(std::move(successor_), lines);
+  name_ = successorName_;
+  qualityName_ = qualityFileName(name_);
+  quality_ = std::move(successorQuality_);
+  qualityHeaderPending_ = quality_ != nullptr;
+  if (quality_) clearNotice(recorder_, Notice::qualityStopped);
+  return closed;
+}
+
+// A successor the change never came for holds nothing: it goes.
+void DataFile::discardSuccessor() {
+  if (successorQuality_) successorQuality_->discardIfUnwritten();
+  successorQuality_.reset();
+  if (successor_ && successor_->discardIfUnwritten()) {
+    recorder_.log.write("file", "removed " + successorName_ + ": nothing was written to it");
+  }
+  successor_.reset();
 }
 
 std::string DataFile::next() {
@@ -90,6 +143,11 @@ std::string DataFile::next() {
 }
 
 void DataFile::close() {
+  discardSuccessor();
+  closeCurrent();
+}
+
+void DataFile::closeCurrent() {
   if (data_) {
     std::unique_ptr<OutputFile> closing = std::move(data_);
     try {
@@ -103,6 +161,7 @@ void DataFile::close() {
 }
 
 void DataFile::closeQuietly() {
+  discardSuccessor();
   closeQualityFile();
   if (!data_) return;
   try {
@@ -113,6 +172,7 @@ void DataFile::closeQuietly() {
 }
 
 bool DataFile::closeAfterFailure() {
+  discardSuccessor();
   if (!data_) return true;
   const bool removed = data_->discardIfUnwritten();
   if (removed) {
@@ -148,10 +208,14 @@ void DataFile::giveUpQualityFile(const OperationError& failure) {
     } catch (const OperationError&) {
     }
   }
-  recorder_.log.write("quality", qualityName_ + ": " + failure.what() +
-                                     "; no more quality rows for this data file");
+  noteQualityGivenUp(qualityName_, failure);
+}
+
+void DataFile::noteQualityGivenUp(const std::string& name, const OperationError& failure) {
+  recorder_.log.write("quality",
+                      name + ": " + failure.what() + "; no more quality rows for this data file");
   raiseNotice(recorder_, Notice::qualityStopped,
-              qualityName_ + " stopped (" + failure.message() + "): the data file goes on");
+              name + " stopped (" + failure.message() + "): the data file goes on");
 }
 
 // The header row, written before the file's first row.
@@ -172,15 +236,10 @@ void DataFile::writePendingQualityRow() {
 void DataFile::openQualityFile(const std::string& dataFileName) {
   writePendingQualityRow();
   quality_.reset();
-  if (!recorder_.devices.quality) return;
+  quality_ = createQualityFile(dataFileName);
   qualityName_ = qualityFileName(dataFileName);
-  try {
-    quality_ = recorder_.io.files.createCompanion(qualityName_);
-    qualityHeaderPending_ = true;
-    clearNotice(recorder_, Notice::qualityStopped);
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-  }
+  qualityHeaderPending_ = quality_ != nullptr;
+  if (quality_) clearNotice(recorder_, Notice::qualityStopped);
 }
 
 void DataFile::writeQualityRow(std::string_view row) {

@@ -44,6 +44,15 @@ class DataFile {
   // Moves the naming on to the next file: its number one up and its name
   // following. Returns the name the naming had, for the log.
   std::string next();
+  // Creates the file the naming names, and its quality file, as open() does,
+  // as the successor of the open data file, which goes on taking lines: a
+  // rotation makes sure of its next file before it lets go of the current
+  // one. A data file that cannot be created raises and leaves nothing.
+  void openSuccessor();
+  // The successor becomes the data file; the one before is closed with its
+  // quality file (a close that fails is logged: every line in it was made
+  // durable at its end). Returns the closed file's name.
+  std::string changeToSuccessor();
   // Closes the data file and its quality file; a failure of the data file's
   // final flush is raised after both are released.
   void close();
@@ -71,6 +80,12 @@ class DataFile {
 
  private:
   OutputFile& data();
+  std::unique_ptr<OutputFile> createDataFile(const std::string& name);
+  std::unique_ptr<OutputFile> createQualityFile(const std::string& dataFileName);
+  void keepEarlierFile(const std::string& name, bool onRow17);
+  void discardSuccessor();
+  void closeCurrent();
+  void noteQualityGivenUp(const std::string& name, const OperationError& failure);
   void openQualityFile(const std::string& dataFileName);
   void closeQualityFile();
   void discardUnwrittenQualityFile();
@@ -87,6 +102,10 @@ class DataFile {
   // The header row goes with the first row (or at the close), so a file that
   // a failed attempt made and never wrote can go with its data file.
   bool qualityHeaderPending_ = false;
+  // A rotation's next file and its quality file, made before the change.
+  std::unique_ptr<OutputFile> successor_;
+  std::string successorName_;
+  std::unique_ptr<OutputFile> successorQuality_;
 };
 
 }  // namespace fixlog

@@ -82,6 +82,9 @@ struct RotationWatch {
   // time then (a time record had set it).
   int64_t startMonotonicMicros = 0;
   bool onReceiverTime = false;
+  // A rotation whose next file could not be created waits for the progress
+  // to reach this (the next whole minute) before it is tried again.
+  int64_t heldUntilMicros = 0;
 };
 
 // The position record (acquisition/position_record). Held in double precision
