@@ -71,7 +71,10 @@ IntakeRules intakeRules(Recorder& recorder) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           },
-          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
+          [&recorder](std::string_view line) {
+            hearQualitySentence(recorder, line);
+            watchReceiverTime(recorder, line);
+          }};
 }
 
 // Monotonic micros at which the clock's text shows its next second, from the

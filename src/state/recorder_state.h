@@ -39,13 +39,30 @@ struct IntakeState {
 
 // Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the
 // watch began or last saw one (monotonic microseconds). The pause (operator) restarts it.
+// It also keeps the receiver's time of day as its sentences carry it, to
+// tell a gap in the stream while the port stayed open.
 struct TimeSentenceWatch {
   bool started = false;
   int64_t sinceMicros = 0;
+  // When the watch last heard a line: a longer stop between two lines (the
+  // program stopped, the computer suspended) does not count as lines heard.
+  int64_t lastLineMicros = 0;
+  // The receiver's last time of day in seconds (-1: none yet since the
+  // port opened), the step between its epochs (0: not known yet), and the
+  // receiver time of the last gap while its notice shows (-1: none).
+  double receiverSeconds = -1;
+  int64_t receiverSecondsAtMicros = 0;  // when that time was heard
+  double epochSeconds = 0;
+  double gapAtSeconds = -1;
 
   // The watch starts afresh where the receiver's stream was interrupted (loop
-  // entry, the end of a pause), so a pause is not taken for a missing ZDA.
-  void restart() { started = false; }
+  // entry, the end of a pause), so a pause is not taken for a missing ZDA or
+  // a gap.
+  void restart() {
+    started = false;
+    receiverSeconds = -1;
+    epochSeconds = 0;
+  }
 };
 
 // Sampling (acquisition/acquisition_loop; firstTimeRecordDone by the time
