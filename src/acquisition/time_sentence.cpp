@@ -159,10 +159,11 @@ void watchReceiverTime(Recorder& recorder, std::string_view line) {
     return;
   }
   const double threshold = std::max(kGapSeconds, kGapEpochs * watch.epochSeconds);
-  // A receiver that went quiet and came back has sent nothing in between:
-  // only the receiver's time beyond what the program's own clock saw pass is
-  // lost on the way.
-  if (step - heardAfter < threshold) {
+  // Lines lost on the way show as a jump between two lines heard close
+  // together (after a stop, the system's buffer gives up what it held and
+  // the stream goes on from now). A receiver that went quiet and came back
+  // sent nothing in between: its time moved on as the program's did.
+  if (heardAfter >= threshold || step - heardAfter < threshold) {
     if (step < threshold) watch.epochSeconds = step;
     return;
   }
