@@ -169,9 +169,9 @@ void watchReceiverTime(Recorder& recorder, std::string_view line) {
   }
   const std::string length = secondsText(step);
   const std::string port = recorder.config.serialPort;
-  recorder.log.write("gap", "the receiver's time jumped " + length + " s, from " +
-                                clockText(last) + " to " + clockText(now) + " UTC, with " +
-                                port + " open: what it sent in between was lost");
+  recorder.log.write("gap", "the receiver's time jumped " + length + " s, from " + clockText(last) +
+                                " to " + clockText(now) + " UTC, with " + port +
+                                " open: what it sent in between was lost");
   raiseNotice(recorder, Notice::receiverGap,
               "Gap of " + length + " s in the receiver's data at " + clockText(last) +
                   " UTC (was FIXLOG stopped?)");

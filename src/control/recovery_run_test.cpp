@@ -108,8 +108,8 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   for (const auto& file : h.files.opened()) {
     if (!file->name.ends_with(".csv")) dataFiles.push_back(file->name);
   }
-  EXPECT_EQ(dataFiles, (std::vector<std::string>{"SURVEY.000", "SURVEY.001", "SURVEY.001",
-                                                 "SURVEY.001"}));
+  EXPECT_EQ(dataFiles,
+            (std::vector<std::string>{"SURVEY.000", "SURVEY.001", "SURVEY.001", "SURVEY.001"}));
   // Their quality files, never written either, went with them.
   EXPECT_EQ(h.files.names(), std::vector<std::string>{});
   EXPECT_EQ(h.serial.opens.size(), 4u);  // ^Z during the wait ended it

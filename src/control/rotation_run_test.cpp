@@ -127,8 +127,9 @@ TEST_F(RotationTest, ANextFileThatCannotBeCreatedKeepsRecordingInTheCurrentOne) 
   fixes(10, 3);  // 10:00:10 to 10:00:50
   fixes(70, 3);  // 10:01:10 (due, refused), :30, :50: no retry within the minute
   h.serial.then([this] {
-    EXPECT_EQ(h.row(17), "Cannot start SURVEY.001 (cannot write in this directory): still in "
-                         "SURVEY.000");
+    EXPECT_EQ(h.row(17),
+              "Cannot start SURVEY.001 (cannot write in this directory): still in "
+              "SURVEY.000");
     EXPECT_EQ(h.files.opened().size(), 2u);  // SURVEY.000 and its quality file only
   });
   fixes(130, 1);  // 10:02:10: refused again

@@ -110,9 +110,9 @@ TEST_F(TimeSentenceTest, AJumpInTheReceiversTimeIsAGap) {
       {10, 600, false,
        "gap the receiver's time jumped 60.0 s, from 18:45:04 to 18:46:04 UTC, with COM1 open: "
        "what it sent in between was lost"},
-      {10, 30, false, ""},    // a 1 Hz receiver losing two epochs
-      {50, 100, false, ""},   // a receiver sending every 5 s, losing one
-      {10, 600, true, ""},    // a receiver quiet for a minute
+      {10, 30, false, ""},   // a 1 Hz receiver losing two epochs
+      {50, 100, false, ""},  // a receiver sending every 5 s, losing one
+      {10, 600, true, ""},   // a receiver quiet for a minute
   };
   for (const auto& c : cases) {
     RecorderHarness r;
@@ -127,7 +127,8 @@ TEST_F(TimeSentenceTest, AJumpInTheReceiversTimeIsAGap) {
       epoch(t);
     }
     t -= c.epochTenths;
-    if (c.programSawIt) r.serial.then([&r, &c] { r.time.advance(int64_t{c.jumpTenths} * 100'000); });
+    if (c.programSawIt)
+      r.serial.then([&r, &c] { r.time.advance(int64_t{c.jumpTenths} * 100'000); });
     t += c.jumpTenths;
     for (int i = 0; i < 3; ++i, t += c.epochTenths) epoch(t);
     runPhases(r.recorder, ProgramPhase::recordingSetup);

@@ -126,11 +126,11 @@ TEST_F(DiskFilesTest, AWriteThatFailsPartWayLeavesNoCutLine) {
   };
   const std::vector<Case> cases = {
       {12, {"4823.456 -12330.123 "}, ""},
-      {30, {"4823.456 -12330.123 101500\r\n", "4823.457 -12330.124 "}, "4823.456 -12330.123 101500\r\n"},
+      {30,
+       {"4823.456 -12330.123 101500\r\n", "4823.457 -12330.124 "},
+       "4823.456 -12330.123 101500\r\n"},
       // Whole groups of the unfinished line go too: the line is the record.
-      {40,
-       {"a,b\r\n", "4823.457 -12330.124 ", "4823.458 -12330.125 "},
-       "a,b\r\n"},
+      {40, {"a,b\r\n", "4823.457 -12330.124 ", "4823.458 -12330.125 "}, "a,b\r\n"},
       // Two lines in one write, cut in the second.
       {8, {"a,b\r\nc,d\r\n"}, "a,b\r\n"},
   };
