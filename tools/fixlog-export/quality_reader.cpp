@@ -76,7 +76,7 @@ QualityRows parseQualityFile(std::string_view bytes) {
   return rows;
 }
 
-void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile) {
+void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile) {
   for (Segment& segment : survey.segments) {
     for (TrackPoint& point : segment) {
       // A row belongs to its line's record: the group that carries the time.
@@ -85,7 +85,7 @@ void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& row
       if (file == rowsByFile.end()) continue;
       auto row = file->second.find(point.line);
       if (row == file->second.end()) continue;
-      point.quality = row->second;
+      point.quality = std::move(row->second);
       if (auto lat = numberIn(point.quality, "latitude")) point.position.latitude = *lat;
       if (auto lon = numberIn(point.quality, "longitude")) point.position.longitude = *lon;
     }

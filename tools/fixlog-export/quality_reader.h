@@ -30,8 +30,9 @@ using QualityRows = std::map<int, std::map<std::string, std::string>>;
 QualityRows parseQualityFile(std::string_view bytes);
 
 // Gives every record that has a row its quality fields, and its position
-// every digit the row holds. Rows are found by file name and line.
-void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile);
+// every digit the row holds. Rows are found by file name and line, and moved
+// into their points (a day's rows are too many to hold twice).
+void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile);
 
 // The least fix (--min-fix) and the largest HDOP (--max-hdop) a point must
 // have to stay; a point without a quality row never meets a filter.

@@ -43,8 +43,7 @@ std::optional<UtcSeconds> rowTime(const std::string& date, const std::string& ti
   const int hours = std::atoi(time.substr(0, 2).c_str());
   const int minutes = std::atoi(time.substr(3, 2).c_str());
   const int seconds = std::atoi(time.substr(6, 2).c_str());
-  return static_cast<double>(daysFromCivil(*day) * 86400 + hours * 3600 + minutes * 60 +
-                             seconds) +
+  return static_cast<double>(daysFromCivil(*day) * 86400 + hours * 3600 + minutes * 60 + seconds) +
          fraction;
 }
 
@@ -66,12 +65,18 @@ double usualInterval(const std::vector<Epoch>& epochs) {
 
 const char* fixKindName(FixKind kind) {
   switch (kind) {
-    case FixKind::unknown: return "no quality row";
-    case FixKind::none: return "no fix";
-    case FixKind::gps: return "GPS";
-    case FixKind::dgps: return "DGPS";
-    case FixKind::floatRtk: return "RTK float";
-    case FixKind::fixed: return "RTK fixed";
+    case FixKind::unknown:
+      return "no quality row";
+    case FixKind::none:
+      return "no fix";
+    case FixKind::gps:
+      return "GPS";
+    case FixKind::dgps:
+      return "DGPS";
+    case FixKind::floatRtk:
+      return "RTK float";
+    case FixKind::fixed:
+      return "RTK fixed";
   }
   return "";
 }
@@ -129,9 +134,8 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
       if (!point.tag.empty()) {
         report.tags.push_back({utf8Text(point.tag), *point.time, epoch.utc, latitudeText(point),
                                longitudeText(point), epoch.kind, field(row, "satellites"),
-                               field(row, "hdop"), field(row, "averaged"),
-                               field(row, "sd_north"), field(row, "sd_east"),
-                               sourceText(point)});
+                               field(row, "hdop"), field(row, "averaged"), field(row, "sd_north"),
+                               field(row, "sd_east"), sourceText(point)});
       }
       report.epochs.push_back(epoch);
     }
@@ -142,15 +146,13 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
   summary.timed = !epochs.empty();
   if (summary.timed) {
     auto [first, last] = std::minmax_element(
-        epochs.begin(), epochs.end(),
-        [](const Epoch& a, const Epoch& b) { return a.utc < b.utc; });
+        epochs.begin(), epochs.end(), [](const Epoch& a, const Epoch& b) { return a.utc < b.utc; });
     summary.span = {first->utc, last->utc};
   }
   const double usual = usualInterval(epochs);
   for (size_t i = 0; i < epochs.size(); ++i) {
     const bool lastOfSegment = i + 1 == epochs.size() || epochs[i + 1].segment != epochs[i].segment;
-    const double held =
-        lastOfSegment ? usual : std::max(0.0, epochs[i + 1].utc - epochs[i].utc);
+    const double held = lastOfSegment ? usual : std::max(0.0, epochs[i + 1].utc - epochs[i].utc);
     const auto kind = static_cast<size_t>(epochs[i].kind);
     summary.secondsByKind[kind] += held;
     ++summary.recordsByKind[kind];

@@ -56,8 +56,7 @@ struct Epoch {
   UtcSeconds utc = 0;
   FixKind kind = FixKind::unknown;
   size_t segment = 0;
-  double satellites, hdop, pdop, vdop, sigmaLatitude, sigmaLongitude, sigmaAltitude,
-      correctionAge;
+  double satellites, hdop, pdop, vdop, sigmaLatitude, sigmaLongitude, sigmaAltitude, correctionAge;
 };
 
 struct TaggedPoint {

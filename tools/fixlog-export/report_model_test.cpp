@@ -19,13 +19,13 @@ Survey damSurvey() {
   options.date.reading.date = {1995, 12, 21};
   options.hourOffset = -8;
   options.gapSeconds = 600;
-  Survey survey = buildSurvey(
-      {file("S.000", {"Dam survey", "4823.517 -12327.864 020000", "4823.518 -12327.864 020001",
-                      "4823.519 -12327.864 020002 PEG 1", "4823.520 -12327.864 020003",
-                      "4823.521 -12327.864 020004"}),
-       file("S.004", {"4823.530 -12327.864 020020", "4823.531 -12327.864 020021",
-                      "4823.532 -12327.864 020022"})},
-      options, [](const std::string&, int, const std::string&) {});
+  Survey survey =
+      buildSurvey({file("S.000", {"Dam survey", "4823.517 -12327.864 020000",
+                                  "4823.518 -12327.864 020001", "4823.519 -12327.864 020002 PEG 1",
+                                  "4823.520 -12327.864 020003", "4823.521 -12327.864 020004"}),
+                   file("S.004", {"4823.530 -12327.864 020020", "4823.531 -12327.864 020021",
+                                  "4823.532 -12327.864 020022"})},
+                  options, [](const std::string&, int, const std::string&) {});
   const std::string header =
       "line,date,time,latitude,longitude,quality,status,mode,fix,satellites,hdop,pdop,vdop,"
       "altitude,geoid_separation,correction_age,station,sigma_latitude,sigma_longitude,"
@@ -35,11 +35,12 @@ Survey damSurvey() {
            "\r\n";
   };
   attachQuality(survey,
-                {{"S.000", parseQualityFile(header + row(2, "10:00:00.40", "4", "14,0.7,,,") +
-                                            row(3, "10:00:01.00", "4", "14,0.7,,,") +
-                                            row(4, "10:00:02.00", "5", "11,0.9,,,,,,,,,,PEG 1,10,0.004,0.003") +
-                                            row(5, "10:00:03.00", "5", "11,0.9,,,") +
-                                            row(6, "10:00:04.00", "1", "7,1.8,,,"))},
+                {{"S.000", parseQualityFile(
+                               header + row(2, "10:00:00.40", "4", "14,0.7,,,") +
+                               row(3, "10:00:01.00", "4", "14,0.7,,,") +
+                               row(4, "10:00:02.00", "5", "11,0.9,,,,,,,,,,PEG 1,10,0.004,0.003") +
+                               row(5, "10:00:03.00", "5", "11,0.9,,,") +
+                               row(6, "10:00:04.00", "1", "7,1.8,,,"))},
                  {"S.004", parseQualityFile(header + row(1, "10:00:20.00", "4", "15,0.6,,,") +
                                             row(2, "10:00:21.00", "4", "15,0.6,,,"))}});
   return survey;
@@ -63,9 +64,12 @@ TEST(ReportModel, SharesOfTimeByFixKindAndTheSpan) {
     FixKind kind;
     double seconds;
     size_t records;
-  } expected[] = {{FixKind::fixed, 0.6 + 1 + 1 + 1, 4}, {FixKind::floatRtk, 2, 2},
-                  {FixKind::gps, 1, 1},                 {FixKind::unknown, 1, 1},
-                  {FixKind::dgps, 0, 0},                {FixKind::none, 0, 0}};
+  } expected[] = {{FixKind::fixed, 0.6 + 1 + 1 + 1, 4},
+                  {FixKind::floatRtk, 2, 2},
+                  {FixKind::gps, 1, 1},
+                  {FixKind::unknown, 1, 1},
+                  {FixKind::dgps, 0, 0},
+                  {FixKind::none, 0, 0}};
   for (const auto& e : expected) {
     const auto k = static_cast<size_t>(e.kind);
     EXPECT_NEAR(summary.secondsByKind[k], e.seconds, 1e-6) << fixKindName(e.kind);
@@ -81,10 +85,10 @@ TEST(ReportModel, SharesOfTimeByFixKindAndTheSpan) {
 }
 
 TEST(ReportModel, FixKindsOfGgaQualities) {
-  const std::pair<const char*, FixKind> cases[] = {
-      {"0", FixKind::none},     {"1", FixKind::gps},   {"2", FixKind::dgps}, {"3", FixKind::dgps},
-      {"4", FixKind::fixed},    {"5", FixKind::floatRtk}, {"6", FixKind::none},
-      {"", FixKind::unknown}};
+  const std::pair<const char*, FixKind> cases[] = {{"0", FixKind::none},  {"1", FixKind::gps},
+                                                   {"2", FixKind::dgps},  {"3", FixKind::dgps},
+                                                   {"4", FixKind::fixed}, {"5", FixKind::floatRtk},
+                                                   {"6", FixKind::none},  {"", FixKind::unknown}};
   for (const auto& [quality, kind] : cases) {
     EXPECT_EQ(fixKindOf({{"quality", quality}}), kind) << quality;
   }

@@ -51,7 +51,8 @@ SurveyEvents eventsOfSurvey(const std::vector<LogEvent>& log, const Survey& surv
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {
       if (!point.time) continue;
-      auto [it, added] = spans.try_emplace(point.file, LocalSpan{point.time->local, point.time->local});
+      auto [it, added] =
+          spans.try_emplace(point.file, LocalSpan{point.time->local, point.time->local});
       if (!added) it->second.last = point.time->local;
     }
   }
