@@ -32,7 +32,8 @@ namespace {
 constexpr const char* kProgram = "fixlog-export";
 
 constexpr const char* kSummary =
-    "Writes FIXLOG data files as one track with its tags, for a GIS or a GPS program.";
+    "Writes FIXLOG data files as one track with its tags, for a GIS or a GPS program, or as "
+    "a survey report.";
 
 struct Options {
   std::vector<std::string> files;
