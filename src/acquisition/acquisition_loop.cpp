@@ -122,6 +122,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
                                    nextClockChange(recorder.io.clock, recorder.io.time),
                                    !state.tag.pending && !state.keys.terminateRequested)) {
       showClock(recorder.io.console, recorder.io.clock.timeText());
+      recorder.dataFile.syncQualityIfDue();
       watchSilence(recorder);
       if (auto leaving = keysLeaving(recorder)) return leaving;
     }
@@ -154,6 +155,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const int64_t clockNow = recorder.io.clock.nowMicros();
   const int64_t monotonicNow = recorder.io.time.monotonicMicros();
   showClock(recorder.io.console, Clock::timeTextAt(clockNow));
+  // The pass comes at least once a second, so a row's sync is never later.
+  recorder.dataFile.syncQualityIfDue();
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
                   state.sampling.firstTimeRecordDone)) {
     return PhaseOutcome::rotationDue;

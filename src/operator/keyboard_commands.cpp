@@ -42,6 +42,7 @@ void pauseRecording(Recorder& recorder) {
   console.place(kPausedNotice);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
+  recorder.dataFile.syncQuality();  // nothing is written while paused
   recorder.link.close();
   // The wait reads one key per poll, at one poll every 2 ms, but does not wake
   // for each: it waits for a key, at most until the poll that reminds, and
