@@ -74,6 +74,34 @@ TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
       << rows;
 }
 
+// A row reaches the file in the pass of its line end, before the receiver
+// says anything more; ten records a second cost one quality sync a second.
+TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
+  answer();
+  h.serial.line(kPosition);
+  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.serial.lines({gga("184500.50", "4", "0.7"), gll("184500.50"), "$GPZDA,184500.50,21,12,1995,00,00"});
+  h.serial.then([this] {
+    EXPECT_NE(quality().find("\r\n1,1995-12-21,18:45:00.50,"), std::string::npos) << quality();
+  });
+  for (int tenth = 1; tenth <= 20; ++tenth) {
+    const std::string t = "1845" + std::to_string(tenth / 10 + 10) + "." + std::to_string(tenth % 10);
+    h.serial.then([this] { h.time.advance(100'000); });
+    h.serial.lines({gll(t), "$GPZDA," + t + ",21,12,1995,00,00*00"});
+  }
+  run();
+  const auto record = h.files.lastOpened("SURVEY.000.csv");
+  ASSERT_TRUE(record);
+  // 21 rows over two seconds: the first sync, one a second after it, the close's.
+  const std::string rows = quality();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 22);
+  EXPECT_LE(record->syncPoints.size(), 4u);
+  EXPECT_EQ(record->syncPoints.back(), rows.size());
+  const auto data = h.files.lastOpened("SURVEY.000");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->syncPoints.size(), 21u);  // the data file: one a line
+}
+
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
   answer("Harbour");
   h.recorder.config.rotationMinutes = 1;
