@@ -1,5 +1,6 @@
 #include "acquisition/acquisition_loop.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -170,9 +171,12 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // monotonic time move together, so the deadline from the pass's instant is
   // the one a fresh reading would give (or, should the keys have taken past
   // it, one already due, and the next pass shows the new second).
+  // A deferred ^Z ends the wait at its deadline too.
+  int64_t deadline = nextClockChange(clockNow, monotonicNow);
+  if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
   std::optional<SentenceKind> read =
       readRecognisedSentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                  recorder.io.time, nextClockChange(clockNow, monotonicNow),
+                                  recorder.io.time, deadline,
                                   !state.tag.pending && !state.keys.terminateRequested);
   if (!read) {
     watchSilence(recorder);
@@ -180,6 +184,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   const SentenceKind kind = *read;
   state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
+  ++state.sampling.sentencesRead;
   if (averagingPoint(recorder.state.quality)) {
     if (averagePass(recorder, kind, state.intake.sentenceBody)) {
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
@@ -297,6 +302,32 @@ void completeRecord(Recorder& recorder) {
     console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
     console.setColor(kDataErrorWarningEnd.foreground, kDataErrorWarningEnd.background);
     console.print(blanksOver(kDataErrorWarningEnd));
+  }
+}
+
+void endOpenRecord(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  if (!state.sampling.lineOpen || !recorder.dataFile.isOpen()) return;
+  const std::string& utc = state.position.fixUtcTime;
+  std::string timeField;
+  if (recorder.recordStamp == RecordStamp::position && utc.size() == 6 &&
+      !state.sampling.skipNextTimeWrite) {
+    const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
+    if (hour.size() == 2 && parseNumber(hour) <= 23) timeField = hour + utc.substr(2);
+  }
+  const uint64_t linesBefore = state.quality.dataFileLines;
+  try {
+    recorder.dataFile.endLine(timeField);
+    state.sampling.lineOpen = false;
+    state.position.fixUtcTime.clear();
+    noteRecordTimeOfPosition(recorder);
+    finishQualityRow(recorder, linesBefore, "");
+    recorder.log.write("file", "the last line of " + state.naming.dataFileName +
+                                   (timeField.empty() ? " ended without a time field"
+                                                      : " ended with its position's time"));
+  } catch (const OperationError& failure) {
+    recorder.log.write("file", "the last line of " + state.naming.dataFileName +
+                                   " could not be ended: " + failure.what());
   }
 }
 

@@ -98,8 +98,22 @@ void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   if (!recorder.dataFile.hasQualityFile()) return;
   const UtcStamp stamp = zdaStamp(zdaBody);
-  recorder.state.quality.recordDate = stamp.date;
-  recorder.state.quality.recordTime = stamp.time;
+  FixQualityState& quality = recorder.state.quality;
+  quality.recordDate = stamp.date;
+  quality.recordTime = stamp.time;
+  if (!stamp.date.empty()) {
+    quality.lastDate = stamp.date;
+    quality.lastTime = stamp.time;
+  }
+}
+
+void noteRecordTimeOfPosition(Recorder& recorder) {
+  FixQualityState& quality = recorder.state.quality;
+  if (!quality.positionSampled) return;
+  const UtcStamp stamp =
+      fixStamp(quality.sampledPosition.time, {quality.lastDate, quality.lastTime});
+  quality.recordDate = stamp.date;
+  quality.recordTime = stamp.time;
 }
 
 void composeQualityRow(std::string& line, const FixQualityState& quality,

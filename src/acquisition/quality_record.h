@@ -29,6 +29,9 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody);
 void notePositionSampled(Recorder& recorder, std::string_view gllBody);
 // The time sentence that completes the record (in its ZDA form).
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
+// A record that ends without a time sentence takes its position's own time,
+// on the date of the last time sentence.
+void noteRecordTimeOfPosition(Recorder& recorder);
 // After record completion: when it ended a line of the data file (the line
 // count went past `linesBefore`), that line's row, with the tag written, in
 // the same pass. Values of its own epoch sent after the time sentence (GST

@@ -86,15 +86,32 @@ void pauseRecording(Recorder& recorder) {
   state.sampling.lastLineMicros = state.sampling.lastSentenceMicros = time.monotonicMicros();
 }
 
+int64_t terminateDeadline(const KeyState& keys) {
+  return keys.terminateRequestedMicros + kCtrlZWaitMicros;
+}
+
 namespace {
 
-// Ctrl+Z ends at once unless a record is half written and sentences are
-// coming: then it waits for the record's end at the next pass.
+// Ctrl+Z ends at once unless a record is half written, its time must come
+// from the time sentence and sentences are coming: then it waits for the
+// record's end. Under STAMP = position a line whose last group has its own
+// time is ended with that time at once (endOpenRecord).
 bool endsAtOnce(Recorder& recorder) {
   const SamplingState& sampling = recorder.state.sampling;
   return recorder.state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence) ||
          !sampling.lineOpen ||
+         (recorder.recordStamp == RecordStamp::position &&
+          recorder.state.position.fixUtcTime.size() == 6) ||
          recorder.io.time.monotonicMicros() - sampling.lastSentenceMicros >= kQuietForCtrlZMicros;
+}
+
+// A deferred Ctrl+Z ends the program at the poll after the next sentence,
+// or once it has waited kCtrlZWaitMicros for one that does not come.
+bool deferredEndDue(Recorder& recorder) {
+  const RecorderState& state = recorder.state;
+  return state.sampling.sentencesRead != state.keys.terminateRequestedAtSentence ||
+         !state.sampling.lineOpen ||
+         recorder.io.time.monotonicMicros() >= terminateDeadline(state.keys);
 }
 
 }  // namespace
@@ -111,7 +128,9 @@ KeyPollOutcome pollWaitingKeys(Recorder& recorder) {
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
+  if (state.keys.terminateRequested) {
+    return deferredEndDue(recorder) ? KeyPollOutcome::terminate : KeyPollOutcome::continueLoop;
+  }
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
   Console& console = recorder.io.console;
@@ -130,6 +149,8 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   if (is(key, keys::kCtrlZ)) {
     if (endsAtOnce(recorder)) return KeyPollOutcome::terminate;
     state.keys.terminateRequested = true;
+    state.keys.terminateRequestedMicros = recorder.io.time.monotonicMicros();
+    state.keys.terminateRequestedAtSentence = state.sampling.sentencesRead;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
   if (is(key, keys::kEnter)) {

@@ -29,6 +29,8 @@ struct GstValues {
 
 struct GllValues {
   std::string epoch;
+  // The time field as sent (hhmmss[.ss]): the row's time keeps its digits.
+  std::string time;
   std::string status, mode;
   // Decimal degrees, signed, exact to every digit received ("" when none).
   std::string latitude, longitude;
@@ -89,6 +91,8 @@ struct FixQualityState {
   uint64_t sampledOnLine = 0;
   // The time sentence of the record: its UTC date (YYYY-MM-DD) and time.
   std::string recordDate, recordTime;
+  // The last time sentence that gave a date, for a position's own date.
+  std::string lastDate, lastTime;
   // Lines the current data file has ended: the row's line number.
   uint64_t dataFileLines = 0;
   // The last row written may still take values of its epoch that come after
