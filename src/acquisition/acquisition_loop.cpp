@@ -90,6 +90,14 @@ void showClock(Console& console, const std::string& clockText) {
   console.print(clockText);
 }
 
+// Whether a key typed ends the wait for the receiver: not while a tag waits
+// to be written (the keys wait behind it) unless it waits for the quality
+// gate or an average, when ^Z and ^P act at once; not after a deferred ^Z.
+bool keysWake(const RecorderState& state) {
+  const bool heldByQuality = state.quality.waiting || state.quality.averaging;
+  return (!state.tag.pending || heldByQuality) && !state.keys.terminateRequested;
+}
+
 // Takes the keys that wait; the outcome when one of them leaves the loop.
 std::optional<PhaseOutcome> keysLeaving(Recorder& recorder) {
   switch (pollWaitingKeys(recorder)) {
@@ -121,7 +129,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
                                    recorder.io.time,
                                    nextClockChange(recorder.io.clock, recorder.io.time),
-                                   !state.tag.pending && !state.keys.terminateRequested)) {
+                                   keysWake(state))) {
       showClock(recorder.io.console, recorder.io.clock.timeText());
       recorder.dataFile.syncQualityIfDue();
       watchSilence(recorder);
@@ -176,8 +184,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
   std::optional<SentenceKind> read =
       readRecognisedSentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                  recorder.io.time, deadline,
-                                  !state.tag.pending && !state.keys.terminateRequested);
+                                  recorder.io.time, deadline, keysWake(state));
   if (!read) {
     watchSilence(recorder);
     return std::nullopt;
@@ -186,6 +193,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
   ++state.sampling.sentencesRead;
   if (averagingPoint(recorder.state.quality)) {
+    if (kind == SentenceKind::position) showCurrentPosition(recorder, state.intake.sentenceBody);
     if (averagePass(recorder, kind, state.intake.sentenceBody)) {
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
     }
@@ -202,6 +210,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   if (kind == SentenceKind::position) {
     if (!admitPosition(recorder, state.intake.sentenceBody)) {
+      showCurrentPosition(recorder, state.intake.sentenceBody);
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // try the next fix
       return std::nullopt;
     }
@@ -307,6 +316,15 @@ void completeRecord(Recorder& recorder) {
 
 void endOpenRecord(Recorder& recorder) {
   RecorderState& state = recorder.state;
+  // A tag still waiting for its fix or its average has no position to go with.
+  const bool tagWithoutPosition =
+      state.tag.pending && (state.quality.waiting || state.quality.averaging ||
+                            tagWaitsForMean(recorder) || !state.sampling.lineOpen);
+  if (tagWithoutPosition) {
+    recorder.log.write("tag", "\"" + state.tag.message +
+                                  "\" dropped: the program ended before its record was made");
+    state.tag.pending = false;
+  }
   if (!state.sampling.lineOpen || !recorder.dataFile.isOpen()) return;
   const std::string& utc = state.position.fixUtcTime;
   std::string timeField;
@@ -316,12 +334,25 @@ void endOpenRecord(Recorder& recorder) {
     if (hour.size() == 2 && parseNumber(hour) <= 23) timeField = hour + utc.substr(2);
   }
   const uint64_t linesBefore = state.quality.dataFileLines;
+  // A tag pending with the line's last group is that record's: it goes with it.
+  const std::string tag = state.tag.pending ? text::oneLine(state.tag.message) : "";
   try {
-    recorder.dataFile.endLine(timeField);
+    recorder.dataFile.endLine(tag.empty() ? timeField
+                                          : (timeField.empty() ? tag : timeField + " " + tag));
+    state.tag.pending = false;
     state.sampling.lineOpen = false;
     state.position.fixUtcTime.clear();
     noteRecordTimeOfPosition(recorder);
-    finishQualityRow(recorder, linesBefore, "");
+    finishQualityRow(recorder, linesBefore, tag);
+    if (!timeField.empty()) {
+      // The screen left behind shows the last record's time, as after any record.
+      Console& console = recorder.io.console;
+      console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
+      console.locate(kLocalTimeField.row, kLocalTimeField.column);
+      console.print(timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" +
+                        timeField.substr(4, 2),
+                    PrintEnd::semicolon);
+    }
     recorder.log.write("file", "the last line of " + state.naming.dataFileName +
                                    (timeField.empty() ? " ended without a time field"
                                                       : " ended with its position's time"));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/keys.h"
 #include "operator/tag_editor.h"
@@ -122,19 +124,61 @@ KeyPollOutcome pollWaitingKeys(Recorder& recorder) {
     if (outcome != KeyPollOutcome::continueLoop) return outcome;
     const RecorderState& state = recorder.state;
     if (state.tag.pending || state.keys.terminateRequested) return outcome;
-    if (!recorder.io.console.keyWaiting()) return outcome;
+    if (state.keys.heldKeys.empty() && !recorder.io.console.keyWaiting()) return outcome;
   }
 }
+
+namespace {
+
+// A tag that waits for a good enough fix (MINFIX, MAXHDOP) or for the fixes
+// of its average may wait for minutes.
+bool tagHeldByQuality(const RecorderState& state) {
+  return state.tag.pending && (state.quality.waiting || state.quality.averaging);
+}
+
+// Meanwhile ^Z and ^P act at once; every other key is held, in order, for
+// the polls after the tagged record, as keys wait behind any pending tag.
+std::optional<KeyPollOutcome> controlKeysBehindQuality(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  Console& console = recorder.io.console;
+  while (console.keyWaiting()) {
+    const std::string key = console.pollKey();
+    if (is(key, keys::kCtrlZ)) {
+      recorder.log.write("tag", "\"" + state.tag.message + "\" dropped: Ctrl+Z while it waited for " +
+                                    (state.quality.averaging ? "its average" : "a good enough fix"));
+      state.tag.pending = false;
+      return KeyPollOutcome::terminate;
+    }
+    if (is(key, keys::kCtrlP)) {
+      pauseRecording(recorder);
+      state.timeWatch.restart();
+      return KeyPollOutcome::continueLoop;
+    }
+    state.keys.heldKeys.push_back(key);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
   if (state.keys.terminateRequested) {
     return deferredEndDue(recorder) ? KeyPollOutcome::terminate : KeyPollOutcome::continueLoop;
   }
+  if (tagHeldByQuality(state)) {
+    return controlKeysBehindQuality(recorder).value_or(KeyPollOutcome::continueLoop);
+  }
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
   Console& console = recorder.io.console;
-  std::string key = console.keyWaiting() ? console.pollKey() : std::string();
+  std::string key;
+  if (!state.keys.heldKeys.empty()) {
+    key = std::move(state.keys.heldKeys.front());
+    state.keys.heldKeys.erase(state.keys.heldKeys.begin());
+  } else if (console.keyWaiting()) {
+    key = console.pollKey();
+  }
   if (is(key, keys::kCtrlX)) {
     reopenSerialPort(recorder);
     return KeyPollOutcome::restartLoop;

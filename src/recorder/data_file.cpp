@@ -71,6 +71,7 @@ void DataFile::open() {
     clearNotice(recorder_, Notice::keptBackup);
   }
   quality_.close();
+  quality_.keepEarlierFile(name);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(files.create(name), lines);

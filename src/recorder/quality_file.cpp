@@ -10,6 +10,14 @@ std::string qualityFileName(const std::string& dataFileName) {
   return dataFileName + ".csv";
 }
 
+void QualityFile::keepEarlierFile(const std::string& dataFileName) {
+  const std::string name = qualityFileName(dataFileName);
+  if (!files_.exists(name)) return;
+  const std::string backup = backupName(files_, name);
+  files_.rename(name, backup);
+  log_.write("backup", name + " existed: kept as " + backup);
+}
+
 void QualityFile::open(const std::string& dataFileName) {
   close();
   name_ = qualityFileName(dataFileName);
@@ -17,11 +25,6 @@ void QualityFile::open(const std::string& dataFileName) {
   lastRow_.clear();
   unsynced_ = everSynced_ = false;
   try {
-    if (files_.exists(name_)) {
-      const std::string backup = backupName(files_, name_);
-      files_.rename(name_, backup);
-      log_.write("backup", name_ + " existed: kept as " + backup);
-    }
     file_ = files_.createCompanion(name_);
     headerPending_ = true;
   } catch (const OperationError& failure) {

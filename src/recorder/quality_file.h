@@ -42,6 +42,9 @@ class QualityFile {
   QualityFile(const QualityFile&) = delete;
   QualityFile& operator=(const QualityFile&) = delete;
 
+  // An earlier quality file of `dataFileName` is kept as its numbered backup
+  // (the log says so), before the data file is created.
+  void keepEarlierFile(const std::string& dataFileName);
   // Creates the quality file of `dataFileName`. The header waits for the
   // first row (or the close), so an attempt that never writes a data line can
   // go without leaving a file.

@@ -81,6 +81,7 @@ TEST_F(QualityFileTest, TheLastRowIsRewrittenInPlace) {
 // never wrote goes with its unwritten data file.
 TEST_F(QualityFileTest, BackupAndRemoval) {
   files.setFile("S.000.csv", "old");
+  quality.keepEarlierFile("S.000");
   quality.open("S.000");
   EXPECT_EQ(files.contents("S.000.csv.~1~"), "old");
   quality.closeWithUnwrittenDataFile();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/fix_quality_state.h"
 #include "state/screen_layout.h"
@@ -120,6 +121,9 @@ struct KeyState {
   // Also cleared by the loop's entry step (acquisition), which reads it: after
   // ^X the loop keeps its counters and rotation target once.
   bool serialReopened = false;
+  // Keys read while a tag waited behind the quality gate or its average (so
+  // that ^Z and ^P could act), in the order typed: the next polls take them.
+  std::vector<std::string> heldKeys;
 };
 
 // The tag editor (operator/tag_editor).
