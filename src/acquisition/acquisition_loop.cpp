@@ -126,10 +126,9 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   if (state.continuity.channelKeptOpen) {
     state.continuity.channelKeptOpen = false;
   } else {
-    while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                   recorder.io.time,
-                                   nextClockChange(recorder.io.clock, recorder.io.time),
-                                   keysWake(state))) {
+    while (!readEntrySentenceUntil(
+        recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
+        nextClockChange(recorder.io.clock, recorder.io.time), keysWake(state))) {
       showClock(recorder.io.console, recorder.io.clock.timeText());
       recorder.dataFile.syncQualityIfDue();
       watchSilence(recorder);
@@ -349,9 +348,9 @@ void endOpenRecord(Recorder& recorder) {
       Console& console = recorder.io.console;
       console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
       console.locate(kLocalTimeField.row, kLocalTimeField.column);
-      console.print(timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" +
-                        timeField.substr(4, 2),
-                    PrintEnd::semicolon);
+      console.print(
+          timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4, 2),
+          PrintEnd::semicolon);
     }
     recorder.log.write("file", "the last line of " + state.naming.dataFileName +
                                    (timeField.empty() ? " ended without a time field"

@@ -213,8 +213,9 @@ void trackQualitySentence(FixQualityState& quality, std::string_view line) {
 GllValues gllValues(std::string_view body) {
   const Fields f = splitBody(body);
   const std::string epoch = epochKey(f.items[4]);
-  return {epoch, epoch.empty() ? std::string() : f.text(4), f.text(5), f.text(6),
-          exactDegrees(f.items[0], f.items[1]), exactDegrees(f.items[2], f.items[3])};
+  return {
+      epoch,     epoch.empty() ? std::string() : f.text(4), f.text(5),
+      f.text(6), exactDegrees(f.items[0], f.items[1]),      exactDegrees(f.items[2], f.items[3])};
 }
 
 UtcStamp zdaStamp(std::string_view zdaBody) {

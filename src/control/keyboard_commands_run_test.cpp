@@ -128,7 +128,8 @@ TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceEndsTheLineAfterTwoSecondsWi
   pressDuringNextRead(kCtrlZ);
   h.serial.line(timedPosition(2));
   h.serial.silence(600'000);  // under a second: the quiet rule does not end it at once
-  h.serial.then([this] { h.recorder.state.sampling.lastSentenceMicros = h.time.monotonicMicros(); });
+  h.serial.then(
+      [this] { h.recorder.state.sampling.lastSentenceMicros = h.time.monotonicMicros(); });
   h.serial.silence(30'000'000);
   h.serial.lines({zda(5), timedPosition(6)});
   const int64_t start = h.time.monotonicMicros();

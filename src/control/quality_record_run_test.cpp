@@ -81,12 +81,14 @@ TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
   answer();
   h.serial.line(kPosition);
   h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
-  h.serial.lines({gga("184500.50", "4", "0.7"), gll("184500.50"), "$GPZDA,184500.50,21,12,1995,00,00"});
+  h.serial.lines(
+      {gga("184500.50", "4", "0.7"), gll("184500.50"), "$GPZDA,184500.50,21,12,1995,00,00"});
   h.serial.then([this] {
     EXPECT_NE(quality().find("\r\n1,1995-12-21,18:45:00.50,"), std::string::npos) << quality();
   });
   for (int tenth = 1; tenth <= 20; ++tenth) {
-    const std::string t = "1845" + std::to_string(tenth / 10 + 10) + "." + std::to_string(tenth % 10);
+    const std::string t =
+        "1845" + std::to_string(tenth / 10 + 10) + "." + std::to_string(tenth % 10);
     h.serial.then([this] { h.time.advance(100'000); });
     h.serial.lines({gll(t), "$GPZDA," + t + ",21,12,1995,00,00*00"});
   }
@@ -158,7 +160,10 @@ TEST_F(QualityRecordTest, CtrlPAndCtrlZActWhileATagWaitsForTheGate) {
   h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
   h.serial.then([this] {
     EXPECT_TRUE(h.recorder.state.tag.pending);
-    EXPECT_EQ(h.row(10).substr(26, 30), "48\xf8" "23.51712'N   123\xf8" "27.86412'W");
+    EXPECT_EQ(h.row(10).substr(26, 30),
+              "48\xf8"
+              "23.51712'N   123\xf8"
+              "27.86412'W");
     h.keys.press(keys::single(keys::kCtrlP));
     h.keys.press("X");  // held for after the tag
     h.keys.pressAt(h.time, h.time.monotonicMicros() + 1'000'000, keys::single(keys::kCtrlP));
@@ -167,7 +172,9 @@ TEST_F(QualityRecordTest, CtrlPAndCtrlZActWhileATagWaitsForTheGate) {
   h.serial.then([this] {
     EXPECT_EQ(h.serial.closes, 1);  // the pause came
     EXPECT_TRUE(h.recorder.state.tag.pending);
-    EXPECT_EQ(h.row(10).substr(26, 11), "48\xf8" "23.51799");
+    EXPECT_EQ(h.row(10).substr(26, 11),
+              "48\xf8"
+              "23.51799");
     h.keys.press(keys::single(keys::kCtrlZ));
   });
   h.serial.lines({gga("184503.00", "5", "1.2"), gll("184503.00"), zdaAt("184503")});

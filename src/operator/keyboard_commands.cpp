@@ -144,8 +144,9 @@ std::optional<KeyPollOutcome> controlKeysBehindQuality(Recorder& recorder) {
   while (console.keyWaiting()) {
     const std::string key = console.pollKey();
     if (is(key, keys::kCtrlZ)) {
-      recorder.log.write("tag", "\"" + state.tag.message + "\" dropped: Ctrl+Z while it waited for " +
-                                    (state.quality.averaging ? "its average" : "a good enough fix"));
+      recorder.log.write("tag",
+                         "\"" + state.tag.message + "\" dropped: Ctrl+Z while it waited for " +
+                             (state.quality.averaging ? "its average" : "a good enough fix"));
       state.tag.pending = false;
       return KeyPollOutcome::terminate;
     }

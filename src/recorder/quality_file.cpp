@@ -42,7 +42,8 @@ void QualityFile::giveUp(const OperationError& failure) {
     } catch (const OperationError&) {
     }
   }
-  log_.write("quality", name_ + ": " + failure.what() + "; no more quality rows for this data file");
+  log_.write("quality",
+             name_ + ": " + failure.what() + "; no more quality rows for this data file");
 }
 
 void QualityFile::writeLine(std::string_view row) {

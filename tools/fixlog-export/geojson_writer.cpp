@@ -43,8 +43,8 @@ json qualityValue(const TrackPoint& point, const std::string& column) {
   char* end = nullptr;
   const double number = std::strtod(it->second.c_str(), &end);
   if (*end != '\0' || !std::isfinite(number)) return nullptr;
-  const bool whole = column == "quality" || column == "fix" || column == "satellites" ||
-                     column == "averaged";
+  const bool whole =
+      column == "quality" || column == "fix" || column == "satellites" || column == "averaged";
   if (whole) return json(std::llround(number));
   return json(number);
 }

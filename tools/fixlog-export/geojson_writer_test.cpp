@@ -45,7 +45,7 @@ TEST(GeoJsonWriter, APointForEveryPositionWithTypedProperties) {
 // measures real (an HDOP of 1 too), counts whole, the station a text.
 TEST(GeoJsonWriter, QualityFieldsOfOneTypeAColumn) {
   Survey survey = testing::sampleSurvey();
-  survey.segments[0][2].quality = {{"hdop", "1"},       {"satellites", "08"}, {"station", "0123"},
+  survey.segments[0][2].quality = {{"hdop", "1"},        {"satellites", "08"}, {"station", "0123"},
                                    {"altitude", "12.3"}, {"quality", "4"},     {"sd_east", "x"}};
   std::ostringstream out;
   writeGeoJson(survey, out);

@@ -22,8 +22,7 @@ void addTrack(pugi::xml_node parent, const Segment& segment) {
   }
   for (const TrackPoint& point : segment) {
     if (!point.time) continue;
-    const std::string coord =
-        longitudeText(point) + " " + latitudeText(point) + " 0";
+    const std::string coord = longitudeText(point) + " " + latitudeText(point) + " 0";
     track.append_child("gx:coord").text() = coord.c_str();
   }
 }

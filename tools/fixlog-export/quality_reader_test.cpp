@@ -66,10 +66,11 @@ TEST(QualityReader, RecordsTakeTheirRowsFullPositionAndGpxFields) {
 // the receiver's fraction, in GPX too. A line with fewer rows than groups (a
 // recording from before) gives them to its last groups.
 TEST(QualityReader, EveryGroupTakesItsOwnRowAndTime) {
-  const std::string rows = kHeader +
-                           "2,1995-12-21,18:45:00.4,48.39195000,-123.46440000,,A,A,,,,,,,,,,,,,,,,\r\n"
-                           "2,1995-12-21,18:45:00.6,48.39335000,-123.46440000,,A,A,,,,,,,,,,,,,,,,\r\n"
-                           "3,1995-12-21,18:45:02,48.39503333,-123.46333333,,A,A,,,,,,,,,,,,,,,,\r\n";
+  const std::string rows =
+      kHeader +
+      "2,1995-12-21,18:45:00.4,48.39195000,-123.46440000,,A,A,,,,,,,,,,,,,,,,\r\n"
+      "2,1995-12-21,18:45:00.6,48.39335000,-123.46440000,,A,A,,,,,,,,,,,,,,,,\r\n"
+      "3,1995-12-21,18:45:02,48.39503333,-123.46333333,,A,A,,,,,,,,,,,,,,,,\r\n";
   Survey survey = testing::sampleSurvey();
   attachQuality(survey, {{"S.000", parseQualityFile(rows)}});
   const Segment& first = survey.segments[0];
