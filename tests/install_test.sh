@@ -20,7 +20,7 @@ for file in bin/fixlog bin/fixlog-sim bin/fixlog-export; do
   # Stripped without --strip being asked for.
   readelf -S "$prefix/$file" | grep -q '\.symtab' && fail "$file is not stripped"
 done
-for file in FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
+for file in README.md FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
   [ -f "$prefix/share/doc/fixlog/$file" ] || fail "share/doc/fixlog/$file is not installed"
 done
 
