@@ -96,13 +96,21 @@ double hourOffset(const Options& options, const std::string& firstFile) {
   return *offset;
 }
 
-// The date of the first record: --date, else the automatic name, else the
-// first file's last change on the recorder's local clock.
-std::optional<DateRule> dateRule(const Options& options, const DataFileName& first, double offset) {
+// The date of the first record: --date, else the receiver's date in the
+// quality rows, else the automatic name, else the first file's last change
+// on the recorder's local clock (with a warning: a copy has the copy's time).
+std::optional<DateRule> dateRule(const Options& options, const DataFileName& first, double offset,
+                                 const std::optional<ClockReading>& fromRows) {
   DateRule rule;
   if (!options.date.empty()) {
     rule.kind = DateRule::Kind::given;
     rule.reading.date = *parseIsoDate(options.date);
+    return rule;
+  }
+  if (fromRows) {
+    // The first dated row belongs to one of the first records.
+    rule.kind = DateRule::Kind::before;
+    rule.reading = *fromRows;
     return rule;
   }
   if (auto named = automaticNameTime(first.baseName)) {
@@ -117,10 +125,10 @@ std::optional<DateRule> dateRule(const Options& options, const DataFileName& fir
   if (seconds < 0) seconds += 86400, --days;
   rule.kind = DateRule::Kind::after;
   rule.reading = {civilFromDays(days), static_cast<int>(seconds)};
-  note("note: " + first.fileName +
-       " has no automatic name and no --date was given: dates "
+  note("warning: " + first.fileName +
+       " has no quality rows with a date, no automatic name and no --date was given: dates "
        "from its modification time (" +
-       isoDateTime(local).substr(0, 10) + ")");
+       isoDateTime(local).substr(0, 10) + "), which a copy does not keep");
   return rule;
 }
 
@@ -147,7 +155,7 @@ void writeFormat(const std::string& format, const Survey& survey, std::ostream& 
 }
 
 // The quality file beside each data file, when there is one.
-void readQualityFiles(const std::vector<SourceFile>& files, Survey& survey) {
+std::map<std::string, QualityRows> readQualityFiles(const std::vector<SourceFile>& files) {
   std::map<std::string, QualityRows> rows;
   for (const SourceFile& file : files) {
     const std::string path = qualityPathOf(file.name.path);
@@ -160,7 +168,7 @@ void readQualityFiles(const std::vector<SourceFile>& files, Survey& survey) {
       note(path + ": " + error + "; its data file is exported without it");
     }
   }
-  if (!rows.empty()) attachQuality(survey, std::move(rows));
+  return rows;
 }
 
 // The event log of the survey's runs: --log, else the LOG that the FIXLOG.DEV
@@ -272,7 +280,11 @@ int run(const Options& options) {
 
   SurveyOptions surveyOptions;
   surveyOptions.hourOffset = hourOffset(options, files.front().name.path);
-  const auto rule = dateRule(options, files.front().name, surveyOptions.hourOffset);
+  const std::map<std::string, QualityRows> rows = readQualityFiles(files);
+  std::vector<std::string> fileNames;
+  for (const SourceFile& file : files) fileNames.push_back(file.name.fileName);
+  const auto rule = dateRule(options, files.front().name, surveyOptions.hourOffset,
+                             firstRowReading(rows, fileNames, surveyOptions.hourOffset));
   if (!rule) {
     note(files.front().name.path + ": " + std::strerror(errno));
     return 1;
@@ -283,7 +295,7 @@ int run(const Options& options) {
                               [](const std::string& file, int line, const std::string& what) {
                                 note(file + ":" + std::to_string(line) + ": " + what);
                               });
-  readQualityFiles(files, survey);
+  if (!rows.empty()) attachQuality(survey, rows);
   QualityFilter filter;
   if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
   filter.maxHdop = options.maxHdop;
