@@ -32,8 +32,7 @@ namespace {
 constexpr const char* kProgram = "fixlog-export";
 
 constexpr const char* kSummary =
-    "Writes FIXLOG data files as one track with its tags, for a GIS or a GPS program, or as "
-    "a survey report.";
+    "Writes FIXLOG data files as GPX, GeoJSON, CSV, KML, a picture or a report.";
 
 struct Options {
   std::vector<std::string> files;

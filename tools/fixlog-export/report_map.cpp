@@ -45,24 +45,12 @@ struct Frame {
 };
 
 Frame fitFrame(const Survey& survey) {
-  double south = 90, north = -90, west = 180, east = -180;
-  for (const Segment& segment : survey.segments) {
-    for (const TrackPoint& point : segment) {
-      south = std::min(south, point.position.latitude);
-      north = std::max(north, point.position.latitude);
-      west = std::min(west, point.position.longitude);
-      east = std::max(east, point.position.longitude);
-    }
-  }
-  if (survey.pointCount() == 0) south = north = west = east = 0;
+  const TrackExtent extent = trackExtent(survey, kSmallestExtentMetres);
   Frame frame;
-  frame.projection = {(south + north) / 2, (west + east) / 2};
-  const double width =
-      std::max(frame.projection.eastMetres({0, east}) - frame.projection.eastMetres({0, west}),
-               kSmallestExtentMetres);
-  const double height = std::max((north - south) * kMetresPerDegree, kSmallestExtentMetres);
+  frame.projection = extent.projection;
   // A margin of a twentieth each side, so markers at the edge stay whole.
-  frame.scale = std::min((kRight - kLeft) / width, (kBottom - kTop) / height) / 1.1;
+  frame.scale =
+      std::min((kRight - kLeft) / extent.widthMetres, (kBottom - kTop) / extent.heightMetres) / 1.1;
   frame.originX = (kLeft + kRight) / 2;
   frame.originY = (kTop + kBottom) / 2;
   return frame;
