@@ -26,7 +26,7 @@ check "$WORK/log.html" "$WORK/log.png" --expect-failure 2>/dev/null ||
 qualities=4,4,4,4,4,4,4,4,5,5,5,5,1,1
 make_sim_log "$WORK/before.nmea" 400 --quality "$qualities" --gst --start 10:00:00 \
   --date 2026-12-23
-make_sim_log "$WORK/after.nmea" 400 --quality "$qualities" --gst --start 10:20:00 \
+make_sim_log "$WORK/after.nmea" 400 --quality "$qualities" --gst --start 10:01:00 \
   --date 2026-12-23 --lat 48.393 --lon -123.462
 write_continuity_cfg 0 Y
 write_dev
