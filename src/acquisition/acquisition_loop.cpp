@@ -229,10 +229,12 @@ std::string stampedTime(const Recorder& recorder) {
   const std::string& recorded = state.time.localTimeDigits;
   const std::string& utc = state.position.fixUtcTime;
   if (recorder.recordStamp == RecordStamp::sentence || utc.size() != 6) return recorded;
-  const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
-  if (hour.size() != 2 || parseNumber(hour) > 23) return recorded;
-  if (recorded.size() == 8) return hour + ":" + utc.substr(2, 2) + ":" + utc.substr(4, 2);
-  return hour + utc.substr(2);
+  const std::string local = localTimeText(utc, recorder.config.hourOffset);
+  if (local.size() != 6 || parseNumber(local.substr(0, 2)) > 23) return recorded;
+  if (recorded.size() == 8) {
+    return local.substr(0, 2) + ":" + local.substr(2, 2) + ":" + local.substr(4, 2);
+  }
+  return local;
 }
 
 }  // namespace

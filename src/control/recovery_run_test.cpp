@@ -6,6 +6,7 @@
 #include "continuity/recovery.h"
 #include "control/program.h"
 #include "recorder/notice_line.h"
+#include "state/exit_status.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -74,7 +75,7 @@ TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
     r.recorder.config.autoRecover = value;
     r.keys.type("1\rsurvey\rN\r\r");
     r.serial.fail(failure::kDeviceIoError);
-    EXPECT_EQ(runPhases(r.recorder, ProgramPhase::recordingSetup), 0);
+    EXPECT_EQ(runPhases(r.recorder, ProgramPhase::recordingSetup), exit_status::kDeviceError);
     EXPECT_EQ(r.row(16), "A device timeout or similar error has occurred.") << value;
     EXPECT_EQ(r.row(23), "") << value;  // the 47 blanks cover the header line
     EXPECT_EQ(r.console.screen().row(), 23);
