@@ -67,10 +67,12 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "back recording again in SURVEY.001 after an outage of 0 s",
                 "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
+                // The first record after a rotation wrote no time field.
+                "file the last line of SURVEY.002 ended without a time field",
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.
-  ASSERT_EQ(h.logSink.lines.size(), 12u);
+  ASSERT_EQ(h.logSink.lines.size(), 13u);
   EXPECT_EQ(h.logSink.lines[0].substr(0, 34), "1995-12-21T10:00:00.000Z 10:00:00 ");
   // The three keys of the tag are taken by one pass: it goes with the next record.
   EXPECT_EQ(h.logSink.lines[2].substr(25, 9), "10:00:20 ");

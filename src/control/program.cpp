@@ -98,6 +98,7 @@ ProgramPhase lookUpNext(ProgramPhase phase, PhaseOutcome outcome) {
 void endProgram(Recorder& recorder) {
   recorder.log.write("end", recorder.endReason.empty() ? "Ctrl+Z" : recorder.endReason);
   recorder.link.closeAndRelease();
+  endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
   recorder.io.tones.silence();
 }
@@ -158,6 +159,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   // as when each waited for the one before; at most a second of them waits.
   recorder.io.tones.waitUntilLastStarted();
   recorder.link.closeAtEnd();
+  endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
   recorder.io.console.place(kFinalCursor);
   return PhaseOutcome::done;

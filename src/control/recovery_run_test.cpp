@@ -178,8 +178,10 @@ TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
   h.serial.lines({kPosition, kPosition, zdaAt("014501"), kPosition, zdaAt("200000")});
   h.serial.lines({kPosition, kPosition});
   run();
+  // A recovery leaves its file's half line as it is; the end of the input
+  // ends the last file's.
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup);
-  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "\r\n");
   EXPECT_EQ(h.clock.timeText(), "07:45:01");  // a refused time leaves the clock
 }
 
