@@ -27,8 +27,9 @@ status=$(wait_for_exit 10)
 [ "$status" = 2 ] || fail "a second --init ended with $status"
 screen_text | grep -q "FIXLOG.CFG and FIXLOG.DEV are here already: nothing written" ||
   fail "a second --init said: $(screen_text)"
-cmp -s "$WORK/cfg.first" "$WORK/FIXLOG.CFG" && cmp -s "$WORK/dev.first" "$WORK/FIXLOG.DEV" ||
+if ! cmp -s "$WORK/cfg.first" "$WORK/FIXLOG.CFG" || ! cmp -s "$WORK/dev.first" "$WORK/FIXLOG.DEV"; then
   fail "a second --init changed the files"
+fi
 
 # The one edit the output asks for (and quiet tones for the test): records come.
 sed -i "s|^COM1 = .*|COM1 = $WORK/gps|; s|^SOUND = .*|SOUND = off|" "$WORK/FIXLOG.DEV"

@@ -49,7 +49,7 @@ send_keys "clear" Enter
 rm -f "$WORK/status"
 run_fixlog
 wait_for '^Enter sampling frequency:' 15
-send_keys 'C-\'
+send_keys "C-\\"
 wait_for 'Hit any key to return to system' 5
 send_keys x
 status=$(wait_for_exit 10)
