@@ -66,9 +66,21 @@ SoundMode soundMode(std::string_view value, int line) {
 
 TimeSentence timeSentence(std::string_view value, int line) {
   std::string v = text::upper(value);
+  if (v == "AUTO") return TimeSentence::automatic;
   if (v == "ZDA") return TimeSentence::zda;
   if (v == "RMC") return TimeSentence::rmc;
-  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (ZDA or RMC)");
+  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (auto, ZDA or RMC)");
+}
+
+PositionSentence positionSentence(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "AUTO") return PositionSentence::automatic;
+  if (v == "GLL") return PositionSentence::gll;
+  if (v == "GGA") return PositionSentence::gga;
+  if (v == "RMC") return PositionSentence::rmc;
+  if (v == "GNS") return PositionSentence::gns;
+  throw DeviceFileError(
+      line, "unknown POSITION value " + quoted(value) + " (auto, GLL, GGA, RMC or GNS)");
 }
 
 PositionSentences positionSentences(std::string_view value, int line) {
@@ -177,6 +189,8 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       settings.sound = soundMode(value, lineNumber);
     } else if (name == "TIME") {
       settings.time = timeSentence(value, lineNumber);
+    } else if (name == "POSITION") {
+      settings.position = positionSentence(value, lineNumber);
     } else if (name == "POSITIONS") {
       settings.positions = positionSentences(value, lineNumber);
     } else if (name == "STAMP") {

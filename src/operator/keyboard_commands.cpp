@@ -91,8 +91,7 @@ namespace {
 // coming: then it waits for the record's end at the next pass.
 bool endsAtOnce(Recorder& recorder) {
   const SamplingState& sampling = recorder.state.sampling;
-  return recorder.state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence) ||
-         !sampling.lineOpen ||
+  return recorder.state.intake.lastWasTime || !sampling.lineOpen ||
          recorder.io.time.monotonicMicros() - sampling.lastSentenceMicros >= kQuietForCtrlZMicros;
 }
 
