@@ -118,6 +118,10 @@ void showPosition(Console& console, const PositionFields& f) {
 
 }  // namespace
 
+void showCurrentPosition(Recorder& recorder, std::string_view body) {
+  showPosition(recorder.io.console, splitFields(body));
+}
+
 void recordPosition(Recorder& recorder, std::string_view body) {
   const PositionFields fields = splitFields(body);
   RecorderState& state = recorder.state;

@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "control/program.h"
 #include "recorder/event_texts.h"
+#include "state/exit_status.h"
 #include "state/version.h"
 #include "testing/recorder_harness.h"
 
@@ -68,6 +69,8 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "back recording again in SURVEY.001 after an outage of 0 s",
                 "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
+                // The first record after a rotation wrote no time field.
+                "file the last line of SURVEY.002 ended without a time field",
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.
@@ -120,7 +123,7 @@ TEST(EventLogOfARun, BadConfigurationSaysExactlyWhatIsWrong) {
   for (const auto& c : cases) {
     RecorderHarness h;
     h.files.setFile("FIXLOG.CFG", c.cfg);
-    EXPECT_EQ(runProgram(h.recorder), 0);
+    EXPECT_EQ(runProgram(h.recorder), exit_status::kBadSettings);
     EXPECT_EQ(h.recorder.endExplanation, c.reason);
     const Events events = h.logSink.events();
     ASSERT_EQ(events.size(), 2u);
@@ -139,7 +142,7 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   h.keys.type("1\rsurvey\rN\r\r");
   h.serial.failOpens({failure::kDeviceUnavailable});
-  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), exit_status::kDeviceError);
   // The scripted port gives no detail: the failing step is named instead.
   EXPECT_EQ(h.recorder.endExplanation, "Device unavailable");
   EXPECT_EQ(h.logSink.events().back(), "end device error, automatic recovery off");

@@ -52,7 +52,7 @@ TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
   h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
   h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(file(), kGroup);
+  EXPECT_EQ(file(), kGroup + "\r\n");
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
 }
 

@@ -89,7 +89,7 @@ ItemScan scanItems(const std::string& bytes) {
       std::string item = reader.readItem();
       ++scan.items;
       const int n = scan.items;
-      if ((n == 9 || n == 11 || n == 13) && scan.overflowItem == 0) {
+      if ((n == 9 || n == 11 || n == 13 || n == 21) && scan.overflowItem == 0) {
         try {
           parseNumber(item);
         } catch (const OperationError&) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/fix_quality_state.h"
 #include "state/screen_layout.h"
@@ -76,6 +77,8 @@ struct SamplingState {
   // time sentence; the pause (operator) restarts both when it resumes.
   int64_t lastLineMicros = 0;
   int64_t lastSentenceMicros = 0;
+  // Position and time sentences the loop has read, ever.
+  uint64_t sentencesRead = 0;
   // The no-data notice is up; its silence began at lastLineMicros.
   bool silenceShown = false;
 };
@@ -121,10 +124,17 @@ struct KeyState {
   // Also cleared by set-up (setup): a ^Z waiting for the next time sentence
   // does not outlive the recording run it was typed in.
   bool terminateRequested = false;
+  // When the deferred ^Z was typed (monotonic micros, and the loop's count of
+  // sentences then): it waits for the next sentence, 2 s at most.
+  int64_t terminateRequestedMicros = 0;
+  uint64_t terminateRequestedAtSentence = 0;
   float pausePollCount = 0;
   // Also cleared by the loop's entry step (acquisition), which reads it: after
   // ^X the loop keeps its counters and rotation target once.
   bool serialReopened = false;
+  // Keys read while a tag waited behind the quality gate or its average (so
+  // that ^Z and ^P could act), in the order typed: the next polls take them.
+  std::vector<std::string> heldKeys;
 };
 
 // The tag editor (operator/tag_editor).

@@ -167,6 +167,7 @@ struct RecorderHarness {
     serial.keys = &keys;
     serial.tones = &tones;
     keys.setTime(time);
+    keys.setInterrupts(interrupts);
     time.setLocal(1995, 12, 21, 10, 0, 0);
     recorder.log.attach(logSink, time, clock);
     RecorderConfig& config = recorder.config;

@@ -20,7 +20,8 @@ for recover in N y; do
   wait_for_lines SURVEY.000 4
   unplug
   status=$(wait_for_exit 10)
-  [ "$status" = 0 ] || fail "auto recover $recover: exit status $status"
+  # Not the end that was asked for: a status of its own.
+  [ "$status" = 3 ] || fail "auto recover $recover: exit status $status"
 
   [ "$(link_row)" = "A device timeout or similar error has occurred." ] ||
     fail "auto recover $recover: notice not on row 16"

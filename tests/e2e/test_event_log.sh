@@ -15,7 +15,7 @@ write_dev
 start_terminal
 run_fixlog
 status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "exit status $status after the report"
+[ "$status" = 2 ] || fail "exit status $status after the report"
 reason="fixlog: FIXLOG.CFG line 1 ends in LF only: lines must end in CR LF"
 report=$(screen_text | grep -n "^program\.$" | cut -d: -f1)
 said=$(screen_text | grep -nF -- "$reason" | cut -d: -f1)
@@ -35,7 +35,7 @@ write_dev no-gps  # relative: the line fits the screen
 run_fixlog
 answer_questions 1 survey N "Run M"
 status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "exit status $status after the device error"
+[ "$status" = 3 ] || fail "exit status $status after the device error"
 [ "$(link_row)" = "A device timeout or similar error has occurred." ] ||
   fail "row 16 is [$(screen_row 16)]"
 screen_text | grep -qxF "fixlog: COM1 is no-gps: No such file or directory" ||
