@@ -94,9 +94,9 @@ TEST(DeviceFile, AHashAfterABlankStartsAComment) {
 }
 
 // An unknown key's message lists every key the file takes.
-#define KNOWN_KEYS                                                                             \
-  " (known: COM1, COM2, CLOCK, SOUND, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, MAXHDOP, " \
-  "AVERAGE)"
+#define KNOWN_KEYS                                                                              \
+  " (known: COM1, COM2, CLOCK, SOUND, POSITION, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, " \
+  "MAXHDOP, AVERAGE)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {

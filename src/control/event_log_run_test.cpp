@@ -74,7 +74,7 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.
-  ASSERT_EQ(h.logSink.lines.size(), 13u);
+  ASSERT_EQ(h.logSink.lines.size(), 14u);
   EXPECT_EQ(h.logSink.lines[0].substr(0, 34), "1995-12-21T10:00:00.000Z 10:00:00 ");
   // The three keys of the tag are taken by one pass: it goes with the next record.
   EXPECT_EQ(h.logSink.lines[3].substr(25, 9), "10:00:20 ");
