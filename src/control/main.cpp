@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   recorder.syncSystemClock = devices.clock == ClockMode::system;
+  recorder.positionSentence = devices.position;
   recorder.timeSentence = devices.time;
   recorder.positionSentences = devices.positions;
   recorder.recordStamp = devices.stamp;

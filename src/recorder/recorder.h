@@ -54,8 +54,10 @@ struct Recorder {
   bool interactiveConsole = true;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
   bool syncSystemClock = false;
-  // TIME in FIXLOG.DEV: the sentence that plays the time sentence's part.
-  TimeSentence timeSentence = TimeSentence::zda;
+  // POSITION and TIME in FIXLOG.DEV: the sentences that play the position's
+  // and the time's part, or automatic (the receiver's stream decides).
+  PositionSentence positionSentence = PositionSentence::automatic;
+  TimeSentence timeSentence = TimeSentence::automatic;
   // POSITIONS in FIXLOG.DEV: whether a GLL must be a fix to be a position.
   PositionSentences positionSentences = PositionSentences::fixes;
   // STAMP in FIXLOG.DEV: whose time a record's time field is.

@@ -187,6 +187,11 @@ struct RecorderHarness {
     std::string text = console.screen().rowText(r);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
+  // Row 16 left of the sentences in use, which stand from column 50.
+  std::string linkRow() const {
+    std::string text = console.screen().rowText(16).substr(0, 49);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
   const Cell& cell(int r, int c) const { return console.screen().cell(r, c); }
 
   FakeTimeSource time;
