@@ -4,6 +4,8 @@
 #include <string>
 
 #include "acquisition/averaged_point.h"
+#include "acquisition/clock_sample.h"
+#include "acquisition/corrections_line.h"
 #include "acquisition/position_record.h"
 #include "acquisition/quality_record.h"
 #include "acquisition/sentence_intake.h"
@@ -71,7 +73,10 @@ IntakeRules intakeRules(Recorder& recorder) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           },
-          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
+          [&recorder](std::string_view line) {
+            hearQualitySentence(recorder, line);
+            hearForCorrections(recorder, line);
+          }};
 }
 
 // Monotonic micros at which the clock's text shows its next second, from the
@@ -154,6 +159,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const int64_t clockNow = recorder.io.clock.nowMicros();
   const int64_t monotonicNow = recorder.io.time.monotonicMicros();
   showClock(recorder.io.console, Clock::timeTextAt(clockNow));
+  showCorrections(recorder);
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
                   state.sampling.firstTimeRecordDone)) {
     return PhaseOutcome::rotationDue;
@@ -207,6 +213,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     const std::string timeBody = timeRecordBody(recorder.timeSentence, state.intake.sentenceBody);
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
+    sendClockSample(recorder, timeBody);
     clearMissingTimeHint(recorder);
     if (tagWaitsForMean(recorder)) {
       // This record ends plain; the tag goes with the averaged one that follows.

@@ -47,11 +47,49 @@ std::string quoted(std::string_view s) {
   return text;
 }
 
-ClockMode clockMode(std::string_view value, int line) {
+// The longest path a Unix socket's address holds.
+constexpr size_t kMaxSocketPath = 107;
+
+ClockMode clockMode(std::string_view value, int line, std::string& socketPath) {
   std::string v = text::upper(value);
   if (v == "PROGRAM") return ClockMode::program;
   if (v == "SYSTEM") return ClockMode::system;
-  throw DeviceFileError(line, "unknown CLOCK value " + quoted(value) + " (program or system)");
+  if (v.starts_with("CHRONY:")) {
+    const std::string_view path = trim(value.substr(7));
+    if (path.empty() || path.front() != '/' || path.size() > kMaxSocketPath) {
+      throw DeviceFileError(line, "bad CLOCK value " + quoted(value) +
+                                      " (chrony: and the absolute path of chronyd's SOCK "
+                                      "socket, at most 107 bytes)");
+    }
+    socketPath = std::string(path);
+    return ClockMode::chrony;
+  }
+  throw DeviceFileError(line, "unknown CLOCK value " + quoted(value) +
+                                  " (program, system or chrony:PATH)");
+}
+
+// A line shown in a message with any user:password@ of a URL left out: only
+// FIXLOG.DEV holds the password.
+std::string withoutCredentials(std::string_view line) {
+  std::string text(line);
+  const size_t scheme = text.find("://");
+  const size_t at = text.rfind('@');
+  // Everything up to the last "@" may be the password, "/" and "@" included.
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme) {
+    text.replace(scheme + 3, at - scheme - 2, "...@");
+  }
+  return text;
+}
+
+std::optional<NtripMount> corrections(std::string_view value, int line) {
+  if (text::upper(value) == "OFF") return std::nullopt;
+  try {
+    return parseNtripUrl(value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(line, "bad CORRECTIONS value " + quoted(withoutCredentials(value)) + ": " +
+                                    printable(e.what()) +
+                                    " (off, or ntrip://[user:password@]host[:port]/MOUNT)");
+  }
 }
 
 SoundMode soundMode(std::string_view value, int line) {
@@ -151,7 +189,8 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      throw DeviceFileError(lineNumber, "expected KEY = VALUE, found " + quoted(line));
+      throw DeviceFileError(lineNumber,
+                            "expected KEY = VALUE, found " + quoted(withoutCredentials(line)));
     }
     std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
@@ -172,7 +211,7 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       }
       (name == "COM1" ? settings.com1 : settings.com2) = std::string(value);
     } else if (name == "CLOCK") {
-      settings.clock = clockMode(value, lineNumber);
+      settings.clock = clockMode(value, lineNumber, settings.chronySocket);
     } else if (name == "SOUND") {
       settings.sound = soundMode(value, lineNumber);
     } else if (name == "TIME") {
@@ -190,6 +229,8 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       settings.minFix = fixLevel(value, lineNumber);
     } else if (name == "MAXHDOP") {
       settings.maxHdop = maxHdop(value, lineNumber);
+    } else if (name == "CORRECTIONS") {
+      settings.corrections = corrections(value, lineNumber);
     } else if (name == "AVERAGE") {
       settings.average = averageCount(value, lineNumber);
     } else {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/tone_sink.h"
+#include "serial/ntrip.h"
 
 namespace fixlog {
 
-enum class ClockMode { program, system };
+// program: the program's own clock follows the receiver; system: the
+// machine's clock is set as well; chrony: the program's own clock, and each
+// time record's sample goes to chronyd's SOCK reference clock.
+enum class ClockMode { program, system, chrony };
 // The sentence that carries the time: ZDA, or RMC for receivers that send no ZDA.
 enum class TimeSentence { zda, rmc };
 
@@ -35,6 +40,10 @@ struct DeviceSettings {
   std::string com1 = "/dev/ttyS0";
   std::string com2 = "/dev/ttyS1";
   ClockMode clock = ClockMode::program;
+  // CLOCK = chrony:PATH: the socket chronyd's `refclock SOCK PATH` binds.
+  std::string chronySocket;
+  // CORRECTIONS: the caster's mountpoint whose RTCM goes to the receiver; none when off.
+  std::optional<NtripMount> corrections;
   SoundMode sound = SoundMode::automatic;
   TimeSentence time = TimeSentence::zda;
   PositionSentences positions = PositionSentences::fixes;
