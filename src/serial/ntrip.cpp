@@ -162,8 +162,10 @@ void NtripReply::readHeader(std::string& data) {
     return refuse(where + " is not on this caster (it sent its source table)");
   }
   if (status.starts_with("ICY 200")) {
-    // NTRIP 1.0: the stream follows the status line.
+    // NTRIP 1.0: the stream follows the status line, on some casters after
+    // a blank line, which may come in the next read.
     std::string rest = header_.substr(lineEnd + 2);
+    if (rest.empty() || rest == "\r") return;
     if (rest.starts_with("\r\n")) rest.erase(0, 2);
     header_.clear();
     state_ = State::streaming;
