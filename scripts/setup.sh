@@ -4,12 +4,13 @@ set -euo pipefail
 
 # Build and unit tests; clang and its runtime for the fuzz targets; shellcheck for
 # the script gate; the export tool's libraries; the real peers the tests talk to
-# (gpsd, GPSBabel, GDAL, librsvg), the man-page checker, and the package's tools
-# (dpkg-shlibdeps, lintian).
+# (gpsd, GPSBabel, GDAL, librsvg, chrony, RTKLIB's str2str), the man-page checker, and the
+# package's tools (dpkg-shlibdeps, lintian).
 packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
           tmux clang-format python3 clang libclang-rt-14-dev shellcheck
           nlohmann-json3-dev libpugixml-dev libcli11-dev
-          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev)
+          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev
+          chrony rtklib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -25,5 +26,15 @@ if ((${#missing[@]})); then
     echo "Waiting for another apt or dpkg to finish (up to 10 minutes)..."
   fi
   $SUDO apt-get "${lock_wait[@]}" update -qq
+  # chrony's package starts its daemon, which would steer this machine's clock: no service is
+  # started while installing (the tests start a chronyd of their own, with -x, that never
+  # touches the clock).
+  no_start=""
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    no_start=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$no_start" >/dev/null
+    $SUDO chmod 755 "$no_start"
+  fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock_wait[@]}" install -y -qq "${missing[@]}"
+  [ -z "$no_start" ] || $SUDO rm -f "$no_start"
 fi

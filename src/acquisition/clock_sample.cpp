@@ -33,14 +33,15 @@ std::string_view fieldAt(std::string_view body, int index) {
 
 std::optional<int64_t> receiverUtcMicros(std::string_view zdaBody) {
   const std::string_view time = fieldAt(zdaBody, 0);
-  const int hour = digitsAt(time, 0, 2), minute = digitsAt(time, 2, 2), second = digitsAt(time, 4, 2);
+  const int hour = digitsAt(time, 0, 2), minute = digitsAt(time, 2, 2),
+            second = digitsAt(time, 4, 2);
   const std::string_view dayField = fieldAt(zdaBody, 1), monthField = fieldAt(zdaBody, 2),
                          yearField = fieldAt(zdaBody, 3);
   const int day = dayField.size() == 2 ? digitsAt(dayField, 0, 2) : -1;
   const int month = monthField.size() == 2 ? digitsAt(monthField, 0, 2) : -1;
   const int year = yearField.size() == 4 ? digitsAt(yearField, 0, 4) : -1;
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      day < 1 || day > 31 || month < 1 || month > 12 || year < 1970) {
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || day < 1 ||
+      day > 31 || month < 1 || month > 12 || year < 1970) {
     return std::nullopt;
   }
   // The fraction of the second, to the microsecond.

@@ -72,11 +72,13 @@ TEST(ClockSample, GoesToTheDaemonStampedWithTheEpochsArrivalAndARefusalIsNoticed
   EXPECT_EQ(h.row(17), "");
   std::vector<std::string> clockLines;
   for (const std::string& line : h.logSink.lines) {
-    if (line.find(" clock ") != std::string::npos) clockLines.push_back(line.substr(line.find(" clock ")));
+    if (line.find(" clock ") != std::string::npos)
+      clockLines.push_back(line.substr(line.find(" clock ")));
   }
-  EXPECT_EQ(clockLines, (std::vector<std::string>{
-                            " clock samples not taken: no chronyd listening at /run/chrony.gps.sock",
-                            " clock samples reach /run/chrony.gps.sock again"}));
+  EXPECT_EQ(clockLines,
+            (std::vector<std::string>{
+                " clock samples not taken: no chronyd listening at /run/chrony.gps.sock",
+                " clock samples reach /run/chrony.gps.sock again"}));
 }
 
 TEST(ClockSample, NothingIsSentWithoutADaemonOrAnEpoch) {

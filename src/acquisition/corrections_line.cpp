@@ -35,9 +35,9 @@ void showCorrections(Recorder& recorder) {
     watch.problem = report.problem;
   }
   if (report.flowing != watch.flowing) {
-    recorder.log.write("corrections", feed->shownSource() + (report.flowing
-                                                                 ? ": reaching the receiver"
-                                                                 : ": stopped"));
+    recorder.log.write(
+        "corrections",
+        feed->shownSource() + (report.flowing ? ": reaching the receiver" : ": stopped"));
     watch.flowing = report.flowing;
   }
   setNoticeTail(recorder, correctionsTail(report));

@@ -33,7 +33,8 @@ TEST(CorrectionsLine, ShowsAgeAndRateAfterTheFixAndAProblemInItsPlace) {
   RecorderHarness h;
   FakeFeed feed;
   h.recorder.corrections = &feed;
-  raiseNotice(h.recorder, Notice::currentFix, "RTK fixed  14 sats  HDOP 0.7", {kLightGreen, kBlack});
+  raiseNotice(h.recorder, Notice::currentFix, "RTK fixed  14 sats  HDOP 0.7",
+              {kLightGreen, kBlack});
 
   feed.now = {"", true, 1'400'000, 511.6};
   showCorrections(h.recorder);
@@ -42,7 +43,8 @@ TEST(CorrectionsLine, ShowsAgeAndRateAfterTheFixAndAProblemInItsPlace) {
 
   feed.now = {"the caster refused user \"alice\": wrong user or password (401)", false, 0, 0};
   showCorrections(h.recorder);
-  EXPECT_EQ(h.row(17), "Corrections: the caster refused user \"alice\": wrong user or password (401)");
+  EXPECT_EQ(h.row(17),
+            "Corrections: the caster refused user \"alice\": wrong user or password (401)");
   EXPECT_EQ(h.cell(17, 1).foreground, kLightRed);
 
   feed.now = {"", true, 0, 64};

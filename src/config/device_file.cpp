@@ -64,8 +64,8 @@ ClockMode clockMode(std::string_view value, int line, std::string& socketPath) {
     socketPath = std::string(path);
     return ClockMode::chrony;
   }
-  throw DeviceFileError(line, "unknown CLOCK value " + quoted(value) +
-                                  " (program, system or chrony:PATH)");
+  throw DeviceFileError(
+      line, "unknown CLOCK value " + quoted(value) + " (program, system or chrony:PATH)");
 }
 
 // A line shown in a message with any user:password@ of a URL left out: only
@@ -86,8 +86,8 @@ std::optional<NtripMount> corrections(std::string_view value, int line) {
   try {
     return parseNtripUrl(value);
   } catch (const std::invalid_argument& e) {
-    throw DeviceFileError(line, "bad CORRECTIONS value " + quoted(withoutCredentials(value)) + ": " +
-                                    printable(e.what()) +
+    throw DeviceFileError(line, "bad CORRECTIONS value " + quoted(withoutCredentials(value)) +
+                                    ": " + printable(e.what()) +
                                     " (off, or ntrip://[user:password@]host[:port]/MOUNT)");
   }
 }

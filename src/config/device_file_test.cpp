@@ -78,7 +78,8 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1 /dev/ttyUSB0\""},
       {"\r\n\r\nCOM2 =   \r\n", "FIXLOG.DEV line 3: empty device path for COM2"},
       {"com1=", "FIXLOG.DEV line 1: empty device path for COM1"},
-      {"\nCLOCK = fast\n", "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program, system or chrony:PATH)"},
+      {"\nCLOCK = fast\n",
+       "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program, system or chrony:PATH)"},
       {"SOUND = loud",
        "FIXLOG.DEV line 1: unknown SOUND value \"loud\" (auto, speaker, audio or off)"},
       {"SOUND =", "FIXLOG.DEV line 1: unknown SOUND value \"\" (auto, speaker, audio or off)"},
@@ -105,8 +106,8 @@ TEST(DeviceFile, ChronyTakesTheAbsolutePathOfItsSocket) {
   EXPECT_EQ(settings.clock, ClockMode::chrony);
   EXPECT_EQ(settings.chronySocket, "/run/chrony.fixlog.sock");
   const std::string tooLong = "CLOCK = chrony:/" + std::string(107, 'a');
-  for (const std::string& text : {std::string("CLOCK = chrony:"), std::string("CLOCK = chrony:gps.sock"),
-                                  tooLong}) {
+  for (const std::string& text :
+       {std::string("CLOCK = chrony:"), std::string("CLOCK = chrony:gps.sock"), tooLong}) {
     SCOPED_TRACE(text);
     try {
       parseDeviceFile(text);

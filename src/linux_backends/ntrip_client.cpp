@@ -281,7 +281,8 @@ CorrectionsReport NtripClient::report() {
   const int64_t second = at / 1'000'000;
   uint64_t total = 0;
   for (int64_t s = second - 9; s <= second; ++s) {
-    if (s <= bucketSecond_ && s > bucketSecond_ - 10) total += perSecond_[static_cast<size_t>(s % 10)];
+    if (s <= bucketSecond_ && s > bucketSecond_ - 10)
+      total += perSecond_[static_cast<size_t>(s % 10)];
   }
   // Over the seconds the stream has run, up to the last ten.
   const int64_t seconds =

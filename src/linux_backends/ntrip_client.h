@@ -1,12 +1,12 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/socket.h>
 
 #include "linux_backends/name_lookup.h"
 #include "platform/corrections.h"

@@ -109,8 +109,8 @@ class NtripClientTest : public ::testing::Test {
       const int ready = ::poll(&p, 1, 1);
       if ((ready == 1 && p.revents) || client.serviceDueInMicros() <= 0) client.service();
     }
-    EXPECT_TRUE(reached) << "the pump of line " << where.line() << " never got there: "
-                        << client.report().problem;
+    EXPECT_TRUE(reached) << "the pump of line " << where.line()
+                         << " never got there: " << client.report().problem;
   }
   FakeTimeSource time;
   ReceiverPort receiver;
@@ -120,7 +120,8 @@ class NtripClientTest : public ::testing::Test {
 TEST_F(NtripClientTest, AsksForTheMountWritesTheStreamToTheReceiverAndSendsGgaEvery10s) {
   NtripClient client(mount(), receiver, time);
   std::string request;
-  pump(client, [&] { return (request += caster.received()).find("\r\n\r\n") != std::string::npos; });
+  pump(client,
+       [&] { return (request += caster.received()).find("\r\n\r\n") != std::string::npos; });
   EXPECT_TRUE(request.starts_with("GET /VRS3 HTTP/1.1\r\n"));
   EXPECT_NE(request.find("Authorization: Basic YWxpY2U6czNjcmV0\r\n"), std::string::npos);
 
@@ -183,7 +184,8 @@ TEST_F(NtripClientTest, ARefusalIsSaidWithoutThePasswordAndAGpsdPortCannotTakeCo
   pump(client, [&] { return !client.report().problem.empty(); });
   EXPECT_EQ(client.report().problem,
             "the caster refused user \"alice\": wrong user or password (401)");
-  EXPECT_EQ(client.shownSource(), "ntrip://alice@127.0.0.1:" + std::to_string(caster.port) + "/VRS3");
+  EXPECT_EQ(client.shownSource(),
+            "ntrip://alice@127.0.0.1:" + std::to_string(caster.port) + "/VRS3");
 
   caster.hangUp();
   receiver.path = ReceiverPath::readOnly;

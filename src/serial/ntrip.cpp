@@ -42,7 +42,8 @@ NtripMount parseNtripUrl(std::string_view value) {
   NtripMount mount;
   // The credentials end at the last "@" before the mountpoint's "/", so a
   // password may hold an "@" of its own.
-  const size_t slash = rest.find('/', rest.rfind('@') == std::string_view::npos ? 0 : rest.rfind('@'));
+  const size_t slash =
+      rest.find('/', rest.rfind('@') == std::string_view::npos ? 0 : rest.rfind('@'));
   if (slash == std::string_view::npos) bad("no /MOUNT after the host");
   std::string_view authority = rest.substr(0, slash);
   const size_t at = authority.rfind('@');
@@ -50,7 +51,8 @@ NtripMount parseNtripUrl(std::string_view value) {
     const std::string_view credentials = authority.substr(0, at);
     const size_t colon = credentials.find(':');
     mount.user = std::string(credentials.substr(0, colon));
-    if (colon != std::string_view::npos) mount.password = std::string(credentials.substr(colon + 1));
+    if (colon != std::string_view::npos)
+      mount.password = std::string(credentials.substr(colon + 1));
     if (mount.user.empty()) bad("no user before the password");
     if (mount.user.find_first_of(" \t\r\n") != std::string::npos ||
         mount.password.find_first_of("\r\n") != std::string::npos) {
@@ -97,8 +99,8 @@ std::string base64(std::string_view bytes) {
     const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
     out += {kDigits[v >> 18], kDigits[v >> 12 & 63], '=', '='};
   } else if (i + 2 == bytes.size()) {
-    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16 |
-                       static_cast<unsigned char>(bytes[i + 1]) << 8;
+    const unsigned v =
+        static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
     out += {kDigits[v >> 18], kDigits[v >> 12 & 63], kDigits[v >> 6 & 63], '='};
   }
   return out;
@@ -120,9 +122,8 @@ std::string ntripRequest(const NtripMount& mount) {
 
 std::string ggaForCaster(std::string_view line) {
   if (line.size() < 7 || line[0] != '$' || line.substr(3, 4) != "GGA,") return {};
-  const std::string_view body = line.substr(1, line.find('*') == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : line.find('*') - 1);
+  const std::string_view body = line.substr(
+      1, line.find('*') == std::string_view::npos ? std::string_view::npos : line.find('*') - 1);
   unsigned sum = 0;
   for (char c : body) sum ^= static_cast<unsigned char>(c);
   char tail[8];

@@ -15,7 +15,8 @@ TEST(NtripUrl, ReadsEachPartWithThePortDefaulted) {
     NtripMount mount;
   };
   const Case cases[] = {
-      {"ntrip://alice:s3cret@caster.example.net:2102/VRS3", {"alice", "s3cret", "caster.example.net", 2102, "VRS3"}},
+      {"ntrip://alice:s3cret@caster.example.net:2102/VRS3",
+       {"alice", "s3cret", "caster.example.net", 2102, "VRS3"}},
       {"ntrip://caster.example.net/RTCM3_MAX", {"", "", "caster.example.net", 2101, "RTCM3_MAX"}},
       {"NTRIP://bob@10.0.0.7/M1", {"bob", "", "10.0.0.7", 2101, "M1"}},
       // A password may hold "@", ":" and "/": the credentials end at the last "@".
@@ -29,10 +30,10 @@ TEST(NtripUrl, ReadsEachPartWithThePortDefaulted) {
 
 TEST(NtripUrl, RefusesWhatIsNoMountpointWithoutQuotingThePassword) {
   const char* bad[] = {
-      "http://caster.example.net/M",         // another scheme
+      "http://caster.example.net/M",             // another scheme
       "ntrip://u:topsecret@caster.example.net",  // no mountpoint
       "ntrip://u:topsecret@caster.example.net/",
-      "ntrip://u:topsecret@/M",              // no host
+      "ntrip://u:topsecret@/M",  // no host
       "ntrip://u:topsecret@caster.example.net:0/M",
       "ntrip://u:topsecret@caster.example.net:99999/M",
       "ntrip://u:topsecret@caster example.net/M",
@@ -99,7 +100,8 @@ TEST(NtripReply, YieldsTheStreamOfAnNtrip1Or2CasterHoweverTheBytesAreCut) {
       {"2.0 plain", "HTTP/1.1 200 OK\r\nContent-Type: gnss/data\r\n\r\n" + rtcm},
       {"2.0 chunked",
        "HTTP/1.1 200 OK\r\nNtrip-Version: Ntrip/2.0\r\nTransfer-Encoding: chunked\r\n\r\n"
-       "5\r\n" + rtcm.substr(0, 5) + "\r\na;ext=1\r\n" + rtcm.substr(5) + "\r\n0\r\n\r\n"},
+       "5\r\n" +
+           rtcm.substr(0, 5) + "\r\na;ext=1\r\n" + rtcm.substr(5) + "\r\n0\r\n\r\n"},
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}}) {

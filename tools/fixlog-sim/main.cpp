@@ -149,8 +149,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "4 RTK fixed, 5 RTK float, 6 dead reckoning; default 1)")
       ->type_name("LIST");
   app.add_flag("--gst", o.gst, "send GST (the error estimates) after GSA");
-  app.add_flag("--rtk",
-               o.rtk,
+  app.add_flag("--rtk", o.rtk,
                "an RTK rover: RTK float (5) until RTCM 3 corrections arrive on the port, RTK "
                "fixed (4) while they keep arriving, float again 3 s after they stop; what "
                "arrives is reported on standard error (in place of --quality)");
