@@ -278,6 +278,7 @@ void completeRecord(Recorder& recorder) {
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
     } else if (timeField.size() == 6) {
+      prepareRecordRows(recorder, "");
       file.endLine(timeField);
       state.sampling.lineOpen = false;
     }
@@ -293,12 +294,13 @@ void completeRecord(Recorder& recorder) {
     line += text::oneLine(state.tag.message);
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
+    prepareRecordRows(recorder, tagWritten);
     file.endLine(line);
     state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
-  finishQualityRow(recorder, linesBefore, tagWritten);
+  if (state.quality.dataFileLines != linesBefore) finishRecordRows(recorder);
   state.sampling.awaitingFirstRecord = false;
   noteRecordingBack(recorder);
 
@@ -332,17 +334,16 @@ void endOpenRecord(Recorder& recorder) {
     const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
     if (hour.size() == 2 && parseNumber(hour) <= 23) timeField = hour + utc.substr(2);
   }
-  const uint64_t linesBefore = state.quality.dataFileLines;
   // A tag pending with the line's last group is that record's: it goes with it.
   const std::string tag = state.tag.pending ? text::oneLine(state.tag.message) : "";
   try {
+    prepareRecordRows(recorder, tag);
     recorder.dataFile.endLine(tag.empty() ? timeField
                                           : (timeField.empty() ? tag : timeField + " " + tag));
     state.tag.pending = false;
     state.sampling.lineOpen = false;
     state.position.fixUtcTime.clear();
-    noteRecordTimeOfPosition(recorder);
-    finishQualityRow(recorder, linesBefore, tag);
+    finishRecordRows(recorder);
     if (!timeField.empty()) {
       // The screen left behind shows the last record's time, as after any record.
       Console& console = recorder.io.console;

@@ -70,7 +70,7 @@ void DataFile::open() {
   } else {
     clearNotice(recorder_, Notice::keptBackup);
   }
-  quality_.close();
+  closeQualityFile();
   quality_.keepEarlierFile(name);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
@@ -94,15 +94,15 @@ void DataFile::close() {
     try {
       closing->close();
     } catch (const OperationError&) {
-      quality_.close();
+      closeQualityFile();
       throw;
     }
   }
-  quality_.close();
+  closeQualityFile();
 }
 
 void DataFile::closeQuietly() {
-  quality_.close();
+  closeQualityFile();
   if (!data_) return;
   try {
     data_->close();
@@ -115,9 +115,11 @@ void DataFile::closeAfterFailure() {
   if (!data_) return;
   if (data_->discardIfUnwritten()) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
+    recorder_.state.quality.heldRows.clear();
+    recorder_.state.quality.rowOpen = false;
     quality_.closeWithUnwrittenDataFile();
   } else {
-    quality_.close();
+    closeQualityFile();
   }
   data_.reset();
 }
@@ -133,6 +135,26 @@ void DataFile::write(std::string_view items) {
 
 void DataFile::endLine(std::string_view lastItem) {
   writeText(data(), lastItem, false);
+  writeHeldQualityRows();
+}
+
+// The rows of the line's groups go in the same pass as its end; the last may
+// still take the rest of its epoch (rewriteLastQualityRow).
+void DataFile::writeHeldQualityRows() {
+  FixQualityState& quality = recorder_.state.quality;
+  if (quality.heldRows.empty()) return;
+  for (const QualityRow& row : quality.heldRows) quality_.writeRow(row.text);
+  quality.lastRow = std::move(quality.heldRows.back());
+  quality.rowOpen = quality.lastRow.values.position.serial != 0;
+  quality.heldRows.clear();
+}
+
+// A line that never gets its end (a rotation, a device error) keeps its
+// groups' rows; none may go into the next file.
+void DataFile::closeQualityFile() {
+  writeHeldQualityRows();
+  recorder_.state.quality.rowOpen = false;
+  quality_.close();
 }
 
 }  // namespace fixlog

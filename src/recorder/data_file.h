@@ -56,7 +56,8 @@ class DataFile {
   // Items of a line (a position group), in one write, without a line end.
   void write(std::string_view items);
   // The last item of a line (possibly none) and the line end (CR LF) in one
-  // write; the line is then made durable.
+  // write; the line is then made durable, and the quality rows its groups
+  // hold (quality.heldRows) are written.
   void endLine(std::string_view lastItem = {});
 
   bool hasQualityFile() const { return quality_.isOpen(); }
@@ -68,6 +69,8 @@ class DataFile {
 
  private:
   OutputFile& data();
+  void writeHeldQualityRows();
+  void closeQualityFile();
 
   Recorder& recorder_;
   std::unique_ptr<OutputFile> data_;
