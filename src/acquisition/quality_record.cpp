@@ -50,6 +50,7 @@ void hearQualitySentence(Recorder& recorder, std::string_view line) {
   const bool qualitySentence = isQualitySentence(line);
   if (quality.rowOpen && quality.lastRow.values.position.serial != quality.epochSerial) {
     quality.rowOpen = false;
+    recorder.dataFile.closeFinishedQualityFile();
   }
   if (qualitySentence) {
     // The rows of this epoch take what it has said now: those still held for

@@ -108,6 +108,27 @@ TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
   EXPECT_EQ(data->syncPoints.size(), 21u);  // the data file: one a line
 }
 
+// The GST sent after the time sentence reaches the last row before a
+// rotation too: that file stays open for it until its epoch ends.
+TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceReachesTheLastRowBeforeARotation) {
+  answer();
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  for (const char* t : {"182958", "182959", "183000", "183001"}) {
+    const std::string time = std::string(t) + ".00";
+    h.serial.lines({gga(time, "2", "1.2"), gll(time), zdaAt(t),
+                    "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
+  }
+  run();
+  ASSERT_TRUE(h.files.exists("SURVEY.001"));
+  const std::string rows = quality();
+  const std::string last = rows.substr(rows.rfind("\r\n", rows.size() - 3) + 2);
+  EXPECT_TRUE(last.starts_with("2,1995-12-21,18:30:00.00,")) << rows;
+  EXPECT_TRUE(last.ends_with(",0.4,0.0,1.4,,,,\r\n")) << rows;
+  EXPECT_FALSE(h.files.lastOpened("SURVEY.000.csv")->open);
+  EXPECT_EQ(quality("SURVEY.001.csv").find("18:30:00"), std::string::npos);
+}
+
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
   answer("Harbour");
   h.recorder.config.rotationMinutes = 1;

@@ -52,8 +52,11 @@ std::string backupName(const FileSystem& files, const std::string& name) {
   return prefix + std::to_string(highest + 1) + "~";
 }
 
-DataFile::DataFile(Recorder& recorder)
-    : recorder_(recorder), quality_(recorder.io.files, recorder.log, recorder.io.time) {}
+DataFile::DataFile(Recorder& recorder) : recorder_(recorder), quality_(newQualityFile()) {}
+
+std::unique_ptr<QualityFile> DataFile::newQualityFile() {
+  return std::make_unique<QualityFile>(recorder_.io.files, recorder_.log, recorder_.io.time);
+}
 
 void DataFile::open() {
   data_.reset();
@@ -70,14 +73,14 @@ void DataFile::open() {
   } else {
     clearNotice(recorder_, Notice::keptBackup);
   }
-  closeQualityFile();
-  quality_.keepEarlierFile(name);
+  quality_->close();
+  quality_->keepEarlierFile(name);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(files.create(name), lines);
   name_ = name;
   recorder_.log.write("file", "opened " + name);
-  if (recorder_.devices.quality) quality_.open(name);
+  if (recorder_.devices.quality) quality_->open(name);
 }
 
 std::string DataFile::next() {
@@ -98,12 +101,22 @@ void DataFile::close() {
       throw;
     }
   }
-  closeQualityFile();
+  // A rotation: the last row's epoch may still send its GST, so its file
+  // stays open for it until that epoch ends (closeFinishedQualityFile).
+  writeHeldQualityRows();
+  closeFinishedQualityFile();
+  if (recorder_.state.quality.rowOpen) {
+    finishing_ = std::move(quality_);
+    quality_ = newQualityFile();
+  } else {
+    quality_->close();
+  }
 }
 
 void DataFile::closeQuietly() {
-  closeQualityFile();
+  // Closed already (by a rotation, whose quality file may still be finishing).
   if (!data_) return;
+  closeQualityFile();
   try {
     data_->close();
   } catch (const OperationError&) {
@@ -117,7 +130,8 @@ void DataFile::closeAfterFailure() {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
     recorder_.state.quality.heldRows.clear();
     recorder_.state.quality.rowOpen = false;
-    quality_.closeWithUnwrittenDataFile();
+    quality_->closeWithUnwrittenDataFile();
+    closeFinishedQualityFile();
   } else {
     closeQualityFile();
   }
@@ -143,7 +157,8 @@ void DataFile::endLine(std::string_view lastItem) {
 void DataFile::writeHeldQualityRows() {
   FixQualityState& quality = recorder_.state.quality;
   if (quality.heldRows.empty()) return;
-  for (const QualityRow& row : quality.heldRows) quality_.writeRow(row.text);
+  closeFinishedQualityFile();  // the last row is this file's from now on
+  for (const QualityRow& row : quality.heldRows) quality_->writeRow(row.text);
   quality.lastRow = std::move(quality.heldRows.back());
   quality.rowOpen = quality.lastRow.values.position.serial != 0;
   quality.heldRows.clear();
@@ -154,7 +169,28 @@ void DataFile::writeHeldQualityRows() {
 void DataFile::closeQualityFile() {
   writeHeldQualityRows();
   recorder_.state.quality.rowOpen = false;
-  quality_.close();
+  quality_->close();
+  closeFinishedQualityFile();
+}
+
+void DataFile::closeFinishedQualityFile() {
+  if (!finishing_) return;
+  finishing_->close();
+  finishing_.reset();
+}
+
+void DataFile::rewriteLastQualityRow(std::string_view row) {
+  (finishing_ ? *finishing_ : *quality_).rewriteLastRow(row);
+}
+
+void DataFile::syncQualityIfDue() {
+  quality_->syncIfDue();
+  if (finishing_) finishing_->syncIfDue();
+}
+
+void DataFile::syncQuality() {
+  quality_->sync();
+  if (finishing_) finishing_->sync();
 }
 
 }  // namespace fixlog
