@@ -148,8 +148,11 @@ void DataFile::write(std::string_view items) {
 }
 
 void DataFile::endLine(std::string_view lastItem) {
-  writeText(data(), lastItem, false);
+  // The rows first: a program killed between the two writes leaves rows of a
+  // line without its end (as a line that never ends has), never a complete
+  // line without its rows.
   writeHeldQualityRows();
+  writeText(data(), lastItem, false);
 }
 
 // The rows of the line's groups go in the same pass as its end; the last may

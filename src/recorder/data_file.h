@@ -56,9 +56,9 @@ class DataFile {
 
   // Items of a line (a position group), in one write, without a line end.
   void write(std::string_view items);
-  // The last item of a line (possibly none) and the line end (CR LF) in one
-  // write; the line is then made durable, and the quality rows its groups
-  // hold (quality.heldRows) are written.
+  // The quality rows its groups hold (quality.heldRows) are written, then
+  // the last item of the line (possibly none) and the line end (CR LF) in
+  // one write; the line is then made durable.
   void endLine(std::string_view lastItem = {});
 
   bool hasQualityFile() const { return quality_->isOpen(); }
