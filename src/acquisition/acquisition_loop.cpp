@@ -16,6 +16,7 @@
 #include "operator/tag_editor.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
+#include "setup/status_screen.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
 
@@ -62,8 +63,24 @@ void watchSilence(Recorder& recorder) {
   raiseNotice(recorder, Notice::noData, text);
 }
 
+// The event log names the sentences in use when they are first chosen and
+// whenever the receiver's stream changes them.
+void noteSentencesInUse(Recorder& recorder, const SentenceChoiceState& choice) {
+  const std::string position = choice.position == PositionSentence::automatic
+                                   ? std::string("none yet")
+                                   : std::string(positionName(choice.position));
+  const std::string time = choice.time == TimeSentence::automatic
+                               ? std::string("none yet")
+                               : std::string(timeName(choice.time, choice.position));
+  recorder.log.write("sentences",
+                     "position from " + position + ", time from " + time +
+                         (choice.time == TimeSentence::fix ? " with the computer's date" : ""));
+  noteTimeChoice(recorder, choice);
+  showSentencesInUse(recorder);
+}
+
 IntakeRules intakeRules(Recorder& recorder) {
-  return {timeSentenceId(recorder.timeSentence),
+  return {{recorder.positionSentence, recorder.timeSentence},
           [&recorder](SentenceKind kind) {
             noteLine(recorder);
             watchTimeSentence(recorder, kind);
@@ -72,7 +89,8 @@ IntakeRules intakeRules(Recorder& recorder) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           },
-          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
+          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); },
+          [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
 }
 
 // Monotonic micros at which the clock's text shows its next second, from the
@@ -220,7 +238,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
-    const std::string timeBody = timeRecordBody(recorder.timeSentence, state.intake.sentenceBody);
+    const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
     clearMissingTimeHint(recorder);
@@ -245,10 +263,12 @@ std::string stampedTime(const Recorder& recorder) {
   const std::string& recorded = state.time.localTimeDigits;
   const std::string& utc = state.position.fixUtcTime;
   if (recorder.recordStamp == RecordStamp::sentence || utc.size() != 6) return recorded;
-  const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
-  if (hour.size() != 2 || parseNumber(hour) > 23) return recorded;
-  if (recorded.size() == 8) return hour + ":" + utc.substr(2, 2) + ":" + utc.substr(4, 2);
-  return hour + utc.substr(2);
+  const std::string local = localTimeText(utc, recorder.config.hourOffset);
+  if (local.size() != 6 || parseNumber(local.substr(0, 2)) > 23) return recorded;
+  if (recorded.size() == 8) {
+    return local.substr(0, 2) + ":" + local.substr(2, 2) + ":" + local.substr(4, 2);
+  }
+  return local;
 }
 
 }  // namespace

@@ -162,7 +162,9 @@ bool acceptPosition(Recorder& recorder, std::string_view body) {
     recorder.log.write("fix", "the receiver sends fixes");
   } else {
     raiseNotice(recorder, Notice::noFix, kNoFixNotice);
-    recorder.log.write("fix", "none: the receiver's GLL is marked invalid or incomplete");
+    recorder.log.write("fix", "none: the receiver's " +
+                                  std::string(positionName(recorder.state.intake.choice.position)) +
+                                  " is marked invalid or incomplete");
   }
   return fix;
 }

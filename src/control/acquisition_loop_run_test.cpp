@@ -369,7 +369,7 @@ TEST(RecordStamp, ARecordTakesItsPositionsOwnTime) {
   const Case cases[] = {
       {RecordStamp::position, "-8", gllAt, "104501104502"},
       {RecordStamp::position, "10", gllAt, "044501044502"},
-      {RecordStamp::position, "5.5", gllAt, "054501054502"},  // the time record's own rule
+      {RecordStamp::position, "5.5", gllAt, "001501001502"},  // the time record's own rule
       {RecordStamp::sentence, "-8", gllAt, "104502104503"},
       {RecordStamp::position, "-8", timeless, "104502104503"},  // a GLL without its time
   };

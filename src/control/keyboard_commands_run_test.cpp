@@ -271,7 +271,7 @@ TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCoun
   // and the count it kept makes the next time sentence meet the interval.
   EXPECT_EQ(file(), kGroup + "104503\r\n" + kGroup + "104504\r\n");
   EXPECT_EQ(h.serial.opens.size(), 2u);
-  EXPECT_EQ(h.row(16), "COM1: 4800,N,8,1,ASC");
+  EXPECT_EQ(h.linkRow(), "COM1: 4800,N,8,1,ASC");
   EXPECT_EQ(h.cell(16, 1).foreground, 11);
   EXPECT_FALSE(h.recorder.state.keys.serialReopened);
 }

@@ -100,8 +100,7 @@ namespace {
 // time is ended with that time at once (endOpenRecord).
 bool endsAtOnce(Recorder& recorder) {
   const SamplingState& sampling = recorder.state.sampling;
-  return recorder.state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence) ||
-         !sampling.lineOpen ||
+  return recorder.state.intake.lastWasTime || !sampling.lineOpen ||
          (recorder.recordStamp == RecordStamp::position &&
           recorder.state.position.fixUtcTime.size() == 6) ||
          recorder.io.time.monotonicMicros() - sampling.lastSentenceMicros >= kQuietForCtrlZMicros;

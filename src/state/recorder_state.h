@@ -7,6 +7,7 @@
 
 #include "state/fix_quality_state.h"
 #include "state/screen_layout.h"
+#include "state/sentence_choice_state.h"
 
 namespace fixlog {
 
@@ -36,6 +37,14 @@ struct FileNaming {
 struct IntakeState {
   std::string lastSentenceId;
   std::string sentenceBody;
+  // Whether the last recognised sentence played the time's part.
+  bool lastWasTime = false;
+  // A sentence that is both position and time (RMC with TIME = RMC): after its
+  // position, its body as the time sentence, given by the next read.
+  bool timeDue = false;
+  std::string dueTimeBody;
+  // Which sentences play position and time, and the lines waiting for that choice.
+  SentenceChoiceState choice;
 };
 
 // Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the
@@ -43,6 +52,8 @@ struct IntakeState {
 struct TimeSentenceWatch {
   bool started = false;
   int64_t sinceMicros = 0;
+  // The same for the position sentence POSITION names.
+  int64_t positionSinceMicros = 0;
 
   // The watch starts afresh where the receiver's stream was interrupted (loop
   // entry, the end of a pause), so a pause is not taken for a missing ZDA.
@@ -168,7 +179,7 @@ struct NoticeLineState {
     std::string text;
     TextColours colours;
   };
-  std::array<Slot, 8> slots;
+  std::array<Slot, 10> slots;
   std::string shownText;
   TextColours shownColours;
 };

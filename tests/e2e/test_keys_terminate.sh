@@ -22,7 +22,7 @@ grep -q '^3,1995-12-21,18:45:01.00,48.393350000,-123.464400000,' "$WORK/END.000.
 expect_row 2 "Enter file to store data: END.000"
 expect_row 10 "$(box_row "Position:" "48°23.601'N   123°27.864'W")"
 expect_row 12 "$(box_row "Local time:" "10:45:01")"
-expect_row 16 "COM1: 4800,N,8,1,ASC"
+expect_link_row "COM1: 4800,N,8,1,ASC"
 expect_row 18 "Input tag message, ENTER to record:"
 expect_row 21 "         ^P  to pause/restore program      ^X  to re-initialize COM port"
 expect_row 22 "                           ^Z  to terminate program"
