@@ -76,7 +76,12 @@ std::string background(const Report& report, const Axes& axes) {
            "\"><title>" + title + "</title></rect>";
   };
   for (const Outage& outage : report.outages) {
-    shade(outage.span, "outage-shade",
+    // From the last record before it: what the plots lack is the records.
+    TimeSpan missing = outage.span;
+    auto after = std::partition_point(report.epochs.begin(), report.epochs.end(),
+                                      [&](const Epoch& e) { return e.utc < outage.span.start; });
+    if (after != report.epochs.begin()) missing.start = std::prev(after)->utc;
+    shade(missing, "outage-shade",
           "outage of " + durationText(outage.span.end - outage.span.start) +
               (outage.recovered ? "" : ", not recovered"));
   }
