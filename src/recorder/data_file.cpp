@@ -52,6 +52,12 @@ std::string backupName(const FileSystem& files, const std::string& name) {
   return prefix + std::to_string(highest + 1) + "~";
 }
 
+DataFile::DataFile(Recorder& recorder) : recorder_(recorder), quality_(newQualityFile()) {}
+
+std::unique_ptr<QualityFile> DataFile::newQualityFile() {
+  return std::make_unique<QualityFile>(recorder_.io.files, recorder_.log, recorder_.io.time);
+}
+
 void DataFile::open() {
   data_.reset();
   FileSystem& files = recorder_.io.files;
@@ -67,18 +73,14 @@ void DataFile::open() {
   } else {
     clearNotice(recorder_, Notice::keptBackup);
   }
-  const std::string quality = qualityFileName(name);
-  if (files.exists(quality)) {
-    const std::string backup = backupName(files, quality);
-    files.rename(quality, backup);
-    recorder_.log.write("backup", quality + " existed: kept as " + backup);
-  }
+  quality_->close();
+  quality_->keepEarlierFile(name);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(files.create(name), lines);
   name_ = name;
   recorder_.log.write("file", "opened " + name);
-  openQualityFile(name);
+  if (recorder_.devices.quality) quality_->open(name);
 }
 
 std::string DataFile::next() {
@@ -99,12 +101,22 @@ void DataFile::close() {
       throw;
     }
   }
-  closeQualityFile();
+  // A rotation: the last row's epoch may still send its GST, so its file
+  // stays open for it until that epoch ends (closeFinishedQualityFile).
+  writeHeldQualityRows();
+  closeFinishedQualityFile();
+  if (recorder_.state.quality.rowOpen) {
+    finishing_ = std::move(quality_);
+    quality_ = newQualityFile();
+  } else {
+    quality_->close();
+  }
 }
 
 void DataFile::closeQuietly() {
-  closeQualityFile();
+  // Closed already (by a rotation, whose quality file may still be finishing).
   if (!data_) return;
+  closeQualityFile();
   try {
     data_->close();
   } catch (const OperationError&) {
@@ -116,7 +128,10 @@ void DataFile::closeAfterFailure() {
   if (!data_) return;
   if (data_->discardIfUnwritten()) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
-    discardUnwrittenQualityFile();
+    recorder_.state.quality.heldRows.clear();
+    recorder_.state.quality.rowOpen = false;
+    quality_->closeWithUnwrittenDataFile();
+    closeFinishedQualityFile();
   } else {
     closeQualityFile();
   }
@@ -133,90 +148,52 @@ void DataFile::write(std::string_view items) {
 }
 
 void DataFile::endLine(std::string_view lastItem) {
+  // The rows first: a program killed between the two writes leaves rows of a
+  // line without its end (as a line that never ends has), never a complete
+  // line without its rows.
+  writeHeldQualityRows();
   writeText(data(), lastItem, false);
 }
 
-// The data file is the record: a quality file that fails is given up for
-// the rest of its data file (the event log says so), and recording goes on.
-void DataFile::giveUpQualityFile(const OperationError& failure) {
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  if (file) {
-    try {
-      file->close();
-    } catch (const OperationError&) {
-    }
-  }
-  recorder_.log.write("quality", qualityName_ + ": " + failure.what() +
-                                     "; no more quality rows for this data file");
-}
-
-// The header row, written before the file's first row.
-void DataFile::writeQualityHeaderIfPending() {
-  if (!quality_ || !qualityHeaderPending_) return;
-  qualityHeaderPending_ = false;
-  writeText(*quality_, kQualityHeader, false);
-}
-
-// A row still waiting for the rest of its epoch goes as it stands.
-void DataFile::writePendingQualityRow() {
+// The rows of the line's groups go in the same pass as its end; the last may
+// still take the rest of its epoch (rewriteLastQualityRow).
+void DataFile::writeHeldQualityRows() {
   FixQualityState& quality = recorder_.state.quality;
-  if (!quality.rowPending) return;
-  quality.rowPending = false;
-  writeQualityRow(quality.pendingLine);
+  if (quality.heldRows.empty()) return;
+  closeFinishedQualityFile();  // the last row is this file's from now on
+  for (const QualityRow& row : quality.heldRows) quality_->writeRow(row.text);
+  quality.lastRow = std::move(quality.heldRows.back());
+  quality.rowOpen = quality.lastRow.values.position.serial != 0;
+  quality.heldRows.clear();
 }
 
-void DataFile::openQualityFile(const std::string& dataFileName) {
-  writePendingQualityRow();
-  quality_.reset();
-  if (!recorder_.devices.quality) return;
-  qualityName_ = qualityFileName(dataFileName);
-  try {
-    quality_ = recorder_.io.files.createCompanion(qualityName_);
-    qualityHeaderPending_ = true;
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-  }
-}
-
-void DataFile::writeQualityRow(std::string_view row) {
-  if (!quality_) return;
-  try {
-    writeQualityHeaderIfPending();
-    writeText(*quality_, row, false);
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-  }
-}
-
+// A line that never gets its end (a rotation, a device error) keeps its
+// groups' rows; none may go into the next file.
 void DataFile::closeQualityFile() {
-  writePendingQualityRow();
-  if (!quality_) return;
-  try {
-    writeQualityHeaderIfPending();
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-    return;
-  }
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  try {
-    file->close();
-  } catch (const OperationError& failure) {
-    recorder_.log.write("quality", qualityName_ + ": " + failure.what());
-  }
+  writeHeldQualityRows();
+  recorder_.state.quality.rowOpen = false;
+  quality_->close();
+  closeFinishedQualityFile();
 }
 
-void DataFile::discardUnwrittenQualityFile() {
-  recorder_.state.quality.rowPending = false;
-  if (!quality_) return;
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  if (!qualityHeaderPending_) {
-    try {
-      file->close();
-    } catch (const OperationError&) {
-    }
-    return;
-  }
-  file->discardIfUnwritten();  // its data file's removal is logged
+void DataFile::closeFinishedQualityFile() {
+  if (!finishing_) return;
+  finishing_->close();
+  finishing_.reset();
+}
+
+void DataFile::rewriteLastQualityRow(std::string_view row) {
+  (finishing_ ? *finishing_ : *quality_).rewriteLastRow(row);
+}
+
+void DataFile::syncQualityIfDue() {
+  quality_->syncIfDue();
+  if (finishing_) finishing_->syncIfDue();
+}
+
+void DataFile::syncQuality() {
+  quality_->sync();
+  if (finishing_) finishing_->sync();
 }
 
 }  // namespace fixlog

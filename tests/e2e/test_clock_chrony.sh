@@ -32,7 +32,8 @@ row_matches 17 "^Clock samples not taken" || fail "row 17 is [$(screen_row 17)]"
 # chronyd back: the samples go again, the notice is gone.
 start_chronyd
 wait_until 20 "samples did not resume" chrony_sampled -5.05 -3.5
-wait_until 5 "row 17 kept the notice" eval '! row_matches 17 "^Clock samples"'
+no_clock_notice() { ! row_matches 17 "^Clock samples"; }
+wait_until 5 "row 17 kept the notice" no_clock_notice
 lines=$(grep -c $'\r$' "$WORK/CLOCK.000")
 wait_for_lines CLOCK.000 $((lines + 2)) 15
 [ "$(grep -c ' clock samples not taken: no chronyd listening at ' "$WORK/FIXLOG.LOG")" = 1 ] ||

@@ -24,7 +24,10 @@ dev() {
   [ -z "${2:-}" ] || printf 'MINFIX = %s\n' "$2" >>"$WORK/FIXLOG.DEV"
 }
 screens=0
-keep_screen() { screen_text >"$WORK/screen.$((++screens))"; }
+keep_screen() {
+  screens=$((screens + 1))
+  screen_text >"$WORK/screen.$screens"
+}
 end_run() {
   keep_screen
   send_keys C-z
@@ -60,17 +63,19 @@ end_run
 # goes float without corrections and fixed again once they are back.
 dev "ntrip://rover:$PASSWORD@127.0.0.1:$port/FIXLOG"
 start_recording 1 outage n ""
-wait_until 20 "no fixed record" eval '[ "$(qualities OUTAGE.000 | tail -1)" = 4 ]'
+last_quality_is() { [ "$(qualities OUTAGE.000 | tail -1)" = "$1" ]; }
+wait_until 20 "no fixed record" last_quality_is 4
 arrived=$(grep -c 'corrections arriving' "$WORK/sim.log")
 stop_caster
 wait_row 17 '^Corrections: ' 15
-wait_until 20 "the receiver never fell back to float" eval '[ "$(qualities OUTAGE.000 | tail -1)" = 5 ]'
+wait_until 20 "the receiver never fell back to float" last_quality_is 5
 lines=$(grep -c $'\r$' "$WORK/OUTAGE.000")
 wait_for_lines OUTAGE.000 $((lines + 2)) 15
 start_caster "$port" rover "$PASSWORD" FIXLOG
 # The wait between attempts has grown to a few seconds by now.
-wait_until 40 "corrections did not resume" eval '[ "$(qualities OUTAGE.000 | tail -1)" = 4 ]'
-wait_until 10 "row 17 kept the caster's fault" eval '! row_matches 17 "^Corrections: "'
+wait_until 40 "corrections did not resume" last_quality_is 4
+no_caster_fault() { ! row_matches 17 "^Corrections: "; }
+wait_until 10 "row 17 kept the caster's fault" no_caster_fault
 # The receiver said so: corrections stopped, then arriving again.
 arrivals() { (($(grep -c 'corrections arriving' "$WORK/sim.log") > arrived)); }
 wait_until 10 "" arrivals || fail "sim.log: $(cat "$WORK/sim.log")"
@@ -90,6 +95,7 @@ leaks=$(find "$WORK" -path "$WORK/caster" -prune -o -type f ! -name FIXLOG.DEV -
   xargs -0 grep -laF -- "$PASSWORD" || true)
 [ -z "$leaks" ] || fail "the password is in: $leaks"
 # The checks above looked where it could be: the screens and the terminal's bytes are there.
-[ -s "$WORK/terminal.log" ] && [ -s "$WORK/screen.4" ] && [ -s "$WORK/FIXLOG.LOG" ] ||
-  fail "the captures are missing"
+for capture in terminal.log screen.4 FIXLOG.LOG; do
+  [ -s "$WORK/$capture" ] || fail "the capture $capture is missing"
+done
 grep -qF "rover" "$WORK/terminal.log" || fail "the terminal capture holds no user name"
