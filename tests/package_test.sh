@@ -3,7 +3,8 @@
 # dependencies (a dry run of `apt-get install ./fixlog_*.deb` on this machine),
 # it installs into a clean root (dpkg --root: this machine has no chroot or
 # container to spare), the programs there are stripped and run, man finds
-# fixlog(1), the documents are where they belong, and lintian reports no error.
+# fixlog(1), the documents are where they belong, the licence is BSD-2-Clause, and
+# lintian reports no error and no warning.
 # Usage: tests/package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
@@ -50,16 +51,23 @@ page=$(MANPATH=$root/usr/share/man man -w fixlog) || fail "man -w fixlog found n
 [ "$page" = "$root/usr/share/man/man1/fixlog.1.gz" ] || fail "man -w fixlog: $page"
 # The page names the installed FIXLOG.TXT.
 zcat "$page" | grep -qF "/usr/share/doc/fixlog/FIXLOG.TXT" || fail "fixlog(1) names no FIXLOG.TXT"
-for file in FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV copyright changelog.gz; do
+for file in README.md FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV copyright changelog.gz; do
   [ -f "$root/usr/share/doc/fixlog/$file" ] || fail "/usr/share/doc/fixlog/$file is missing"
 done
 
-# lintian: no error (warnings and notes are shown, not failed on).
+# The licence: BSD-2-Clause, its text as LICENSE has it.
+copyright=$root/usr/share/doc/fixlog/copyright
+grep -qx 'License: BSD-2-Clause' "$copyright" || fail "copyright names no BSD-2-Clause: $(cat "$copyright")"
+grep -q 'not redistributed' "$copyright" && fail "copyright still forbids redistribution"
+grep -qF "$(sed -n '/^THIS SOFTWARE/p' "$source_dir/LICENSE")" "$copyright" ||
+  fail "copyright lacks the licence's text"
+
+# lintian: no error and no warning (notes are shown, not failed on).
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
 status=0
 lintian --tag-display-limit 0 "$package" >"$work/lintian.out" 2>&1 || status=$?
-if grep -q '^E: ' "$work/lintian.out"; then
-  fail "lintian: $(grep '^E: ' "$work/lintian.out")"
+if grep -Eq '^(E|W): ' "$work/lintian.out"; then
+  fail "lintian: $(grep -E '^(E|W): ' "$work/lintian.out")"
 fi
 [ "$status" -eq 0 ] || fail "lintian failed ($status): $(cat "$work/lintian.out")"
 cat "$work/lintian.out"

@@ -145,6 +145,19 @@ std::string epochKey(std::string_view timeField) {
   return key;
 }
 
+bool sameEpoch(std::string_view a, std::string_view b) {
+  if (epochKey(a).empty() || epochKey(b).empty()) return false;
+  if (a.substr(0, 6) != b.substr(0, 6)) return false;
+  const std::string_view fa = a.size() > 7 ? a.substr(7) : std::string_view{};
+  const std::string_view fb = b.size() > 7 ? b.substr(7) : std::string_view{};
+  const std::size_t digits = std::min(fa.size(), fb.size());
+  return fa.substr(0, digits) == fb.substr(0, digits);
+}
+
+uint64_t serialOf(const FixQualityState& quality, std::string_view timeField) {
+  return sameEpoch(timeField, quality.currentEpoch) ? quality.epochSerial : 0;
+}
+
 std::string exactDegrees(std::string_view field, std::string_view hemisphere) {
   int sign = 0;
   if (hemisphere == "N" || hemisphere == "E") sign = 1;
@@ -185,35 +198,49 @@ std::string exactDegrees(std::string_view field, std::string_view hemisphere) {
   return (sign < 0 && !zero ? "-" : "") + std::to_string(units) + "." + fraction;
 }
 
+namespace {
+
+// A sentence's time moves the epoch on when it names another instant; one
+// with no time leaves it.
+void noteTime(FixQualityState& quality, std::string_view time) {
+  if (epochKey(time).empty() || sameEpoch(time, quality.currentEpoch)) return;
+  quality.currentEpoch = std::string(time);
+  ++quality.epochSerial;
+}
+
+}  // namespace
+
 void trackQualitySentence(FixQualityState& quality, std::string_view line) {
   if (line.size() < kIdLength || line[0] != '$' || line[6] != ',') return;
   const std::string_view kind = line.substr(3, 3);
   const std::string_view body = line.substr(kIdLength);
   if (kind == "GGA") {
     const Fields f = splitBody(body);
-    GgaValues v{epochKey(f.items[0]), f.text(5),  f.text(6), f.text(7), f.text(8),
-                f.text(10),           f.text(12), f.text(13)};
-    if (!v.epoch.empty()) quality.currentEpoch = v.epoch;
-    quality.gga.add(std::move(v));
+    noteTime(quality, f.items[0]);
+    // A GGA of no instant (a receiver without a fix yet) belongs to no epoch,
+    // but row 17 still shows it.
+    const uint64_t serial = epochKey(f.items[0]).empty() ? 0 : quality.epochSerial;
+    quality.gga.add(
+        {serial, f.text(5), f.text(6), f.text(7), f.text(8), f.text(10), f.text(12), f.text(13)});
   } else if (kind == "GSA") {
     const Fields f = splitBody(body);
-    quality.gsa.add({quality.currentEpoch, f.text(1), f.text(14), f.text(15), f.text(16)});
+    quality.gsa.add({quality.epochSerial, f.text(1), f.text(14), f.text(15), f.text(16)});
   } else if (kind == "GST") {
     const Fields f = splitBody(body);
-    GstValues v{epochKey(f.items[0]), f.text(5), f.text(6), f.text(7)};
-    if (!v.epoch.empty()) quality.currentEpoch = v.epoch;
-    quality.gst.add(std::move(v));
-  } else if (kind == "GLL" || kind == "RMC" || kind == "ZDA") {
+    noteTime(quality, f.items[0]);
+    const uint64_t serial = epochKey(f.items[0]).empty() ? 0 : quality.epochSerial;
+    quality.gst.add({serial, f.text(5), f.text(6), f.text(7)});
+  } else if (kind == "GLL" || kind == "RMC" || kind == "ZDA" || kind == "GNS") {
     const Fields f = splitBody(body);
-    const std::string epoch = epochKey(kind == "GLL" ? f.items[4] : f.items[0]);
-    if (!epoch.empty()) quality.currentEpoch = epoch;
+    noteTime(quality, kind == "GLL" ? f.items[4] : f.items[0]);
   }
 }
 
 GllValues gllValues(std::string_view body) {
   const Fields f = splitBody(body);
-  return {epochKey(f.items[4]), f.text(5), f.text(6), exactDegrees(f.items[0], f.items[1]),
-          exactDegrees(f.items[2], f.items[3])};
+  const bool timed = !epochKey(f.items[4]).empty();
+  return {0,         timed ? f.text(4) : std::string(),    f.text(5),
+          f.text(6), exactDegrees(f.items[0], f.items[1]), exactDegrees(f.items[2], f.items[3])};
 }
 
 UtcStamp zdaStamp(std::string_view zdaBody) {
@@ -232,6 +259,67 @@ UtcStamp zdaStamp(std::string_view zdaBody) {
   return stamp;
 }
 
+namespace {
+
+// hh:mm:ss[.ss] or hhmmss[.ss] as seconds of the day; -1 when it is neither.
+long secondsOfDay(std::string_view time) {
+  std::string digits;
+  for (char c : time.substr(0, time.find('.'))) {
+    if (c != ':') digits += c;
+  }
+  if (digits.size() != 6 || !allDigits(digits)) return -1;
+  const auto two = [&digits](std::size_t at) {
+    return static_cast<long>(digitsValue(std::string_view(digits).substr(at, 2)));
+  };
+  return two(0) * 3600 + two(2) * 60 + two(4);
+}
+
+// The proleptic Gregorian calendar's days since 1970-01-01, and back
+// (H. Hinnant's algorithms).
+long daysFromCivil(long y, long m, long d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::string civilFromDays(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp + (mp < 10 ? 3 : -9);
+  const long y = yoe + era * 400 + (m <= 2);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04ld-%02ld-%02ld", y, m, d);
+  return buffer;
+}
+
+}  // namespace
+
+UtcStamp fixStamp(const std::string& epoch, const UtcStamp& known) {
+  UtcStamp stamp;
+  const long fixSeconds = secondsOfDay(epoch);
+  if (fixSeconds < 0) return stamp;
+  stamp.time = epoch.substr(0, 2) + ":" + epoch.substr(2, 2) + ":" + epoch.substr(4);
+  const long knownSeconds = secondsOfDay(known.time);
+  if (known.date.size() != 10 || knownSeconds < 0) return stamp;
+  const std::string_view date = known.date;
+  long days = daysFromCivil(static_cast<long>(digitsValue(date.substr(0, 4))),
+                            static_cast<long>(digitsValue(date.substr(5, 2))),
+                            static_cast<long>(digitsValue(date.substr(8, 2))));
+  constexpr long kHalfDay = 12 * 3600;
+  if (knownSeconds - fixSeconds > kHalfDay) ++days;
+  if (fixSeconds - knownSeconds > kHalfDay) --days;
+  stamp.date = civilFromDays(days);
+  return stamp;
+}
+
 std::optional<FixLevel> levelOfQuality(std::string_view q) {
   if (q.empty()) return std::nullopt;
   if (q == "1") return FixLevel::gps;
@@ -241,8 +329,8 @@ std::optional<FixLevel> levelOfQuality(std::string_view q) {
   return FixLevel::any;  // no fix, dead reckoning, manual, simulation: no measured fix
 }
 
-EpochFix fixOfEpoch(const FixQualityState& quality, const std::string& epoch) {
-  return {quality.gga.find(epoch), quality.gsa.find(epoch), quality.gst.find(epoch)};
+EpochFix fixOfEpoch(const FixQualityState& quality, uint64_t serial) {
+  return {quality.gga.find(serial), quality.gsa.find(serial), quality.gst.find(serial)};
 }
 
 std::string hdopOf(const EpochFix& fix) {
@@ -274,7 +362,7 @@ std::string unmetGate(const EpochFix& fix, FixLevel minFix, double maxHdop) {
 std::string currentFixText(const FixQualityState& quality, int& colour) {
   const GgaValues* gga = quality.gga.newest();
   if (!gga) return {};
-  const EpochFix fix = fixOfEpoch(quality, gga->epoch);
+  const EpochFix fix = fixOfEpoch(quality, gga->serial);
   const std::optional<FixLevel> level = levelOfQuality(gga->quality);
   colour = !level || *level == FixLevel::any ? kLightRed
            : *level == FixLevel::rtkFixed    ? kLightGreen

@@ -32,16 +32,38 @@ std::string metresText(double metres) {
 
 }  // namespace
 
+namespace {
+
+// A row's fields of its epoch, as the epoch now stands.
+void refreshEpochValues(QualityRowSnapshot& row, const FixQualityState& quality) {
+  const EpochFix fix = fixOfEpoch(quality, row.position.serial);
+  if (fix.gga) row.gga = *fix.gga;
+  if (fix.gsa) row.gsa = *fix.gsa;
+  if (fix.gst) row.gst = *fix.gst;
+}
+
+}  // namespace
+
 void hearQualitySentence(Recorder& recorder, std::string_view line) {
   FixQualityState& quality = recorder.state.quality;
   trackQualitySentence(quality, line);
   const bool qualitySentence = isQualitySentence(line);
-  if (quality.rowPending) {
-    if (quality.currentEpoch != quality.pendingRow.position.epoch) {
-      flushQualityRow(recorder);
-    } else if (qualitySentence) {
-      // As it stands now, should the file close before the next epoch.
-      composeQualityRow(quality.pendingLine, quality, quality.pendingRow);
+  if (quality.rowOpen && quality.lastRow.values.position.serial != quality.epochSerial) {
+    quality.rowOpen = false;
+    recorder.dataFile.closeFinishedQualityFile();
+  }
+  if (qualitySentence) {
+    // The rows of this epoch take what it has said now: those still held for
+    // their line's end, and the last one written, which is rewritten.
+    for (QualityRow& held : quality.heldRows) {
+      if (held.values.position.serial != quality.epochSerial) continue;
+      refreshEpochValues(held.values, quality);
+      composeQualityRow(held.text, held.values);
+    }
+    if (quality.rowOpen) {
+      refreshEpochValues(quality.lastRow.values, quality);
+      composeQualityRow(quality.lastRow.text, quality.lastRow.values);
+      recorder.dataFile.rewriteLastQualityRow(quality.lastRow.text);
     }
   }
   if (!qualitySentence) return;
@@ -66,8 +88,8 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
   if (!qualityGateActive(recorder.devices)) return true;
   FixQualityState& quality = recorder.state.quality;
   const GllValues gll = gllValues(gllBody);
-  const std::string unmet =
-      unmetGate(fixOfEpoch(quality, gll.epoch), recorder.devices.minFix, recorder.devices.maxHdop);
+  const std::string unmet = unmetGate(fixOfEpoch(quality, serialOf(quality, gll.time)),
+                                      recorder.devices.minFix, recorder.devices.maxHdop);
   const int64_t now = recorder.io.time.monotonicMicros();
   if (unmet.empty()) {
     if (quality.waiting) {
@@ -88,31 +110,75 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
 }
 
 void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
-  FixQualityState& quality = recorder.state.quality;
   if (!recorder.dataFile.hasQualityFile()) return;
-  quality.sampledPosition = gllValues(gllBody);
-  quality.positionSampled = true;
-  quality.sampledOnLine = quality.dataFileLines;
+  FixQualityState& quality = recorder.state.quality;
+  QualityRow held;
+  QualityRowSnapshot& row = held.values;
+  // The group goes on the line in progress, which is numbered when it ends.
+  row.line = quality.dataFileLines + 1;
+  row.position = gllValues(gllBody);
+  row.position.serial = serialOf(quality, row.position.time);
+  row.hasPosition = true;
+  const UtcStamp stamp = fixStamp(row.position.time, {quality.lastDate, quality.lastTime});
+  row.date = stamp.date;
+  row.time = stamp.time;
+  refreshEpochValues(row, quality);
+  composeQualityRow(held.text, row);
+  quality.heldRows.push_back(std::move(held));
 }
 
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   if (!recorder.dataFile.hasQualityFile()) return;
   const UtcStamp stamp = zdaStamp(zdaBody);
-  recorder.state.quality.recordDate = stamp.date;
-  recorder.state.quality.recordTime = stamp.time;
+  FixQualityState& quality = recorder.state.quality;
+  quality.recordDate = stamp.date;
+  quality.recordTime = stamp.time;
+  if (!stamp.date.empty()) {
+    quality.lastDate = stamp.date;
+    quality.lastTime = stamp.time;
+  }
 }
 
-void composeQualityRow(std::string& line, const FixQualityState& quality,
-                       const QualityRowSnapshot& row) {
-  const GllValues empty;
-  const GllValues& gll = row.hasPosition ? row.position : empty;
-  const EpochFix fix = fixOfEpoch(quality, gll.epoch);
-  const GgaValues noGga;
-  const GsaValues noGsa;
-  const GstValues noGst;
-  const GgaValues& gga = fix.gga ? *fix.gga : noGga;
-  const GsaValues& gsa = fix.gsa ? *fix.gsa : noGsa;
-  const GstValues& gst = fix.gst ? *fix.gst : noGst;
+void prepareRecordRows(Recorder& recorder, const std::string& tag) {
+  if (!recorder.dataFile.hasQualityFile()) return;
+  FixQualityState& quality = recorder.state.quality;
+  const UtcStamp record{quality.recordDate, quality.recordTime};
+  if (quality.heldRows.empty()) {
+    // A line of a time alone: its row has the time and the tag.
+    QualityRow held;
+    held.values.line = quality.dataFileLines + 1;
+    held.values.date = record.date;
+    held.values.time = record.time;
+    quality.heldRows.push_back(std::move(held));
+  }
+  for (QualityRow& held : quality.heldRows) {
+    QualityRowSnapshot& row = held.values;
+    // Groups sampled before the receiver's first date take the record's.
+    if (row.date.empty() && !row.time.empty()) {
+      row.date =
+          fixStamp(row.position.time,
+                   record.date.empty() ? UtcStamp{quality.lastDate, quality.lastTime} : record)
+              .date;
+    }
+  }
+  QualityRowSnapshot& last = quality.heldRows.back().values;
+  // A position without a time of its own (a four-field GLL) takes the record's.
+  if (last.time.empty()) {
+    last.date = record.date;
+    last.time = record.time;
+  }
+  last.tag = tag;
+  if (quality.averaged.count > 0) last.averaged = quality.averaged;
+  for (QualityRow& held : quality.heldRows) composeQualityRow(held.text, held.values);
+}
+
+void composeQualityRow(std::string& line, const QualityRowSnapshot& row) {
+  const GllValues& gll = row.position;
+  const GgaValues& gga = row.gga;
+  const GsaValues& gsa = row.gsa;
+  const GstValues& gst = row.gst;
+  const EpochFix fix{gga.serial ? &gga : nullptr, gsa.serial ? &gsa : nullptr,
+                     gst.serial ? &gst : nullptr};
   const AveragedPoint& mean = row.averaged;
   const bool averaged = mean.count > 0;
   line.clear();
@@ -146,29 +212,8 @@ void composeQualityRow(std::string& line, const FixQualityState& quality,
   field(averaged ? metresText(mean.sdEastMetres) : "");
 }
 
-void flushQualityRow(Recorder& recorder) {
+void finishRecordRows(Recorder& recorder) {
   FixQualityState& quality = recorder.state.quality;
-  if (!quality.rowPending) return;
-  quality.rowPending = false;
-  // Every sentence of its epoch since recomposed it: the fields are current.
-  recorder.dataFile.writeQualityRow(quality.pendingLine);
-}
-
-void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
-  FixQualityState& quality = recorder.state.quality;
-  if (quality.dataFileLines == linesBefore) return;
-  flushQualityRow(recorder);
-  if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
-  if (recorder.dataFile.hasQualityFile()) {
-    QualityRowSnapshot& row = quality.pendingRow;
-    row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
-           quality.sampledPosition, quality.positionSampled, quality.averaged};
-    composeQualityRow(quality.pendingLine, quality, row);
-    quality.rowPending = true;
-    // Without an epoch nothing more can join the row.
-    if (!row.hasPosition || row.position.epoch.empty()) flushQualityRow(recorder);
-  }
-  quality.positionSampled = false;
   quality.averaged = {};
   quality.recordDate.clear();
   quality.recordTime.clear();

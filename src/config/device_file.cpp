@@ -1,6 +1,8 @@
 #include "config/device_file.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -47,11 +49,49 @@ std::string quoted(std::string_view s) {
   return text;
 }
 
-ClockMode clockMode(std::string_view value, int line) {
+// The longest path a Unix socket's address holds.
+constexpr size_t kMaxSocketPath = 107;
+
+ClockMode clockMode(std::string_view value, int line, std::string& socketPath) {
   std::string v = text::upper(value);
   if (v == "PROGRAM") return ClockMode::program;
   if (v == "SYSTEM") return ClockMode::system;
-  throw DeviceFileError(line, "unknown CLOCK value " + quoted(value) + " (program or system)");
+  if (v.starts_with("CHRONY:")) {
+    const std::string_view path = trim(value.substr(7));
+    if (path.empty() || path.front() != '/' || path.size() > kMaxSocketPath) {
+      throw DeviceFileError(line, "bad CLOCK value " + quoted(value) +
+                                      " (chrony: and the absolute path of chronyd's SOCK "
+                                      "socket, at most 107 bytes)");
+    }
+    socketPath = std::string(path);
+    return ClockMode::chrony;
+  }
+  throw DeviceFileError(
+      line, "unknown CLOCK value " + quoted(value) + " (program, system or chrony:PATH)");
+}
+
+// A line shown in a message with any user:password@ of a URL left out: only
+// FIXLOG.DEV holds the password.
+std::string withoutCredentials(std::string_view line) {
+  std::string text(line);
+  const size_t scheme = text.find("://");
+  const size_t at = text.rfind('@');
+  // Everything up to the last "@" may be the password, "/" and "@" included.
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme) {
+    text.replace(scheme + 3, at - scheme - 2, "...@");
+  }
+  return text;
+}
+
+std::optional<NtripMount> corrections(std::string_view value, int line) {
+  if (text::upper(value) == "OFF") return std::nullopt;
+  try {
+    return parseNtripUrl(value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(line, "bad CORRECTIONS value " + quoted(withoutCredentials(value)) +
+                                    ": " + printable(e.what()) +
+                                    " (off, or ntrip://[user:password@]host[:port]/MOUNT)");
+  }
 }
 
 SoundMode soundMode(std::string_view value, int line) {
@@ -66,9 +106,21 @@ SoundMode soundMode(std::string_view value, int line) {
 
 TimeSentence timeSentence(std::string_view value, int line) {
   std::string v = text::upper(value);
+  if (v == "AUTO") return TimeSentence::automatic;
   if (v == "ZDA") return TimeSentence::zda;
   if (v == "RMC") return TimeSentence::rmc;
-  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (ZDA or RMC)");
+  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (auto, ZDA or RMC)");
+}
+
+PositionSentence positionSentence(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "AUTO") return PositionSentence::automatic;
+  if (v == "GLL") return PositionSentence::gll;
+  if (v == "GGA") return PositionSentence::gga;
+  if (v == "RMC") return PositionSentence::rmc;
+  if (v == "GNS") return PositionSentence::gns;
+  throw DeviceFileError(
+      line, "unknown POSITION value " + quoted(value) + " (auto, GLL, GGA, RMC or GNS)");
 }
 
 PositionSentences positionSentences(std::string_view value, int line) {
@@ -129,6 +181,76 @@ int averageCount(std::string_view value, int line) {
   return count;
 }
 
+// A device path or URL for COM1 or COM2, kept as written.
+std::string devicePath(std::string_view name, std::string_view value, int line) {
+  if (value.empty()) throw DeviceFileError(line, "empty device path for " + std::string(name));
+  try {
+    parseNetworkSource(value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(
+        line, "bad " + std::string(name) + " URL " + quoted(value) + ": " + printable(e.what()));
+  }
+  return std::string(value);
+}
+
+std::string logPath(std::string_view value, int line) {
+  if (value.empty()) throw DeviceFileError(line, "empty LOG value (a path, or off)");
+  return text::upper(value) == "OFF" ? std::string() : std::string(value);
+}
+
+// One row a key: its name as written in the file (upper case) and how its value
+// is stored. The unknown-key message lists the names in this order.
+struct KeyRule {
+  const char* name;
+  void (*apply)(DeviceSettings& settings, std::string_view value, int line);
+};
+
+constexpr KeyRule kKeys[] = {
+    {"COM1",
+     [](DeviceSettings& s, std::string_view v, int l) { s.com1 = devicePath("COM1", v, l); }},
+    {"COM2",
+     [](DeviceSettings& s, std::string_view v, int l) { s.com2 = devicePath("COM2", v, l); }},
+    {"CLOCK", [](DeviceSettings& s, std::string_view v,
+                 int l) { s.clock = clockMode(v, l, s.chronySocket); }},
+    {"SOUND", [](DeviceSettings& s, std::string_view v, int l) { s.sound = soundMode(v, l); }},
+    {"POSITION",
+     [](DeviceSettings& s, std::string_view v, int l) { s.position = positionSentence(v, l); }},
+    {"TIME", [](DeviceSettings& s, std::string_view v, int l) { s.time = timeSentence(v, l); }},
+    {"POSITIONS",
+     [](DeviceSettings& s, std::string_view v, int l) { s.positions = positionSentences(v, l); }},
+    {"STAMP", [](DeviceSettings& s, std::string_view v, int l) { s.stamp = recordStamp(v, l); }},
+    {"LOG", [](DeviceSettings& s, std::string_view v, int l) { s.log = logPath(v, l); }},
+    {"QUALITY",
+     [](DeviceSettings& s, std::string_view v, int l) { s.quality = onOff("QUALITY", v, l); }},
+    {"MINFIX", [](DeviceSettings& s, std::string_view v, int l) { s.minFix = fixLevel(v, l); }},
+    {"MAXHDOP", [](DeviceSettings& s, std::string_view v, int l) { s.maxHdop = maxHdop(v, l); }},
+    {"AVERAGE",
+     [](DeviceSettings& s, std::string_view v, int l) { s.average = averageCount(v, l); }},
+    {"CORRECTIONS",
+     [](DeviceSettings& s, std::string_view v, int l) { s.corrections = corrections(v, l); }},
+};
+
+std::string knownKeys() {
+  std::string names;
+  for (const KeyRule& rule : kKeys) {
+    if (!names.empty()) names += ", ";
+    names += rule.name;
+  }
+  return names;
+}
+
+// A "#" at the start of a line or after a blank starts a comment, so a value
+// can carry a note (`COM1 = /dev/ttyUSB0   # the puck`); a "#" inside a word
+// (a device named /dev/gps#1) is part of it.
+std::string_view withoutComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 DeviceFileError::DeviceFileError(int line, const std::string& problem)
@@ -147,54 +269,28 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     ++lineNumber;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-    std::string_view line = trim(raw);
-    if (line.empty() || line.front() == '#') continue;
+    std::string_view line = trim(withoutComment(raw));
+    if (line.empty()) continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      throw DeviceFileError(lineNumber, "expected KEY = VALUE, found " + quoted(line));
+      throw DeviceFileError(lineNumber,
+                            "expected KEY = VALUE, found " + quoted(withoutCredentials(line)));
     }
     std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
     std::string name = text::upper(key);
+    const auto rule = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                   [&name](const KeyRule& r) { return name == r.name; });
+    if (rule == std::end(kKeys)) {
+      throw DeviceFileError(lineNumber,
+                            "unknown key " + quoted(key) + " (known: " + knownKeys() + ")");
+    }
     if (const auto earlier = firstLineOf.find(name); earlier != firstLineOf.end()) {
       throw DeviceFileError(
           lineNumber, name + " given twice, first on line " + std::to_string(earlier->second));
     }
     firstLineOf.emplace(name, lineNumber);
-
-    if (name == "COM1" || name == "COM2") {
-      if (value.empty()) throw DeviceFileError(lineNumber, "empty device path for " + name);
-      try {
-        parseNetworkSource(value);
-      } catch (const std::invalid_argument& e) {
-        throw DeviceFileError(lineNumber,
-                              "bad " + name + " URL " + quoted(value) + ": " + printable(e.what()));
-      }
-      (name == "COM1" ? settings.com1 : settings.com2) = std::string(value);
-    } else if (name == "CLOCK") {
-      settings.clock = clockMode(value, lineNumber);
-    } else if (name == "SOUND") {
-      settings.sound = soundMode(value, lineNumber);
-    } else if (name == "TIME") {
-      settings.time = timeSentence(value, lineNumber);
-    } else if (name == "POSITIONS") {
-      settings.positions = positionSentences(value, lineNumber);
-    } else if (name == "STAMP") {
-      settings.stamp = recordStamp(value, lineNumber);
-    } else if (name == "LOG") {
-      if (value.empty()) throw DeviceFileError(lineNumber, "empty LOG value (a path, or off)");
-      settings.log = text::upper(value) == "OFF" ? std::string() : std::string(value);
-    } else if (name == "QUALITY") {
-      settings.quality = onOff(name, value, lineNumber);
-    } else if (name == "MINFIX") {
-      settings.minFix = fixLevel(value, lineNumber);
-    } else if (name == "MAXHDOP") {
-      settings.maxHdop = maxHdop(value, lineNumber);
-    } else if (name == "AVERAGE") {
-      settings.average = averageCount(value, lineNumber);
-    } else {
-      throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
-    }
+    rule->apply(settings, value, lineNumber);
   }
   return settings;
 }

@@ -62,10 +62,41 @@ TEST(DeviceFile, ValueNames) {
 }
 
 TEST(DeviceFile, PathsAreTakenAsWritten) {
-  // Everything after the first "=" is the path, "=" and "#" included.
+  // Everything after the first "=" is the path, "=" and a "#" inside a word
+  // included.
   DeviceSettings settings = parseDeviceFile("COM1 = /dev/serial/by-id/a=b#1\n");
   EXPECT_EQ(settings.com1, "/dev/serial/by-id/a=b#1");
 }
+
+TEST(DeviceFile, AHashAfterABlankStartsAComment) {
+  const struct {
+    const char* text;
+    const char* com1;
+    ClockMode clock;
+  } cases[] = {
+      {"COM1 = /dev/ttyUSB0 # my puck\n", "/dev/ttyUSB0", ClockMode::program},
+      {"COM1 = /dev/ttyUSB0\t#tab before it\r\n", "/dev/ttyUSB0", ClockMode::program},
+      {"CLOCK = system         # program (default) or system\n", "/dev/ttyS0", ClockMode::system},
+      {"COM1 = /dev/gps#2 # the second one\n", "/dev/gps#2", ClockMode::program},
+      {"COM1 = tcp://mux:10110 # the boat # its multiplexer\n", "tcp://mux:10110",
+       ClockMode::program},
+      {"# COM1 = /dev/ttyUSB9\n  #CLOCK = system\n", "/dev/ttyS0", ClockMode::program},
+  };
+  for (const auto& c : cases) {
+    const DeviceSettings settings = parseDeviceFile(c.text);
+    EXPECT_EQ(settings.com1, c.com1) << c.text;
+    EXPECT_EQ(settings.clock, c.clock) << c.text;
+  }
+  // A comment leaves nothing of the value: it is still refused as empty.
+  expectRefused("COM1 = # none yet\n", "FIXLOG.DEV line 1: empty device path for COM1");
+  expectRefused("COM1 #= /dev/ttyUSB0\n",
+                "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1\"");
+}
+
+// An unknown key's message lists every key the file takes.
+#define KNOWN_KEYS                                                                              \
+  " (known: COM1, COM2, CLOCK, SOUND, POSITION, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, " \
+  "MAXHDOP, AVERAGE, CORRECTIONS)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
@@ -73,22 +104,23 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
     const char* message;
   } cases[] = {
       {"# ports\nCOM1 = /dev/ttyUSB0\nCOM3 = /dev/ttyUSB1\n",
-       "FIXLOG.DEV line 3: unknown key \"COM3\""},
+       "FIXLOG.DEV line 3: unknown key \"COM3\"" KNOWN_KEYS},
       {"COM1 /dev/ttyUSB0\r\n",
        "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1 /dev/ttyUSB0\""},
       {"\r\n\r\nCOM2 =   \r\n", "FIXLOG.DEV line 3: empty device path for COM2"},
       {"com1=", "FIXLOG.DEV line 1: empty device path for COM1"},
-      {"\nCLOCK = fast\n", "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program or system)"},
+      {"\nCLOCK = fast\n",
+       "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program, system or chrony:PATH)"},
       {"SOUND = loud",
        "FIXLOG.DEV line 1: unknown SOUND value \"loud\" (auto, speaker, audio or off)"},
       {"SOUND =", "FIXLOG.DEV line 1: unknown SOUND value \"\" (auto, speaker, audio or off)"},
-      {"= /dev/ttyUSB0", "FIXLOG.DEV line 1: unknown key \"\""},
+      {"= /dev/ttyUSB0", "FIXLOG.DEV line 1: unknown key \"\"" KNOWN_KEYS},
       // What the file holds never reaches the terminal as control bytes.
       {"\x1b[2J\x1b]0;title\x07 = 1",
-       "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\""},
+       "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\"" KNOWN_KEYS},
       {"CLOCK = \xf8"
        "C\\",
-       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program or system)"},
+       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program, system or chrony:PATH)"},
       // A second line for a key never overrides the first, whatever its case
       // or value.
       {"COM1 = /dev/ttyUSB0\nCLOCK = program\n\n# later\nclock = System\n",
@@ -100,15 +132,56 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   for (const auto& c : cases) expectRefused(c.text, c.message);
 }
 
+TEST(DeviceFile, ChronyTakesTheAbsolutePathOfItsSocket) {
+  DeviceSettings settings = parseDeviceFile("CLOCK = Chrony: /run/chrony.fixlog.sock\n");
+  EXPECT_EQ(settings.clock, ClockMode::chrony);
+  EXPECT_EQ(settings.chronySocket, "/run/chrony.fixlog.sock");
+  const std::string tooLong = "CLOCK = chrony:/" + std::string(107, 'a');
+  for (const std::string& text :
+       {std::string("CLOCK = chrony:"), std::string("CLOCK = chrony:gps.sock"), tooLong}) {
+    SCOPED_TRACE(text);
+    try {
+      parseDeviceFile(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const DeviceFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("(chrony: and the absolute path of chronyd's SOCK"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(DeviceFile, CorrectionsNameACasterAndNoMessageShowsThePassword) {
+  EXPECT_FALSE(parseDeviceFile("").corrections);
+  EXPECT_FALSE(parseDeviceFile("CORRECTIONS = off").corrections);
+  const DeviceSettings settings =
+      parseDeviceFile("CORRECTIONS = ntrip://alice:s3cret@caster.example.net/VRS3\n");
+  ASSERT_TRUE(settings.corrections);
+  EXPECT_EQ(settings.corrections->password, "s3cret");
+  EXPECT_EQ(settings.corrections->mount, "VRS3");
+  expectRefused("CORRECTIONS = ntrip://alice:s3cret@caster.example.net\n",
+                "FIXLOG.DEV line 1: bad CORRECTIONS value \"ntrip://...@caster.example.net\": no "
+                "/MOUNT after the host (off, or ntrip://[user:password@]host[:port]/MOUNT)");
+  expectRefused("CORRECTIONS = ntrip://alice:s3c@ret@caster example.net/M\n",
+                "FIXLOG.DEV line 1: bad CORRECTIONS value \"ntrip://...@caster example.net/M\": "
+                "\"caster example.net:2101\" is not HOST:PORT (character \" \" in the host) (off, "
+                "or ntrip://[user:password@]host[:port]/MOUNT)");
+  // A line that lost its "=" is quoted without what may be the password.
+  expectRefused("CORRECTIONS ntrip://alice:s3cret@caster.example.net/VRS3\n",
+                "FIXLOG.DEV line 1: expected KEY = VALUE, found \"CORRECTIONS "
+                "ntrip://...@caster.example.net/VRS3\"");
+}
+
 TEST(DeviceFile, TimeSentence) {
-  EXPECT_EQ(parseDeviceFile("").time, TimeSentence::zda);
+  EXPECT_EQ(parseDeviceFile("").time, TimeSentence::automatic);
+  EXPECT_EQ(parseDeviceFile("TIME = auto").time, TimeSentence::automatic);
   EXPECT_EQ(parseDeviceFile("TIME = ZDA").time, TimeSentence::zda);
   EXPECT_EQ(parseDeviceFile("time = rmc\r\n").time, TimeSentence::rmc);
   try {
     parseDeviceFile("TIME = GGA");
     ADD_FAILURE() << "accepted GGA";
   } catch (const DeviceFileError& e) {
-    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 1: unknown TIME value \"GGA\" (ZDA or RMC)");
+    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 1: unknown TIME value \"GGA\" (auto, ZDA or RMC)");
   }
 }
 

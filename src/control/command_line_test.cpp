@@ -11,28 +11,39 @@ namespace {
 
 struct Outcome {
   std::optional<int> status;
+  bool init = false;
   std::string out, err;
 };
 
 Outcome run(std::vector<const char*> arguments) {
   arguments.insert(arguments.begin(), "fixlog");
   std::ostringstream out, err;
-  const auto status =
+  const CommandLine line =
       handleCommandLine(static_cast<int>(arguments.size()), arguments.data(), out, err);
-  return {status, out.str(), err.str()};
+  return {line.exitStatus, line.init, out.str(), err.str()};
 }
 
 TEST(CommandLine, NoArgumentsRunsTheProgram) {
   const Outcome outcome = run({});
   EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_FALSE(outcome.init);
   EXPECT_EQ(outcome.out + outcome.err, "");
+}
+
+TEST(CommandLine, InitAsksForTheFirstSettings) {
+  const Outcome outcome = run({"--init"});
+  EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_TRUE(outcome.init);
+  EXPECT_EQ(outcome.out + outcome.err, "");
+  EXPECT_EQ(run({"--init", "SURVEY"}).status, 2);
 }
 
 TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     const Outcome help = run({option});
     EXPECT_EQ(help.status, 0) << option;
-    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [-h | --help | --version]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [--init | -h | --help | --version]\n"))
+        << help.out;
     EXPECT_EQ(help.err, "");
   }
   const Outcome version = run({"--version"});

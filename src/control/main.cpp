@@ -14,9 +14,12 @@
 #include "config/device_file.h"
 #include "control/command_line.h"
 #include "control/program.h"
+#include "linux_backends/chrony_socket.h"
 #include "linux_backends/disk_files.h"
+#include "linux_backends/first_settings_files.h"
 #include "linux_backends/linux_ports.h"
 #include "linux_backends/log_file.h"
+#include "linux_backends/ntrip_client.h"
 #include "linux_backends/regular_file.h"
 #include "linux_backends/serial_port.h"
 #include "linux_backends/signals.h"
@@ -25,6 +28,7 @@
 #include "linux_backends/tone_sinks.h"
 #include "platform/event_wait.h"
 #include "serial/serial_channel.h"
+#include "state/exit_status.h"
 #include "state/text_ops.h"
 
 namespace {
@@ -45,6 +49,14 @@ bool directoryWritable() {
   std::fprintf(stderr, "fixlog: cannot write in this directory (%s): %s\n",
                fixlog::text::withControlsEscaped(where, 400).c_str(), std::strerror(error));
   return false;
+}
+
+// Whether FIXLOG.CFG is there to be read (a regular file that opens).
+bool configReadable() {
+  const int fd = fixlog::openRegularFile("FIXLOG.CFG");
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 // FIXLOG.DEV is optional; when present it must be right: a regular file, not
@@ -74,10 +86,6 @@ bool readDeviceFile(fixlog::DeviceSettings& settings) {
   return true;
 }
 
-// The exit status of a failure that is none of the program's own
-// (EX_SOFTWARE).
-constexpr int kInternalErrorStatus = 70;
-
 // One line on stderr naming an exception the program did not expect.
 void reportUnexpected(std::exception_ptr failure) {
   try {
@@ -98,7 +106,7 @@ void reportUnexpected(std::exception_ptr failure) {
   } else {
     std::fprintf(stderr, "fixlog: internal error: terminated\n");
   }
-  std::_Exit(kInternalErrorStatus);
+  std::_Exit(fixlog::exit_status::kInternalError);
 }
 
 }  // namespace
@@ -106,7 +114,9 @@ void reportUnexpected(std::exception_ptr failure) {
 int main(int argc, char** argv) {
   using namespace fixlog;
   // Before anything else, so that --help never touches the terminal.
-  if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr)) return *status;
+  const CommandLine commandLine = handleCommandLine(argc, argv, std::cout, std::cerr);
+  if (commandLine.exitStatus) return *commandLine.exitStatus;
+  if (commandLine.init) return writeFirstSettings(std::cout, std::cerr);
   // Before any thread starts, so the signals reach only the signal thread.
   blockProgramSignals();
   // A file-size limit reached is a full disk (the write fails with EFBIG and
@@ -119,8 +129,8 @@ int main(int argc, char** argv) {
   std::set_terminate(endOnUncaughtException);
 
   DeviceSettings devices;
-  if (!readDeviceFile(devices)) return 2;
-  if (!directoryWritable()) return 2;
+  if (!readDeviceFile(devices)) return exit_status::kBadSettings;
+  if (!directoryWritable()) return exit_status::kBadSettings;
 
   Interrupts interrupts;
   LinuxTimeSource time;
@@ -160,12 +170,31 @@ int main(int argc, char** argv) {
   Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
   recorder.syncSystemClock = devices.clock == ClockMode::system;
+  recorder.positionSentence = devices.position;
   recorder.timeSentence = devices.time;
   recorder.positionSentences = devices.positions;
   recorder.recordStamp = devices.stamp;
   recorder.devices = devices;
+  recorder.samplesDirectory = installedSamplesDirectory();
+  // CLOCK = chrony:PATH: chronyd disciplines the machine's clock from the
+  // samples; the program keeps its own clock as with CLOCK = program.
+  std::unique_ptr<ChronySocket> chrony;
+  if (devices.clock == ClockMode::chrony) {
+    chrony = std::make_unique<ChronySocket>(devices.chronySocket);
+    recorder.referenceClock = chrony.get();
+  }
+  // CORRECTIONS: the caster's stream is fetched and written to the receiver
+  // in the program's one wait, beside the reading.
+  std::unique_ptr<NtripClient> corrections;
+  if (devices.corrections) {
+    corrections = std::make_unique<NtripClient>(*devices.corrections, serial, time);
+    wait.watch(*corrections);
+    recorder.corrections = corrections.get();
+  }
   std::unique_ptr<LogFile> log;
-  if (!devices.log.empty()) {
+  // Without a FIXLOG.CFG to read nothing is recorded, and nothing is left
+  // behind in a directory that was perhaps the wrong one.
+  if (!devices.log.empty() && configReadable()) {
     log = std::make_unique<LogFile>(devices.log);
     // The log must not write into the program's own files.
     for (const char* own : {"FIXLOG.CFG", kDeviceFileName}) {
@@ -182,7 +211,10 @@ int main(int argc, char** argv) {
     status = runProgram(recorder);
   } catch (...) {
     failure = std::current_exception();
-    status = kInternalErrorStatus;
+    status = exit_status::kInternalError;
+  }
+  if (status == exit_status::kKeyboardEnded && !isatty(STDIN_FILENO)) {
+    recorder.endExplanation += ": standard input is not a terminal";
   }
   tones.silence();
   terminal.finish();

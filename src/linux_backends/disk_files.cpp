@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -96,6 +97,36 @@ class DiskFile : public OutputFile {
   }
 
   bool anyWritten() const override { return everWritten_; }
+
+  // One pwrite carries the whole new tail, so a killed process leaves either
+  // the old row or the new one; only a shorter one needs the truncation after it.
+  void rewriteFrom(uint64_t offset, std::string_view bytes) override {
+    if (fd_ < 0) fail(EBADF, false, "write " + name_);
+    auto at = static_cast<off_t>(offset);
+    while (!bytes.empty()) {
+      ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), at);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        // The line rewritten is cut: the file goes back to where it began.
+        const int error = errno;
+        struct stat info;
+        if (::fstat(fd_, &info) == 0) size_ = info.st_size;
+        lineEnd_ = std::min(lineEnd_, static_cast<off_t>(offset));
+        cutBackToLineEnd();
+        fail(error, false, "write " + name_);
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+      at += written;
+      if (written > 0) everWritten_ = true;
+    }
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && info.st_size > at && ::ftruncate(fd_, at) != 0) {
+      fail(errno, false, "write " + name_);
+    }
+    // pwrite leaves the file offset where it was: the next write follows the new tail.
+    if (::lseek(fd_, at, SEEK_SET) < 0) fail(errno, false, "write " + name_);
+    size_ = lineEnd_ = at;  // the tail is whole lines
+  }
 
   bool discardIfUnwritten() override {
     if (fd_ < 0) return false;

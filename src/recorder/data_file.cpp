@@ -52,57 +52,53 @@ std::string backupName(const FileSystem& files, const std::string& name) {
   return prefix + std::to_string(highest + 1) + "~";
 }
 
-// An earlier survey under this name (the same answer again, an automatic
-// name within the same ten minutes) is kept, never emptied.
-void DataFile::keepEarlierFile(const std::string& name, bool onRow17) {
-  FileSystem& files = recorder_.io.files;
-  if (!files.exists(name)) return;
-  const std::string backup = backupName(files, name);
-  files.rename(name, backup);
-  recorder_.log.write("backup", name + " existed: kept as " + backup);
-  if (onRow17) raiseNotice(recorder_, Notice::keptBackup, name + " existed: kept as " + backup);
+DataFile::DataFile(Recorder& recorder) : recorder_(recorder), quality_(newQualityFile()) {}
+
+std::unique_ptr<QualityFile> DataFile::newQualityFile() {
+  return std::make_unique<QualityFile>(recorder_.io.files, recorder_.log, recorder_.io.time);
 }
 
-// The data file `name`, new; an earlier one, and its quality file, kept.
-std::unique_ptr<OutputFile> DataFile::createDataFile(const std::string& name) {
-  clearNotice(recorder_, Notice::keptBackup);
-  keepEarlierFile(name, true);
-  keepEarlierFile(qualityFileName(name), false);
-  std::unique_ptr<OutputFile> file = recorder_.io.files.create(name);
+// The data file `name`, new: an earlier survey under this name (the same
+// answer again, an automatic name within the same ten minutes) is kept,
+// never emptied, and so is its quality file.
+std::unique_ptr<OutputFile> DataFile::createDataFile(const std::string& name,
+                                                     QualityFile& quality) {
+  FileSystem& files = recorder_.io.files;
+  if (files.exists(name)) {
+    const std::string backup = backupName(files, name);
+    files.rename(name, backup);
+    recorder_.log.write("backup", name + " existed: kept as " + backup);
+    raiseNotice(recorder_, Notice::keptBackup, name + " existed: kept as " + backup);
+  } else {
+    clearNotice(recorder_, Notice::keptBackup);
+  }
+  quality.keepEarlierFile(name);
+  std::unique_ptr<OutputFile> file = files.create(name);
   recorder_.log.write("file", "opened " + name);
   return file;
-}
-
-// The quality file beside `dataFileName`, or none: with QUALITY off, or when
-// it cannot be created (which the log and row 17 say).
-std::unique_ptr<OutputFile> DataFile::createQualityFile(const std::string& dataFileName) {
-  if (!recorder_.devices.quality) return nullptr;
-  const std::string name = qualityFileName(dataFileName);
-  try {
-    return recorder_.io.files.createCompanion(name);
-  } catch (const OperationError& failure) {
-    noteQualityGivenUp(name, failure);
-    return nullptr;
-  }
 }
 
 void DataFile::open() {
   data_.reset();
   const std::string name = recorder_.state.naming.dataFileName;
-  std::unique_ptr<OutputFile> file = createDataFile(name);
+  quality_->close();
+  std::unique_ptr<OutputFile> file = createDataFile(name, *quality_);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(std::move(file), lines);
   name_ = name;
-  openQualityFile(name);
+  clearNotice(recorder_, Notice::qualityStopped);
+  if (recorder_.devices.quality) quality_->open(name);
+  noteQualityStopped();
 }
 
 void DataFile::openSuccessor() {
   discardSuccessor();
   const std::string name = recorder_.state.naming.dataFileName;
-  successor_ = createDataFile(name);
+  successorQuality_ = newQualityFile();
+  successor_ = createDataFile(name, *successorQuality_);
   successorName_ = name;
-  successorQuality_ = createQualityFile(name);
+  if (recorder_.devices.quality) successorQuality_->open(name);
 }
 
 std::string DataFile::changeToSuccessor() {
@@ -117,21 +113,28 @@ std::string DataFile::changeToSuccessor() {
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(std::move(successor_), lines);
   name_ = successorName_;
-  qualityName_ = qualityFileName(name_);
   quality_ = std::move(successorQuality_);
-  qualityHeaderPending_ = quality_ != nullptr;
-  if (quality_) clearNotice(recorder_, Notice::qualityStopped);
+  clearNotice(recorder_, Notice::qualityStopped);
+  noteQualityStopped();
   return closed;
 }
 
 // A successor the change never came for holds nothing: it goes.
 void DataFile::discardSuccessor() {
-  if (successorQuality_) successorQuality_->discardIfUnwritten();
+  if (successorQuality_) successorQuality_->closeWithUnwrittenDataFile();
   successorQuality_.reset();
   if (successor_ && successor_->discardIfUnwritten()) {
     recorder_.log.write("file", "removed " + successorName_ + ": nothing was written to it");
   }
   successor_.reset();
+}
+
+// A quality file given up says so on row 17 too: the data file goes on.
+void DataFile::noteQualityStopped() {
+  if (!recorder_.devices.quality || quality_->stoppedBy().empty()) return;
+  raiseNotice(recorder_, Notice::qualityStopped,
+              qualityFileName(name_) + " stopped (" + quality_->stoppedBy() +
+                  "): the data file goes on");
 }
 
 std::string DataFile::next() {
@@ -157,13 +160,23 @@ void DataFile::closeCurrent() {
       throw;
     }
   }
-  closeQualityFile();
+  // A rotation: the last row's epoch may still send its GST, so its file
+  // stays open for it until that epoch ends (closeFinishedQualityFile).
+  writeHeldQualityRows();
+  closeFinishedQualityFile();
+  if (recorder_.state.quality.rowOpen) {
+    finishing_ = std::move(quality_);
+    quality_ = newQualityFile();
+  } else {
+    quality_->close();
+  }
 }
 
 void DataFile::closeQuietly() {
   discardSuccessor();
-  closeQualityFile();
+  // Closed already (by a rotation, whose quality file may still be finishing).
   if (!data_) return;
+  closeQualityFile();
   try {
     data_->close();
   } catch (const OperationError&) {
@@ -177,7 +190,10 @@ bool DataFile::closeAfterFailure() {
   const bool removed = data_->discardIfUnwritten();
   if (removed) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
-    discardUnwrittenQualityFile();
+    recorder_.state.quality.heldRows.clear();
+    recorder_.state.quality.rowOpen = false;
+    quality_->closeWithUnwrittenDataFile();
+    closeFinishedQualityFile();
   } else {
     closeQualityFile();
   }
@@ -195,92 +211,55 @@ void DataFile::write(std::string_view items) {
 }
 
 void DataFile::endLine(std::string_view lastItem) {
+  // The rows first: a program killed between the two writes leaves rows of a
+  // line without its end (as a line that never ends has), never a complete
+  // line without its rows.
+  writeHeldQualityRows();
   writeText(data(), lastItem, false);
 }
 
-// The data file is the record: a quality file that fails is given up for
-// the rest of its data file (the event log says so), and recording goes on.
-void DataFile::giveUpQualityFile(const OperationError& failure) {
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  if (file) {
-    try {
-      file->close();
-    } catch (const OperationError&) {
-    }
-  }
-  noteQualityGivenUp(qualityName_, failure);
-}
-
-void DataFile::noteQualityGivenUp(const std::string& name, const OperationError& failure) {
-  recorder_.log.write("quality",
-                      name + ": " + failure.what() + "; no more quality rows for this data file");
-  raiseNotice(recorder_, Notice::qualityStopped,
-              name + " stopped (" + failure.message() + "): the data file goes on");
-}
-
-// The header row, written before the file's first row.
-void DataFile::writeQualityHeaderIfPending() {
-  if (!quality_ || !qualityHeaderPending_) return;
-  qualityHeaderPending_ = false;
-  writeText(*quality_, kQualityHeader, false);
-}
-
-// A row still waiting for the rest of its epoch goes as it stands.
-void DataFile::writePendingQualityRow() {
+// The rows of the line's groups go in the same pass as its end; the last may
+// still take the rest of its epoch (rewriteLastQualityRow).
+void DataFile::writeHeldQualityRows() {
   FixQualityState& quality = recorder_.state.quality;
-  if (!quality.rowPending) return;
-  quality.rowPending = false;
-  writeQualityRow(quality.pendingLine);
+  if (quality.heldRows.empty()) return;
+  closeFinishedQualityFile();  // the last row is this file's from now on
+  for (const QualityRow& row : quality.heldRows) quality_->writeRow(row.text);
+  noteQualityStopped();
+  quality.lastRow = std::move(quality.heldRows.back());
+  quality.rowOpen = quality.lastRow.values.position.serial != 0;
+  quality.heldRows.clear();
 }
 
-void DataFile::openQualityFile(const std::string& dataFileName) {
-  writePendingQualityRow();
-  quality_.reset();
-  quality_ = createQualityFile(dataFileName);
-  qualityName_ = qualityFileName(dataFileName);
-  qualityHeaderPending_ = quality_ != nullptr;
-  if (quality_) clearNotice(recorder_, Notice::qualityStopped);
-}
-
-void DataFile::writeQualityRow(std::string_view row) {
-  if (!quality_) return;
-  try {
-    writeQualityHeaderIfPending();
-    writeText(*quality_, row, false);
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-  }
-}
-
+// A line that never gets its end (a rotation, a device error) keeps its
+// groups' rows; none may go into the next file.
 void DataFile::closeQualityFile() {
-  writePendingQualityRow();
-  if (!quality_) return;
-  try {
-    writeQualityHeaderIfPending();
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-    return;
-  }
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  try {
-    file->close();
-  } catch (const OperationError& failure) {
-    recorder_.log.write("quality", qualityName_ + ": " + failure.what());
-  }
+  writeHeldQualityRows();
+  recorder_.state.quality.rowOpen = false;
+  quality_->close();
+  closeFinishedQualityFile();
 }
 
-void DataFile::discardUnwrittenQualityFile() {
-  recorder_.state.quality.rowPending = false;
-  if (!quality_) return;
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  if (!qualityHeaderPending_) {
-    try {
-      file->close();
-    } catch (const OperationError&) {
-    }
-    return;
-  }
-  file->discardIfUnwritten();  // its data file's removal is logged
+void DataFile::closeFinishedQualityFile() {
+  if (!finishing_) return;
+  finishing_->close();
+  finishing_.reset();
+}
+
+void DataFile::rewriteLastQualityRow(std::string_view row) {
+  (finishing_ ? *finishing_ : *quality_).rewriteLastRow(row);
+  noteQualityStopped();
+}
+
+void DataFile::syncQualityIfDue() {
+  quality_->syncIfDue();
+  if (finishing_) finishing_->syncIfDue();
+  noteQualityStopped();
+}
+
+void DataFile::syncQuality() {
+  quality_->sync();
+  if (finishing_) finishing_->sync();
 }
 
 }  // namespace fixlog

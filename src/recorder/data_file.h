@@ -19,19 +19,14 @@ std::string extensionText(float fileNumber);
 // the highest kept so far.
 std::string backupName(const FileSystem& files, const std::string& name);
 
-// The data file and, with QUALITY on, its quality file: the one owner of both.
-// Every data file is opened, written and closed here, and its quality file
-// goes with it through set-up, rotation, recovery and the end. It is part of
-// the Recorder, whose files, event log, naming, quality record and row 17 it
-// uses.
-//
-// The quality file's failures never reach the caller: the data file is the
-// record, so a quality file that cannot be created, written or closed is
-// given up for the rest of its data file, the event log says why, and
-// recording goes on.
+// The data file and, with QUALITY on, the quality file beside it: the data
+// file's one owner, which holds the quality file's owner (recorder/quality_file)
+// and takes it through set-up, rotation, recovery and the end with its data
+// file. It is part of the Recorder, whose files, event log, naming, quality
+// record and row 17 it uses.
 class DataFile {
  public:
-  explicit DataFile(Recorder& recorder) : recorder_(recorder) {}
+  explicit DataFile(Recorder& recorder);
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
@@ -39,7 +34,7 @@ class DataFile {
   // Creates the file that the naming record names, new, as the data file,
   // and its quality file beside it. A file already there under either name is
   // first kept as its numbered backup, which the log says, and row 17 too for
-  // the data file. The quality file's header waits for its first row.
+  // the data file.
   void open();
   // Moves the naming on to the next file: its number one up and its name
   // following. Returns the name the naming had, for the log.
@@ -49,15 +44,16 @@ class DataFile {
   // rotation makes sure of its next file before it lets go of the current
   // one. A data file that cannot be created raises and leaves nothing.
   void openSuccessor();
-  // The successor becomes the data file; the one before is closed with its
-  // quality file (a close that fails is logged: every line in it was made
+  // The successor becomes the data file; the one before is closed as close()
+  // closes it (a close that fails is logged: every line in it was made
   // durable at its end). Returns the closed file's name.
   std::string changeToSuccessor();
   // Closes the data file and its quality file; a failure of the data file's
   // final flush is raised after both are released.
   void close();
   // The same, swallowing that failure: where the program must go on
-  // regardless (the resumed set-up, the end of the program).
+  // regardless (the resumed set-up, the end of the program). Nothing when
+  // the data file is closed already.
   void closeQuietly();
   // Closes the data file a failure ended; one that never received a byte (an
   // attempt whose port did not open, a disk full from the start) is removed,
@@ -70,42 +66,44 @@ class DataFile {
 
   // Items of a line (a position group), in one write, without a line end.
   void write(std::string_view items);
-  // The last item of a line (possibly none) and the line end (CR LF) in one
-  // write; the line is then made durable.
+  // The quality rows its groups hold (quality.heldRows) are written, then
+  // the last item of the line (possibly none) and the line end (CR LF) in
+  // one write; the line is then made durable.
   void endLine(std::string_view lastItem = {});
 
-  bool hasQualityFile() const { return quality_ != nullptr; }
-  // Writes one quality row (its CSV text), with its line end, and makes it durable.
-  void writeQualityRow(std::string_view row);
+  bool hasQualityFile() const { return quality_->isOpen(); }
+  // The last row written, rewritten with the rest of its epoch
+  // (QualityFile::rewriteLastRow), in the file that holds it.
+  void rewriteLastQualityRow(std::string_view row);
+  // The quality files' syncs (QualityFile::syncIfDue, sync).
+  void syncQualityIfDue();
+  void syncQuality();
+  // The epoch of the last row has ended: a quality file a rotation kept open
+  // for it is closed.
+  void closeFinishedQualityFile();
 
  private:
   OutputFile& data();
-  std::unique_ptr<OutputFile> createDataFile(const std::string& name);
-  std::unique_ptr<OutputFile> createQualityFile(const std::string& dataFileName);
-  void keepEarlierFile(const std::string& name, bool onRow17);
-  void discardSuccessor();
+  std::unique_ptr<QualityFile> newQualityFile();
+  std::unique_ptr<OutputFile> createDataFile(const std::string& name, QualityFile& quality);
   void closeCurrent();
-  void noteQualityGivenUp(const std::string& name, const OperationError& failure);
-  void openQualityFile(const std::string& dataFileName);
+  void discardSuccessor();
+  void writeHeldQualityRows();
   void closeQualityFile();
-  void discardUnwrittenQualityFile();
-  void giveUpQualityFile(const OperationError& failure);
-  void writeQualityHeaderIfPending();
-  void writePendingQualityRow();
+  void noteQualityStopped();
 
   Recorder& recorder_;
   std::unique_ptr<OutputFile> data_;
   // The name the data file was opened under, for the log.
   std::string name_;
-  std::unique_ptr<OutputFile> quality_;
-  std::string qualityName_;
-  // The header row goes with the first row (or at the close), so a file that
-  // a failed attempt made and never wrote can go with its data file.
-  bool qualityHeaderPending_ = false;
+  std::unique_ptr<QualityFile> quality_;
+  // The quality file of the data file a rotation closed, kept open while its
+  // last row's epoch goes on, so a GST sent after the time sentence reaches it.
+  std::unique_ptr<QualityFile> finishing_;
   // A rotation's next file and its quality file, made before the change.
   std::unique_ptr<OutputFile> successor_;
   std::string successorName_;
-  std::unique_ptr<OutputFile> successorQuality_;
+  std::unique_ptr<QualityFile> successorQuality_;
 };
 
 }  // namespace fixlog

@@ -151,13 +151,16 @@ TEST(DataFile, AFailedQualityWriteStopsOnlyTheQualityFile) {
   file.open();
   file.endLine("a");
   h.files.failNextSync(failure::kDiskFull);
-  file.writeQualityRow("1,row");
+  QualityRow row;
+  row.text = "1,row";
+  h.recorder.state.quality.heldRows.push_back(row);
+  file.endLine("b");
   EXPECT_FALSE(file.hasQualityFile());
   EXPECT_EQ(h.row(17), "SURVEY.000.csv stopped (Disk full): the data file goes on");
   EXPECT_EQ(h.logSink.events().back(),
             "quality SURVEY.000.csv: Disk full; no more quality rows for this data file");
-  file.endLine("b");
-  EXPECT_EQ(h.files.contents("SURVEY.000"), "a\r\nb\r\n");
+  file.endLine("c");
+  EXPECT_EQ(h.files.contents("SURVEY.000"), "a\r\nb\r\nc\r\n");
 
   file.close();
   file.next();

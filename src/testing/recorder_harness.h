@@ -135,6 +135,10 @@ class ScriptedChannel : public Channel {
     return present ? present() : true;
   }
 
+  // When the last line's epoch began to arrive, as the test says.
+  std::optional<int64_t> epochMicros;
+  std::optional<int64_t> lastLineEpochMicros() const override { return epochMicros; }
+
   std::vector<std::string> opens;
   int closes = 0;
   const Interrupts* interrupts = nullptr;
@@ -167,6 +171,7 @@ struct RecorderHarness {
     serial.keys = &keys;
     serial.tones = &tones;
     keys.setTime(time);
+    keys.setInterrupts(interrupts);
     time.setLocal(1995, 12, 21, 10, 0, 0);
     recorder.log.attach(logSink, time, clock);
     RecorderConfig& config = recorder.config;
@@ -184,6 +189,11 @@ struct RecorderHarness {
   // A row of the screen as text, trailing blanks dropped.
   std::string row(int r) const {
     std::string text = console.screen().rowText(r);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // Row 16 left of the sentences in use, which stand from column 50.
+  std::string linkRow() const {
+    std::string text = console.screen().rowText(16).substr(0, 49);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   const Cell& cell(int r, int c) const { return console.screen().cell(r, c); }
