@@ -132,9 +132,9 @@ void DataFile::discardSuccessor() {
 // A quality file given up says so on row 17 too: the data file goes on.
 void DataFile::noteQualityStopped() {
   if (!recorder_.devices.quality || quality_->stoppedBy().empty()) return;
-  raiseNotice(recorder_, Notice::qualityStopped,
-              qualityFileName(name_) + " stopped (" + quality_->stoppedBy() +
-                  "): the data file goes on");
+  raiseNotice(
+      recorder_, Notice::qualityStopped,
+      qualityFileName(name_) + " stopped (" + quality_->stoppedBy() + "): the data file goes on");
 }
 
 std::string DataFile::next() {
