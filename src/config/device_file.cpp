@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "config/preset_answers.h"
 #include "serial/network_source.h"
 #include "state/text_ops.h"
 
@@ -129,7 +130,29 @@ int averageCount(std::string_view value, int line) {
   return count;
 }
 
+std::optional<StartUpQuestion> presetQuestion(std::string_view key) {
+  for (StartUpQuestion question : {StartUpQuestion::interval, StartUpQuestion::file,
+                                   StartUpQuestion::decimal, StartUpQuestion::header}) {
+    if (key == questionKey(question)) return question;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string>& presetSlot(PresetAnswers& answers, StartUpQuestion question) {
+  switch (question) {
+    case StartUpQuestion::interval:
+      return answers.interval;
+    case StartUpQuestion::file:
+      return answers.file;
+    case StartUpQuestion::decimal:
+      return answers.decimal;
+    case StartUpQuestion::header:
+      break;
+  }
+  return answers.header;
+}
 
 DeviceFileError::DeviceFileError(int line, const std::string& problem)
     : std::runtime_error("FIXLOG.DEV line " + std::to_string(line) + ": " + problem), line_(line) {}
@@ -192,6 +215,12 @@ DeviceSettings parseDeviceFile(std::string_view text) {
       settings.maxHdop = maxHdop(value, lineNumber);
     } else if (name == "AVERAGE") {
       settings.average = averageCount(value, lineNumber);
+    } else if (auto question = presetQuestion(name)) {
+      try {
+        presetSlot(settings.answers, *question) = presetAnswer(*question, value);
+      } catch (const std::invalid_argument& e) {
+        throw DeviceFileError(lineNumber, "bad " + name + " value " + quoted(value) + ": " + e.what());
+      }
     } else {
       throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/device_settings.h"
+#include "config/preset_answers.h"
 
 namespace fixlog {
 
@@ -24,5 +25,8 @@ class DeviceFileError : public std::runtime_error {
 // matched without regard to case; device paths are kept as written. Settings the file does not name
 // keep their defaults.
 DeviceSettings parseDeviceFile(std::string_view text);
+
+// Where a question's answer given beforehand is kept.
+std::optional<std::string>& presetSlot(PresetAnswers& answers, StartUpQuestion question);
 
 }  // namespace fixlog

@@ -106,7 +106,8 @@ void reportUnexpected(std::exception_ptr failure) {
 int main(int argc, char** argv) {
   using namespace fixlog;
   // Before anything else, so that --help never touches the terminal.
-  if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr)) return *status;
+  CommandLine given;
+  if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr, given)) return *status;
   // Before any thread starts, so the signals reach only the signal thread.
   blockProgramSignals();
   // A file-size limit reached is a full disk (the write fails with EFBIG and
@@ -120,6 +121,14 @@ int main(int argc, char** argv) {
 
   DeviceSettings devices;
   if (!readDeviceFile(devices)) return 2;
+  // An answer on the command line wins over FIXLOG.DEV's.
+  for (auto [option, setting] :
+       {std::pair{&given.answers.interval, &devices.answers.interval},
+        {&given.answers.file, &devices.answers.file},
+        {&given.answers.decimal, &devices.answers.decimal},
+        {&given.answers.header, &devices.answers.header}}) {
+    if (*option) *setting = *option;
+  }
   if (!directoryWritable()) return 2;
 
   Interrupts interrupts;
