@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/keys.h"
+#include "operator/remote_commands.h"
 #include "operator/tag_editor.h"
 #include "setup/status_screen.h"
 #include "state/screen_layout.h"
@@ -113,6 +114,7 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
+  if (typeHandedInTag(recorder)) return KeyPollOutcome::continueLoop;
   Console& console = recorder.io.console;
   std::string key = console.keyWaiting() ? console.pollKey() : std::string();
   if (is(key, keys::kCtrlX)) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/event_log.h"
+#include "platform/event_wait.h"
+
+namespace fixlog {
+
+// Tells a service manager (systemd, Type=notify) how the recorder is doing,
+// in its notify protocol (sd_notify(3)) spoken directly: one datagram a
+// message to the socket NOTIFY_SOCKET names. READY=1 once the first data
+// file and the port are open; STATUS= with the current file and fix;
+// WATCHDOG=1 from the program thread's waits, every half of WATCHDOG_USEC,
+// so a stalled thread is restarted; STOPPING=1 at the end. Without
+// NOTIFY_SOCKET it does nothing.
+class ServiceNotifier : public EventListener, public WatchedInput {
+ public:
+  // Reads NOTIFY_SOCKET, WATCHDOG_USEC and WATCHDOG_PID (a watchdog meant for
+  // another process is not ours to feed).
+  ServiceNotifier();
+  ~ServiceNotifier() override;
+  ServiceNotifier(const ServiceNotifier&) = delete;
+  ServiceNotifier& operator=(const ServiceNotifier&) = delete;
+
+  bool active() const { return fd_ >= 0; }
+  // The interval the manager's watchdog allows, 0 for none.
+  int64_t watchdogMicros() const { return watchdogMicros_; }
+
+  // Recording: a data file and the port are open (after every set-up).
+  void recording();
+  // WATCHDOG=1 when half the watchdog's interval has passed since the last.
+  void keepAlive();
+
+  // "file", "fix", "device-error", "back" and "end" change the status.
+  void event(std::string_view event, std::string_view details) override;
+
+  int watchedDescriptor() const override { return -1; }
+  int64_t serviceDueInMicros() const override;
+  void service() override { keepAlive(); }
+  bool hasInput() const override { return false; }
+
+ private:
+  void send(const std::string& message);
+  void sendStatus(const std::string& extra = {});
+
+  int fd_ = -1;
+  sockaddr_un address_{};
+  socklen_t addressLength_ = 0;
+  int64_t watchdogMicros_ = 0;
+  int64_t lastPingMicros_ = 0;
+  bool ready_ = false;
+  std::string state_ = "starting";
+  std::string file_;
+  std::string fix_ = "not yet known";
+};
+
+}  // namespace fixlog
