@@ -176,7 +176,9 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
   // A break, or keyboard input that ended while a question waited, shows
   // "*Break*"; a stop (SIGTERM, SIGHUP) ends quietly.
   if (end->kind != ProgramEnd::Kind::stop) recorder.io.console.breakNoticeBelowScreen();
-  recorder.endReason = end->kind == ProgramEnd::Kind::stop ? "stop signal (SIGTERM or SIGHUP)"
+  recorder.endReason = end->kind == ProgramEnd::Kind::stop
+                           ? (recorder.screenless ? "stop signal (SIGTERM, SIGINT or SIGHUP)"
+                                                  : "stop signal (SIGTERM or SIGHUP)")
                        : end->kind == ProgramEnd::Kind::breakRequest ? "break (Ctrl+C or Ctrl+\\)"
                                                                      : "keyboard input ended";
   endProgram(recorder);

@@ -83,14 +83,14 @@ ControlSocket::ControlSocket() {
   }
   // The lock is ours: a socket left by a FIXLOG that died is stale.
   struct stat status {};
-  if (::lstat(kName, &status) == 0) {
+  if (::fstatat(directory_, kName, &status, AT_SYMLINK_NOFOLLOW) == 0) {
     try {
       checkOwnSocket(status);
     } catch (...) {
       ::close(directory_);
       throw;
     }
-    ::unlink(kName);
+    ::unlinkat(directory_, kName, 0);
   }
   listening_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   const sockaddr_un address = addressOf(kName);
@@ -111,7 +111,8 @@ ControlSocket::ControlSocket() {
 
 ControlSocket::~ControlSocket() {
   ::close(listening_);
-  ::unlink(kName);
+  // In the directory it was made in, whatever the working directory is now.
+  ::unlinkat(directory_, kName, 0);
   ::close(directory_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,15 +61,17 @@ void ServiceNotifier::send(const std::string& message) {
            reinterpret_cast<const sockaddr*>(&address_), addressLength_);
 }
 
-void ServiceNotifier::sendStatus(const std::string& extra) {
+void ServiceNotifier::sendStatus(const std::string& first) {
+  lastStatusMicros_ = monotonicMicros();
   std::string status = state_;
-  if (!file_.empty()) status += " in " + file_;
-  status += "; fix: " + fix_;
+  if (source_) status += "; " + source_();
   // STATUS= is one line of text.
   for (char& c : status) {
     if (c == '\n') c = ' ';
   }
-  send(extra + "STATUS=" + status);
+  if (first.empty() && status == lastStatus_) return;
+  lastStatus_ = status;
+  send(first + "STATUS=" + status);
 }
 
 void ServiceNotifier::recording() {
@@ -86,19 +89,21 @@ void ServiceNotifier::keepAlive() {
 }
 
 int64_t ServiceNotifier::serviceDueInMicros() const {
-  if (fd_ < 0 || watchdogMicros_ == 0) return kNoDeadline;
-  const int64_t left = lastPingMicros_ + watchdogMicros_ / 2 - monotonicMicros();
-  return left > 0 ? left : 0;
+  if (fd_ < 0) return kNoDeadline;
+  const int64_t now = monotonicMicros();
+  int64_t due = ready_ ? lastStatusMicros_ + kStatusMicros - now : kNoDeadline;
+  if (watchdogMicros_ > 0) due = std::min(due, lastPingMicros_ + watchdogMicros_ / 2 - now);
+  return std::max<int64_t>(due, 0);
+}
+
+void ServiceNotifier::service() {
+  keepAlive();
+  if (ready_ && monotonicMicros() - lastStatusMicros_ >= kStatusMicros) sendStatus();
 }
 
 void ServiceNotifier::event(std::string_view event, std::string_view details) {
   if (fd_ < 0) return;
-  if (event == "file" && details.starts_with("opened ")) {
-    file_ = std::string(details.substr(7));
-  } else if (event == "fix") {
-    fix_ = std::string(details);
-    if (ready_) sendStatus();
-  } else if (event == "device-error") {
+  if (event == "device-error") {
     state_ = "device error (" + std::string(details) + ")";
     sendStatus();
   } else if (event == "end") {

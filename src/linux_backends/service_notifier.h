@@ -4,6 +4,7 @@
 #include <sys/un.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ namespace fixlog {
 // Tells a service manager (systemd, Type=notify) how the recorder is doing,
 // in its notify protocol (sd_notify(3)) spoken directly: one datagram a
 // message to the socket NOTIFY_SOCKET names. READY=1 once the first data
-// file and the port are open; STATUS= with the current file and fix;
+// file and the port are open; STATUS= with what the recorder is doing and
+// its status source's line (the current file, fix and last record), sent
+// when either changes, looked at every few seconds;
 // WATCHDOG=1 from the program thread's waits, every half of WATCHDOG_USEC,
 // so a stalled thread is restarted; STOPPING=1 at the end. Without
 // NOTIFY_SOCKET it does nothing.
@@ -32,32 +35,38 @@ class ServiceNotifier : public EventListener, public WatchedInput {
   // The interval the manager's watchdog allows, 0 for none.
   int64_t watchdogMicros() const { return watchdogMicros_; }
 
+  // The recorder's own line for STATUS=, asked on the program thread.
+  void setStatusSource(std::function<std::string()> source) { source_ = std::move(source); }
+  static constexpr int64_t kStatusMicros = 5'000'000;
+
   // Recording: a data file and the port are open (after every set-up).
   void recording();
   // WATCHDOG=1 when half the watchdog's interval has passed since the last.
   void keepAlive();
 
-  // "file", "fix", "device-error", "back" and "end" change the status.
+  // "device-error" and "end" change what the recorder is doing.
   void event(std::string_view event, std::string_view details) override;
 
   int watchedDescriptor() const override { return -1; }
   int64_t serviceDueInMicros() const override;
-  void service() override { keepAlive(); }
+  void service() override;
   bool hasInput() const override { return false; }
 
  private:
   void send(const std::string& message);
-  void sendStatus(const std::string& extra = {});
+  // Sends STATUS= (after `first`, when given) unless it says what it said last.
+  void sendStatus(const std::string& first = {});
 
   int fd_ = -1;
   sockaddr_un address_{};
   socklen_t addressLength_ = 0;
   int64_t watchdogMicros_ = 0;
   int64_t lastPingMicros_ = 0;
+  int64_t lastStatusMicros_ = 0;
   bool ready_ = false;
   std::string state_ = "starting";
-  std::string file_;
-  std::string fix_ = "not yet known";
+  std::string lastStatus_;
+  std::function<std::string()> source_;
 };
 
 }  // namespace fixlog

@@ -39,19 +39,25 @@ std::string utf8Of(std::string_view text) {
   return out;
 }
 
+std::string fileName(const RecorderState& state) {
+  return state.naming.dataFileName.empty() ? "none yet" : state.naming.dataFileName;
+}
+
+std::string lastRecord(const RecorderState& state) {
+  if (state.time.hourText.empty()) return "none yet";
+  return state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText;
+}
+
+std::string fixNotice(const RecorderState& state) {
+  return state.notices.shownText.empty() ? "no notice on row 17" : state.notices.shownText;
+}
+
 std::string statusReply(const Recorder& recorder) {
   const RecorderState& state = recorder.state;
   std::string reply = "ok: recording\n";
-  reply += "file " + (state.naming.dataFileName.empty() ? "none yet" : state.naming.dataFileName) +
-           "\n";
-  reply += "last record " +
-           (state.time.hourText.empty()
-                ? std::string("none yet")
-                : state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText) +
-           "\n";
-  reply += "fix " + (state.notices.shownText.empty() ? std::string("no notice on row 17")
-                                                    : state.notices.shownText) +
-           "\n";
+  reply += "file " + fileName(state) + "\n";
+  reply += "last record " + lastRecord(state) + "\n";
+  reply += "fix " + fixNotice(state) + "\n";
   reply += "lines in this file " + std::to_string(state.quality.dataFileLines) + ", file number " +
            std::to_string(static_cast<long>(state.naming.fileNumber)) + ", tags waiting " +
            std::to_string(state.tag.handedIn.size() + (state.tag.pending ? 1 : 0)) + "\n";
@@ -64,6 +70,12 @@ std::string answerRequest(Recorder& recorder, std::string_view request) {
   if (request.starts_with(kTagRequest)) return tagRequest(recorder, request.substr(kTagRequest.size()));
   if (request == "status") return statusReply(recorder);
   return "error: unknown request";
+}
+
+std::string statusLine(const Recorder& recorder) {
+  const RecorderState& state = recorder.state;
+  return utf8Of("file " + fileName(state) + ", fix " + fixNotice(state) + ", last record " +
+                lastRecord(state));
 }
 
 bool typeHandedInTag(Recorder& recorder) {

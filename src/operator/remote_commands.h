@@ -18,6 +18,10 @@ std::string answerRequest(Recorder& recorder, std::string_view request);
 
 inline constexpr size_t kMaxHandedIn = 16;
 
+// The same in one line, for a service manager's status: «file SURVEY.000,
+// fix GPS  8 sats  HDOP 1.0, last record 12:56:14».
+std::string statusLine(const Recorder& recorder);
+
 // From the keyboard poll, while no tag is pending: when nothing has been
 // typed into the field since the last Enter, the oldest tag handed in is
 // typed there and entered. Whether one was.

@@ -137,6 +137,7 @@ void showStatusScreen(Recorder& recorder) {
   // After a rotation the port is still open: the receiver's stream goes on.
   if (!recorder.state.continuity.channelKeptOpen) recorder.link.open();
   drawLinkRows(recorder);
+  if (recorder.onRecording) recorder.onRecording();
 }
 
 PhaseOutcome runRecordingSetup(Recorder& recorder) {
