@@ -181,6 +181,17 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
                                                   : "stop signal (SIGTERM or SIGHUP)")
                        : end->kind == ProgramEnd::Kind::breakRequest ? "break (Ctrl+C or Ctrl+\\)"
                                                                      : "keyboard input ended";
+  // A stop of a run without a screen leaves no half line: the position
+  // written waits for no time that will come, and its line is ended, as a
+  // pause ends it.
+  if (end->kind == ProgramEnd::Kind::stop && recorder.screenless &&
+      recorder.state.sampling.lineOpen && recorder.dataFile.isOpen()) {
+    try {
+      recorder.dataFile.endLine();
+      recorder.state.sampling.lineOpen = false;
+    } catch (const OperationError&) {
+    }
+  }
   endProgram(recorder);
   if (end->kind == ProgramEnd::Kind::breakRequest && recorder.interactiveConsole) {
     try {

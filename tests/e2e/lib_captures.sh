@@ -64,12 +64,9 @@ check_capture() {
     >>"$dir/sim.log" 2>&1 &
   SIM_PIDS+=($!)
   wait_until 5 "fixlog-sim did not create $dir/gps" test -e "$dir/gps"
-  # The keys come from a FIFO held open here, so the keyboard never reaches its end.
-  mkfifo "$dir/keys"
-  exec {keys}<>"$dir/keys"
-  printf '1\rCAP\r%s\r\r' "$form" >&"$keys"
-  (cd "$dir" && timeout 600 "$FIXLOG_BIN" <"$dir/keys" >/dev/null 2>"$dir/fixlog.err") || true
-  exec {keys}>&-
+  # Unattended: the answers as options, no keyboard.
+  (cd "$dir" && timeout 600 "$FIXLOG_BIN" --interval 1 --file CAP --decimal "$form" --header "" \
+    </dev/null >/dev/null 2>"$dir/fixlog.err") || true
   unplug
   python3 "$CAPTURE_CHECK" "$source/gpsd.json" "$source/capture.nmea" -8 "$form" "$dir"/CAP.[0-9]*
 }

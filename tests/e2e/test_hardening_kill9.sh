@@ -2,7 +2,7 @@
 # 30 recordings killed with SIGKILL at random moments: every complete line left in the
 # data files is a well-formed record of the fixes sent, one record per fix with none
 # missing before the last CR LF, and at most the last line is cut short. Six recordings
-# run side by side (with the console redirected, the answers read from a file), so the
+# run side by side (unattended: no terminal, the answers given as options), so the
 # banner's pause is waited out five times rather than thirty.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
@@ -10,7 +10,6 @@ source "$(dirname "$0")/lib_continuity.sh"
 KILLS=30
 AT_ONCE=6
 make_log "$WORK/fixes.nmea" 0 1000
-printf '1\rkill\rN\r\r' >"$WORK/answers"
 write_continuity_cfg 0 N
 
 lines=0
@@ -22,7 +21,8 @@ for ((round = 0; round < KILLS / AT_ONCE; round++)); do
     cp "$WORK/FIXLOG.CFG" "$WORK/$run/"
     printf 'COM1 = %s\nCLOCK = program\nSOUND = off\n' "$WORK/$run/gps" >"$WORK/$run/FIXLOG.DEV"
     start_sim --path "$WORK/$run/gps" --baud 0 --rate 10 --replay "$WORK/fixes.nmea"
-    (cd "$WORK/$run" && exec "$FIXLOG_BIN" <"$WORK/answers" >/dev/null 2>&1) &
+    (cd "$WORK/$run" && exec "$FIXLOG_BIN" --interval 1 --file kill --decimal N --header "" \
+      </dev/null >/dev/null 2>&1) &
     pids+=($!)
   done
   for ((i = 0; i < AT_ONCE; i++)); do
