@@ -5,11 +5,12 @@ set -euo pipefail
 # Build and unit tests; clang and its runtime for the fuzz targets; shellcheck for
 # the script gate; the export tool's libraries; the real peers the tests talk to
 # (gpsd, GPSBabel, GDAL, librsvg), the man-page checker, and the package's tools
-# (dpkg-shlibdeps, lintian).
+# (dpkg-shlibdeps, lintian, and systemd-analyze for the service unit).
 packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
           tmux clang-format python3 clang libclang-rt-14-dev shellcheck
           nlohmann-json3-dev libpugixml-dev libcli11-dev
-          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev)
+          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev
+          systemd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
