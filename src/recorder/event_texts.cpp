@@ -23,6 +23,22 @@ std::string qualityText(const DeviceSettings& d) {
   return text;
 }
 
+// The start-up answers given beforehand, as typed; nothing when every
+// question is asked.
+std::string answersText(const PresetAnswers& a) {
+  std::string text;
+  for (auto [given, key] : {std::pair{&a.interval, "INTERVAL"},
+                            {&a.file, "FILE"},
+                            {&a.decimal, "DECIMAL"},
+                            {&a.header, "HEADER"}}) {
+    if (!*given) continue;
+    text += std::string(", ") + key + " = ";
+    text += key == std::string_view("FILE") && given->value().empty() ? std::string("auto")
+                                                                      : quoted(**given);
+  }
+  return text;
+}
+
 std::string deviceText(const DeviceSettings& d) {
   const char* clock = d.clock == ClockMode::system ? "system" : "program";
   const char* sound = d.sound == SoundMode::speaker ? "speaker"
@@ -33,7 +49,8 @@ std::string deviceText(const DeviceSettings& d) {
          ", SOUND = " + sound + ", TIME = " + (d.time == TimeSentence::rmc ? "RMC" : "ZDA") +
          ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
          ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
-         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d);
+         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d) +
+         answersText(d.answers);
 }
 
 std::string configText(const RecorderConfig& c) {
