@@ -20,7 +20,7 @@ for file in bin/fixlog bin/fixlog-sim bin/fixlog-export; do
   # Stripped without --strip being asked for.
   readelf -S "$prefix/$file" | grep -q '\.symtab' && fail "$file is not stripped"
 done
-for file in FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
+for file in README.md FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
   [ -f "$prefix/share/doc/fixlog/$file" ] || fail "share/doc/fixlog/$file is not installed"
 done
 
@@ -85,7 +85,7 @@ done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 shown() { MANWIDTH=200 man -l "$prefix/share/man/man1/$1.1" 2>/dev/null; }
 fixlog_page=$(shown fixlog)
-mapfile -t dev_keys < <(grep -oE 'name == "[A-Z0-9]+"' "$source_dir/src/config/device_file.cpp" |
+mapfile -t dev_keys < <(grep -oE '\{"[A-Z0-9]+",' "$source_dir/src/config/device_file.cpp" |
   cut -d'"' -f2 | sort -u)
 ((${#dev_keys[@]} >= 6)) || fail "no FIXLOG.DEV keys found in the reader"
 for needle in "${dev_keys[@]}" FIXLOG.LOG tcp:// gpsd:// "Ctrl+\\" SIGTERM NO_COLOR \

@@ -81,7 +81,7 @@ page=$(MANPATH=$root/usr/share/man man -w fixlog) || fail "man -w fixlog found n
 [ "$page" = "$root/usr/share/man/man1/fixlog.1.gz" ] || fail "man -w fixlog: $page"
 # The page names the installed FIXLOG.TXT.
 zcat "$page" | grep -qF "/usr/share/doc/fixlog/FIXLOG.TXT" || fail "fixlog(1) names no FIXLOG.TXT"
-for file in FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV copyright changelog.gz; do
+for file in README.md FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV copyright changelog.gz; do
   [ -f "$root/usr/share/doc/fixlog/$file" ] || fail "/usr/share/doc/fixlog/$file is missing"
 done
 

@@ -1,6 +1,8 @@
 #include "config/device_file.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -130,12 +132,95 @@ int averageCount(std::string_view value, int line) {
   return count;
 }
 
-std::optional<StartUpQuestion> presetQuestion(std::string_view key) {
-  for (StartUpQuestion question : {StartUpQuestion::interval, StartUpQuestion::file,
-                                   StartUpQuestion::decimal, StartUpQuestion::header}) {
-    if (key == questionKey(question)) return question;
+// A start-up answer given beforehand, checked as its question checks it.
+std::string presetValue(StartUpQuestion question, std::string_view value, int line) {
+  try {
+    return presetAnswer(question, value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(line, "bad " + std::string(questionKey(question)) + " value " +
+                                    quoted(value) + ": " + e.what());
   }
-  return std::nullopt;
+}
+
+// A device path or URL for COM1 or COM2, kept as written.
+std::string devicePath(std::string_view name, std::string_view value, int line) {
+  if (value.empty()) throw DeviceFileError(line, "empty device path for " + std::string(name));
+  try {
+    parseNetworkSource(value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(
+        line, "bad " + std::string(name) + " URL " + quoted(value) + ": " + printable(e.what()));
+  }
+  return std::string(value);
+}
+
+std::string logPath(std::string_view value, int line) {
+  if (value.empty()) throw DeviceFileError(line, "empty LOG value (a path, or off)");
+  return text::upper(value) == "OFF" ? std::string() : std::string(value);
+}
+
+// One row a key: its name as written in the file (upper case) and how its value
+// is stored. The unknown-key message lists the names in this order.
+struct KeyRule {
+  const char* name;
+  void (*apply)(DeviceSettings& settings, std::string_view value, int line);
+};
+
+constexpr KeyRule kKeys[] = {
+    {"COM1",
+     [](DeviceSettings& s, std::string_view v, int l) { s.com1 = devicePath("COM1", v, l); }},
+    {"COM2",
+     [](DeviceSettings& s, std::string_view v, int l) { s.com2 = devicePath("COM2", v, l); }},
+    {"CLOCK", [](DeviceSettings& s, std::string_view v, int l) { s.clock = clockMode(v, l); }},
+    {"SOUND", [](DeviceSettings& s, std::string_view v, int l) { s.sound = soundMode(v, l); }},
+    {"TIME", [](DeviceSettings& s, std::string_view v, int l) { s.time = timeSentence(v, l); }},
+    {"POSITIONS",
+     [](DeviceSettings& s, std::string_view v, int l) { s.positions = positionSentences(v, l); }},
+    {"STAMP", [](DeviceSettings& s, std::string_view v, int l) { s.stamp = recordStamp(v, l); }},
+    {"LOG", [](DeviceSettings& s, std::string_view v, int l) { s.log = logPath(v, l); }},
+    {"QUALITY",
+     [](DeviceSettings& s, std::string_view v, int l) { s.quality = onOff("QUALITY", v, l); }},
+    {"MINFIX", [](DeviceSettings& s, std::string_view v, int l) { s.minFix = fixLevel(v, l); }},
+    {"MAXHDOP", [](DeviceSettings& s, std::string_view v, int l) { s.maxHdop = maxHdop(v, l); }},
+    {"AVERAGE",
+     [](DeviceSettings& s, std::string_view v, int l) { s.average = averageCount(v, l); }},
+    {"INTERVAL",
+     [](DeviceSettings& s, std::string_view v, int l) {
+       s.answers.interval = presetValue(StartUpQuestion::interval, v, l);
+     }},
+    {"FILE",
+     [](DeviceSettings& s, std::string_view v, int l) {
+       s.answers.file = presetValue(StartUpQuestion::file, v, l);
+     }},
+    {"DECIMAL",
+     [](DeviceSettings& s, std::string_view v, int l) {
+       s.answers.decimal = presetValue(StartUpQuestion::decimal, v, l);
+     }},
+    {"HEADER",
+     [](DeviceSettings& s, std::string_view v, int l) {
+       s.answers.header = presetValue(StartUpQuestion::header, v, l);
+     }},
+};
+
+std::string knownKeys() {
+  std::string names;
+  for (const KeyRule& rule : kKeys) {
+    if (!names.empty()) names += ", ";
+    names += rule.name;
+  }
+  return names;
+}
+
+// A "#" at the start of a line or after a blank starts a comment, so a value
+// can carry a note (`COM1 = /dev/ttyUSB0   # the puck`); a "#" inside a word
+// (a device named /dev/gps#1) is part of it.
+std::string_view withoutComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
 }
 
 }  // namespace
@@ -170,8 +255,8 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     ++lineNumber;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
 
-    std::string_view line = trim(raw);
-    if (line.empty() || line.front() == '#') continue;
+    std::string_view line = trim(withoutComment(raw));
+    if (line.empty()) continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
       throw DeviceFileError(lineNumber, "expected KEY = VALUE, found " + quoted(line));
@@ -179,51 +264,18 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));
     std::string name = text::upper(key);
+    const auto rule = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                   [&name](const KeyRule& r) { return name == r.name; });
+    if (rule == std::end(kKeys)) {
+      throw DeviceFileError(lineNumber,
+                            "unknown key " + quoted(key) + " (known: " + knownKeys() + ")");
+    }
     if (const auto earlier = firstLineOf.find(name); earlier != firstLineOf.end()) {
       throw DeviceFileError(
           lineNumber, name + " given twice, first on line " + std::to_string(earlier->second));
     }
     firstLineOf.emplace(name, lineNumber);
-
-    if (name == "COM1" || name == "COM2") {
-      if (value.empty()) throw DeviceFileError(lineNumber, "empty device path for " + name);
-      try {
-        parseNetworkSource(value);
-      } catch (const std::invalid_argument& e) {
-        throw DeviceFileError(lineNumber,
-                              "bad " + name + " URL " + quoted(value) + ": " + printable(e.what()));
-      }
-      (name == "COM1" ? settings.com1 : settings.com2) = std::string(value);
-    } else if (name == "CLOCK") {
-      settings.clock = clockMode(value, lineNumber);
-    } else if (name == "SOUND") {
-      settings.sound = soundMode(value, lineNumber);
-    } else if (name == "TIME") {
-      settings.time = timeSentence(value, lineNumber);
-    } else if (name == "POSITIONS") {
-      settings.positions = positionSentences(value, lineNumber);
-    } else if (name == "STAMP") {
-      settings.stamp = recordStamp(value, lineNumber);
-    } else if (name == "LOG") {
-      if (value.empty()) throw DeviceFileError(lineNumber, "empty LOG value (a path, or off)");
-      settings.log = text::upper(value) == "OFF" ? std::string() : std::string(value);
-    } else if (name == "QUALITY") {
-      settings.quality = onOff(name, value, lineNumber);
-    } else if (name == "MINFIX") {
-      settings.minFix = fixLevel(value, lineNumber);
-    } else if (name == "MAXHDOP") {
-      settings.maxHdop = maxHdop(value, lineNumber);
-    } else if (name == "AVERAGE") {
-      settings.average = averageCount(value, lineNumber);
-    } else if (auto question = presetQuestion(name)) {
-      try {
-        presetSlot(settings.answers, *question) = presetAnswer(*question, value);
-      } catch (const std::invalid_argument& e) {
-        throw DeviceFileError(lineNumber, "bad " + name + " value " + quoted(value) + ": " + e.what());
-      }
-    } else {
-      throw DeviceFileError(lineNumber, "unknown key " + quoted(key));
-    }
+    rule->apply(settings, value, lineNumber);
   }
   return settings;
 }

@@ -20,10 +20,10 @@ class DeviceFileError : public std::runtime_error {
   int line_;
 };
 
-// Reads the text of FIXLOG.DEV: `KEY = VALUE` lines, blank lines and lines
-// starting with "#" ignored. Keys and the CLOCK, SOUND, TIME, POSITIONS and STAMP values are
-// matched without regard to case; device paths are kept as written. Settings the file does not name
-// keep their defaults.
+// Reads the text of FIXLOG.DEV: `KEY = VALUE` lines; blank lines ignored, and a
+// "#" at the start of a line or after a blank starts a comment to the line's end. Keys and the
+// CLOCK, SOUND, TIME, POSITIONS and STAMP values are matched without regard to case; device paths
+// are kept as written. Settings the file does not name keep their defaults.
 DeviceSettings parseDeviceFile(std::string_view text);
 
 // Where a question's answer given beforehand is kept.

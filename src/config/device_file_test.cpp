@@ -62,10 +62,41 @@ TEST(DeviceFile, ValueNames) {
 }
 
 TEST(DeviceFile, PathsAreTakenAsWritten) {
-  // Everything after the first "=" is the path, "=" and "#" included.
+  // Everything after the first "=" is the path, "=" and a "#" inside a word
+  // included.
   DeviceSettings settings = parseDeviceFile("COM1 = /dev/serial/by-id/a=b#1\n");
   EXPECT_EQ(settings.com1, "/dev/serial/by-id/a=b#1");
 }
+
+TEST(DeviceFile, AHashAfterABlankStartsAComment) {
+  const struct {
+    const char* text;
+    const char* com1;
+    ClockMode clock;
+  } cases[] = {
+      {"COM1 = /dev/ttyUSB0 # my puck\n", "/dev/ttyUSB0", ClockMode::program},
+      {"COM1 = /dev/ttyUSB0\t#tab before it\r\n", "/dev/ttyUSB0", ClockMode::program},
+      {"CLOCK = system         # program (default) or system\n", "/dev/ttyS0", ClockMode::system},
+      {"COM1 = /dev/gps#2 # the second one\n", "/dev/gps#2", ClockMode::program},
+      {"COM1 = tcp://mux:10110 # the boat # its multiplexer\n", "tcp://mux:10110",
+       ClockMode::program},
+      {"# COM1 = /dev/ttyUSB9\n  #CLOCK = system\n", "/dev/ttyS0", ClockMode::program},
+  };
+  for (const auto& c : cases) {
+    const DeviceSettings settings = parseDeviceFile(c.text);
+    EXPECT_EQ(settings.com1, c.com1) << c.text;
+    EXPECT_EQ(settings.clock, c.clock) << c.text;
+  }
+  // A comment leaves nothing of the value: it is still refused as empty.
+  expectRefused("COM1 = # none yet\n", "FIXLOG.DEV line 1: empty device path for COM1");
+  expectRefused("COM1 #= /dev/ttyUSB0\n",
+                "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1\"");
+}
+
+// An unknown key's message lists every key the file takes.
+#define KNOWN_KEYS                                                                             \
+  " (known: COM1, COM2, CLOCK, SOUND, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, MAXHDOP, " \
+  "AVERAGE)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
@@ -73,7 +104,7 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
     const char* message;
   } cases[] = {
       {"# ports\nCOM1 = /dev/ttyUSB0\nCOM3 = /dev/ttyUSB1\n",
-       "FIXLOG.DEV line 3: unknown key \"COM3\""},
+       "FIXLOG.DEV line 3: unknown key \"COM3\"" KNOWN_KEYS},
       {"COM1 /dev/ttyUSB0\r\n",
        "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1 /dev/ttyUSB0\""},
       {"\r\n\r\nCOM2 =   \r\n", "FIXLOG.DEV line 3: empty device path for COM2"},
@@ -82,10 +113,10 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
       {"SOUND = loud",
        "FIXLOG.DEV line 1: unknown SOUND value \"loud\" (auto, speaker, audio or off)"},
       {"SOUND =", "FIXLOG.DEV line 1: unknown SOUND value \"\" (auto, speaker, audio or off)"},
-      {"= /dev/ttyUSB0", "FIXLOG.DEV line 1: unknown key \"\""},
+      {"= /dev/ttyUSB0", "FIXLOG.DEV line 1: unknown key \"\"" KNOWN_KEYS},
       // What the file holds never reaches the terminal as control bytes.
       {"\x1b[2J\x1b]0;title\x07 = 1",
-       "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\""},
+       "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\"" KNOWN_KEYS},
       {"CLOCK = \xf8"
        "C\\",
        "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program or system)"},

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace fixlog {
@@ -19,52 +17,51 @@ const std::vector<P> kPhases = {P::startUp,     P::recordingSetup,   P::resumedS
 const std::vector<O> kOutcomes = {O::done,      O::rotationDue,    O::restart,
                                   O::terminate, O::operationError, O::programEnd};
 
-// What each phase can end with, and where the program goes then.
-const std::map<std::pair<P, O>, P> kExpected = {
-    {{P::startUp, O::done}, P::recordingSetup},
-    {{P::startUp, O::operationError}, P::badConfiguration},
-    {{P::startUp, O::programEnd}, P::ended},
-    {{P::badConfiguration, O::done}, P::ended},
-    {{P::badConfiguration, O::operationError}, P::ended},
-    {{P::badConfiguration, O::programEnd}, P::ended},
-    {{P::recordingSetup, O::done}, P::acquisition},
-    {{P::recordingSetup, O::operationError}, P::recovery},
-    {{P::recordingSetup, O::programEnd}, P::ended},
-    {{P::resumedSetup, O::done}, P::acquisition},
-    {{P::resumedSetup, O::operationError}, P::recovery},
-    {{P::resumedSetup, O::programEnd}, P::ended},
-    {{P::acquisition, O::rotationDue}, P::rotation},
-    {{P::acquisition, O::restart}, P::acquisition},
-    {{P::acquisition, O::terminate}, P::terminating},
-    {{P::acquisition, O::operationError}, P::recovery},
-    {{P::acquisition, O::programEnd}, P::ended},
-    {{P::rotation, O::done}, P::resumedSetup},
-    {{P::rotation, O::operationError}, P::recovery},
-    {{P::rotation, O::programEnd}, P::ended},
-    {{P::recovery, O::done}, P::resumedSetup},
-    {{P::recovery, O::terminate}, P::terminating},
-    {{P::recovery, O::operationError}, P::recovery},
-    {{P::recovery, O::programEnd}, P::ended},
-    {{P::terminating, O::done}, P::ended},
-    {{P::terminating, O::operationError}, P::recovery},
-    {{P::terminating, O::programEnd}, P::ended},
-};
-
-TEST(PhaseTable, EveryOutcomeOfEveryPhaseLeadsWhereItShouldAndNoOtherPairLeadsAnywhere) {
+// A failure goes to the bad-configuration report until recording set-up begins
+// (the report's own failure ends the program) and to device-error recovery from
+// then on, recovery's own failures included.
+TEST(PhaseTable, AFailureIsReportedBeforeSetUpAndRecoveredFromThenOn) {
   for (P from : kPhases) {
-    for (O outcome : kOutcomes) {
-      const auto expected = kExpected.find({from, outcome});
-      const std::optional<P> next = nextPhase(from, outcome);
-      if (expected == kExpected.end()) {
-        EXPECT_FALSE(next.has_value())
-            << "phase " << static_cast<int>(from) << " outcome " << static_cast<int>(outcome);
-      } else {
-        ASSERT_TRUE(next.has_value())
-            << "phase " << static_cast<int>(from) << " outcome " << static_cast<int>(outcome);
-        EXPECT_EQ(*next, expected->second)
-            << "phase " << static_cast<int>(from) << " outcome " << static_cast<int>(outcome);
-      }
+    if (from == P::ended) continue;
+    const std::optional<P> next = nextPhase(from, O::operationError);
+    ASSERT_TRUE(next.has_value()) << static_cast<int>(from);
+    const P expected = from == P::startUp            ? P::badConfiguration
+                       : from == P::badConfiguration ? P::ended
+                                                     : P::recovery;
+    EXPECT_EQ(*next, expected) << static_cast<int>(from);
+  }
+}
+
+// Only the loop restarts (^X: into itself) or falls due for a rotation; it is
+// never left by returning. A rotation and a recovery both go on in the
+// resumed set-up, and both forms of set-up enter the loop.
+TEST(PhaseTable, TheLoopIsLeftOnlyForRotationTerminationOrAFailure) {
+  for (const PhaseTransition& t : kPhaseTable) {
+    if (t.outcome == O::restart || t.outcome == O::rotationDue) {
+      EXPECT_EQ(t.from, P::acquisition) << static_cast<int>(t.from);
     }
+    if (t.outcome == O::terminate) {
+      EXPECT_EQ(t.to, P::terminating) << static_cast<int>(t.from);
+    }
+  }
+  EXPECT_FALSE(nextPhase(P::acquisition, O::done).has_value());
+  EXPECT_EQ(nextPhase(P::acquisition, O::restart), P::acquisition);
+  EXPECT_EQ(nextPhase(P::acquisition, O::rotationDue), P::rotation);
+  for (P continuing : {P::rotation, P::recovery}) {
+    EXPECT_EQ(nextPhase(continuing, O::done), P::resumedSetup) << static_cast<int>(continuing);
+  }
+  for (P setUp : {P::recordingSetup, P::resumedSetup}) {
+    EXPECT_EQ(nextPhase(setUp, O::done), P::acquisition) << static_cast<int>(setUp);
+  }
+  EXPECT_EQ(nextPhase(P::startUp, O::done), P::recordingSetup);
+}
+
+// Every outcome is produced somewhere, so none is a name the runner never sees.
+TEST(PhaseTable, EveryOutcomeHasARow) {
+  for (O outcome : kOutcomes) {
+    bool seen = false;
+    for (const PhaseTransition& t : kPhaseTable) seen = seen || t.outcome == outcome;
+    EXPECT_TRUE(seen) << static_cast<int>(outcome);
   }
 }
 

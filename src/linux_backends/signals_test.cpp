@@ -70,12 +70,20 @@ TEST_F(SignalsTest, AWriteToAClosedPipeFailsInsteadOfKilling) {
   sigtimedwait(&pipeOnly, nullptr, &none);
 }
 
-TEST(SignalThread, StopsCleanlyRightAfterStarting) {
+// The wake-up that stops a thread which has barely started is taken by that
+// thread, never as a request, and signals still reach the thread after it.
+TEST_F(SignalsTest, StopsCleanlyRightAfterStarting) {
   Interrupts interrupts;
+  std::atomic<int> resizes{0};
   for (int i = 0; i < 20; ++i) {
-    SignalThread signals(interrupts, [] {});
+    SignalThread signals(interrupts, [&resizes] { ++resizes; });
   }
-  SUCCEED();
+  EXPECT_FALSE(interrupts.breakRequested());
+  EXPECT_FALSE(interrupts.stopRequested());
+  EXPECT_EQ(resizes.load(), 0);
+  SignalThread signals(interrupts, nullptr);
+  kill(getpid(), SIGTERM);
+  EXPECT_TRUE(eventually([&] { return interrupts.stopRequested(); }));
 }
 
 }  // namespace

@@ -339,8 +339,9 @@ TEST_F(TerminalPtyTest, FinishGivesUpOnATerminalThatNeverReads) {
     screen.changed();
   }
   screen.finish();  // returns although the terminal is full
+  EXPECT_FALSE(screen.drawing());
   screen.finish();
-  SUCCEED();
+  EXPECT_FALSE(screen.drawing());
 }
 
 TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
