@@ -96,7 +96,7 @@ TEST(DeviceFile, AHashAfterABlankStartsAComment) {
 // An unknown key's message lists every key the file takes.
 #define KNOWN_KEYS                                                                             \
   " (known: COM1, COM2, CLOCK, SOUND, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, MAXHDOP, " \
-  "AVERAGE)"
+  "AVERAGE, INTERVAL, FILE, DECIMAL, HEADER)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
