@@ -10,9 +10,7 @@ namespace fixlog {
 
 namespace {
 
-constexpr const char* kUsage =
-    "fixlog [--interval SECONDS] [--file NAME|auto] [--decimal Y|N] [--header TEXT] "
-    "[--no-screen] | --tag TEXT | --status | -h | --help | --version";
+constexpr const char* kUsage = "fixlog [ANSWERS] [--no-screen] | --tag TEXT | --status";
 
 }  // namespace
 

@@ -33,7 +33,7 @@ TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     const Outcome help = run({option});
     EXPECT_EQ(help.status, 0) << option;
-    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [--interval SECONDS]")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [ANSWERS] [--no-screen] | --tag TEXT | --status\n")) << help.out;
     EXPECT_EQ(help.err, "");
   }
   const Outcome version = run({"--version"});
