@@ -184,22 +184,14 @@ constexpr KeyRule kKeys[] = {
     {"MAXHDOP", [](DeviceSettings& s, std::string_view v, int l) { s.maxHdop = maxHdop(v, l); }},
     {"AVERAGE",
      [](DeviceSettings& s, std::string_view v, int l) { s.average = averageCount(v, l); }},
-    {"INTERVAL",
-     [](DeviceSettings& s, std::string_view v, int l) {
-       s.answers.interval = presetValue(StartUpQuestion::interval, v, l);
-     }},
-    {"FILE",
-     [](DeviceSettings& s, std::string_view v, int l) {
-       s.answers.file = presetValue(StartUpQuestion::file, v, l);
-     }},
-    {"DECIMAL",
-     [](DeviceSettings& s, std::string_view v, int l) {
-       s.answers.decimal = presetValue(StartUpQuestion::decimal, v, l);
-     }},
-    {"HEADER",
-     [](DeviceSettings& s, std::string_view v, int l) {
-       s.answers.header = presetValue(StartUpQuestion::header, v, l);
-     }},
+    {"INTERVAL", [](DeviceSettings& s, std::string_view v,
+                    int l) { s.answers.interval = presetValue(StartUpQuestion::interval, v, l); }},
+    {"FILE", [](DeviceSettings& s, std::string_view v,
+                int l) { s.answers.file = presetValue(StartUpQuestion::file, v, l); }},
+    {"DECIMAL", [](DeviceSettings& s, std::string_view v,
+                   int l) { s.answers.decimal = presetValue(StartUpQuestion::decimal, v, l); }},
+    {"HEADER", [](DeviceSettings& s, std::string_view v,
+                  int l) { s.answers.header = presetValue(StartUpQuestion::header, v, l); }},
 };
 
 std::string knownKeys() {

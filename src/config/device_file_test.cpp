@@ -283,8 +283,9 @@ TEST(DeviceFile, StartUpAnswers) {
   const PresetAnswers none = parseDeviceFile("").answers;
   EXPECT_FALSE(none.interval || none.file || none.decimal || none.header);
 
-  const PresetAnswers given = parseDeviceFile(
-      "INTERVAL = 5\nFILE = harbour\nDECIMAL = n\nHEADER = \"Pier 4, day 2\"\n").answers;
+  const PresetAnswers given =
+      parseDeviceFile("INTERVAL = 5\nFILE = harbour\nDECIMAL = n\nHEADER = \"Pier 4, day 2\"\n")
+          .answers;
   EXPECT_TRUE(given.complete());
   EXPECT_EQ(given.interval, "5");
   EXPECT_EQ(given.file, "harbour");
@@ -307,7 +308,8 @@ TEST(DeviceFile, StartUpAnswersAreCheckedAsTheQuestionsCheckThem) {
       {"INTERVAL = five",
        "FIXLOG.DEV line 1: bad INTERVAL value \"five\": not a number of seconds"},
       {"INTERVAL =", "FIXLOG.DEV line 1: bad INTERVAL value \"\": not a number of seconds"},
-      {"INTERVAL = 5, 6", "FIXLOG.DEV line 1: bad INTERVAL value \"5, 6\": not a number of seconds"},
+      {"INTERVAL = 5, 6",
+       "FIXLOG.DEV line 1: bad INTERVAL value \"5, 6\": not a number of seconds"},
       {"INTERVAL = 1e300", "FIXLOG.DEV line 1: bad INTERVAL value \"1e300\": too large a number"},
       {"FILE = a,b", "FIXLOG.DEV line 1: bad FILE value \"a,b\": a comma outside double quotes"},
       {"FILE =",

@@ -130,7 +130,11 @@ std::optional<std::string> fromUtf8Text(std::string_view text) {
       ++i;
       continue;
     }
-    const size_t length = lead >= 0xF8 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    const size_t length = lead >= 0xF8   ? 0
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 0;
     if (length == 0 || i + length > text.size()) return std::nullopt;
     char32_t codePoint = lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {

@@ -33,7 +33,9 @@ TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     const Outcome help = run({option});
     EXPECT_EQ(help.status, 0) << option;
-    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [ANSWERS] [--no-screen] | --tag TEXT | --status\n")) << help.out;
+    EXPECT_TRUE(
+        help.out.starts_with("Usage: fixlog [ANSWERS] [--no-screen] | --tag TEXT | --status\n"))
+        << help.out;
     EXPECT_EQ(help.err, "");
   }
   const Outcome version = run({"--version"});
@@ -43,20 +45,20 @@ TEST(CommandLine, HelpAndVersion) {
 
 // Anything else is a bad option: one line on stderr, status 2.
 TEST(CommandLine, AnyOtherArgumentIsBad) {
-  for (const auto& arguments : std::vector<std::vector<const char*>>{
-           {"-x"},
-           {"--verbose"},
-           {"SURVEY"},
-           {"--help", "extra"},
-           {"--version", "--help"},
-           {"--interval", "five"},
-           {"--file", "a,b"},
-           {"--decimal", "maybe"},
-           {"--header", "Pier 4, day 2"},
-           {"--tag"},
-           {"--tag", "A", "--status"},
-           {"--status", "--no-screen"},
-           {"--file", "auto", "--tag", "A"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<const char*>>{{"-x"},
+                                             {"--verbose"},
+                                             {"SURVEY"},
+                                             {"--help", "extra"},
+                                             {"--version", "--help"},
+                                             {"--interval", "five"},
+                                             {"--file", "a,b"},
+                                             {"--decimal", "maybe"},
+                                             {"--header", "Pier 4, day 2"},
+                                             {"--tag"},
+                                             {"--tag", "A", "--status"},
+                                             {"--status", "--no-screen"},
+                                             {"--file", "auto", "--tag", "A"}}) {
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.status, 2) << arguments[0];
     EXPECT_EQ(outcome.out, "");

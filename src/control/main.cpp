@@ -4,16 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <tuple>
-#include <iostream>
 
 #include "config/device_file.h"
 #include "control/command_line.h"
@@ -104,11 +104,10 @@ int askRecorderAndSay(const std::string& request) {
 // Which answers a run without a screen lacks, and where to give them.
 void reportMissingAnswers(const fixlog::PresetAnswers& answers) {
   std::string missing;
-  for (auto [given, key, option] :
-       {std::tuple{&answers.interval, "INTERVAL", "--interval"},
-        {&answers.file, "FILE", "--file"},
-        {&answers.decimal, "DECIMAL", "--decimal"},
-        {&answers.header, "HEADER", "--header"}}) {
+  for (auto [given, key, option] : {std::tuple{&answers.interval, "INTERVAL", "--interval"},
+                                    {&answers.file, "FILE", "--file"},
+                                    {&answers.decimal, "DECIMAL", "--decimal"},
+                                    {&answers.header, "HEADER", "--header"}}) {
     if (*given) continue;
     if (!missing.empty()) missing += ", ";
     missing += std::string(key) + " (" + option + ")";
@@ -169,11 +168,10 @@ int main(int argc, char** argv) {
   DeviceSettings devices;
   if (!readDeviceFile(devices)) return 2;
   // An answer on the command line wins over FIXLOG.DEV's.
-  for (auto [option, setting] :
-       {std::pair{&given.answers.interval, &devices.answers.interval},
-        {&given.answers.file, &devices.answers.file},
-        {&given.answers.decimal, &devices.answers.decimal},
-        {&given.answers.header, &devices.answers.header}}) {
+  for (auto [option, setting] : {std::pair{&given.answers.interval, &devices.answers.interval},
+                                 {&given.answers.file, &devices.answers.file},
+                                 {&given.answers.decimal, &devices.answers.decimal},
+                                 {&given.answers.header, &devices.answers.header}}) {
     if (*option) *setting = *option;
   }
   if (!directoryWritable()) return 2;
@@ -207,7 +205,8 @@ int main(int argc, char** argv) {
   TerminalScreen terminal([&model](Frame& frame) { takeScreenChanges(model, frame); },
                           screenOptions);
   console.screen().setObserver(&terminal);
-  SignalThread signals(interrupts, [&terminal] { terminal.resized(); }, screenless);
+  SignalThread signals(
+      interrupts, [&terminal] { terminal.resized(); }, screenless);
   ServiceNotifier notifier;
 
   Clock clock(time);

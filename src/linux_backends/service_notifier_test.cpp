@@ -61,12 +61,11 @@ TEST_F(ServiceNotifierTest, ReadyOnceThenStatusesThenStopping) {
   notifier.recording();
   notifier.recording();  // the same again says nothing
   notifier.event("end", "stop signal");
-  EXPECT_EQ(received(),
-            (std::vector<std::string>{
-                "READY=1\nSTATUS=recording; file HARBOUR.000",
-                "STATUS=device error (Device I/O error); file HARBOUR.000",
-                "STATUS=recording; file HARBOUR.001",
-                "STOPPING=1\nSTATUS=stopping (stop signal); file HARBOUR.001"}));
+  EXPECT_EQ(received(), (std::vector<std::string>{
+                            "READY=1\nSTATUS=recording; file HARBOUR.000",
+                            "STATUS=device error (Device I/O error); file HARBOUR.000",
+                            "STATUS=recording; file HARBOUR.001",
+                            "STOPPING=1\nSTATUS=stopping (stop signal); file HARBOUR.001"}));
   const int64_t due = notifier.serviceDueInMicros();
   EXPECT_GT(due, 0);
   EXPECT_LE(due, ServiceNotifier::kStatusMicros);

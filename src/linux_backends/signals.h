@@ -22,8 +22,7 @@ void blockProgramSignals();
 // it. Destroying it stops the thread.
 class SignalThread {
  public:
-  SignalThread(Interrupts& interrupts, std::function<void()> onResize,
-               bool interruptStops = false);
+  SignalThread(Interrupts& interrupts, std::function<void()> onResize, bool interruptStops = false);
   ~SignalThread();
   SignalThread(const SignalThread&) = delete;
   SignalThread& operator=(const SignalThread&) = delete;

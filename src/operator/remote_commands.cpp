@@ -35,7 +35,8 @@ std::string tagRequest(Recorder& recorder, std::string_view text) {
 // The screen's texts are in the PC character set; the reply is UTF-8.
 std::string utf8Of(std::string_view text) {
   std::string out;
-  for (unsigned char c : text) out += c < 128 ? std::string(1, static_cast<char>(c)) : cp437::utf8(c);
+  for (unsigned char c : text)
+    out += c < 128 ? std::string(1, static_cast<char>(c)) : cp437::utf8(c);
   return out;
 }
 
@@ -67,7 +68,8 @@ std::string statusReply(const Recorder& recorder) {
 }  // namespace
 
 std::string answerRequest(Recorder& recorder, std::string_view request) {
-  if (request.starts_with(kTagRequest)) return tagRequest(recorder, request.substr(kTagRequest.size()));
+  if (request.starts_with(kTagRequest))
+    return tagRequest(recorder, request.substr(kTagRequest.size()));
   if (request == "status") return statusReply(recorder);
   return "error: unknown request";
 }

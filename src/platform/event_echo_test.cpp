@@ -26,9 +26,9 @@ TEST_F(EventEchoTest, EachEventIsOneLineWithTheLogsText) {
   log.write("file", "opened SURVEY.000");
   log.write("device-error", "Device I/O error\x01");
   log.write("end", "Ctrl+Z");
-  EXPECT_EQ(stderrLines.lines, (std::vector<std::string>{"file opened SURVEY.000",
-                                                         "device-error Device I/O error\\x01",
-                                                         "end Ctrl+Z"}));
+  EXPECT_EQ(stderrLines.lines,
+            (std::vector<std::string>{"file opened SURVEY.000",
+                                      "device-error Device I/O error\\x01", "end Ctrl+Z"}));
   EXPECT_EQ(file.events(), stderrLines.lines);
   EXPECT_EQ(echo.serviceDueInMicros(), WatchedInput::kNoDeadline);
 }

@@ -43,7 +43,7 @@ for line in source:
 # offset -8. Prints the checker's summary and disagreements and returns its status; the
 # records land in $WORK/NAME/FORM-PACE-STAMP/CAP.*.
 check_capture() {
-  local capture=$1 form=$2 pace=$3 stamp=${4:-position} source dir keys time item
+  local capture=$1 form=$2 pace=$3 stamp=${4:-position} source dir time item
   source=$WORK/$(basename "$capture" .log)
   dir=$source/$form-$pace-$stamp
   mkdir -p "$dir"

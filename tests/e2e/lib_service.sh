@@ -10,7 +10,7 @@ SERVICE_PID=
 start_service() {
   rm -f "$WORK/service.status" "$WORK/service.pid"
   (
-    cd "$WORK"
+    cd "$WORK" || exit
     "$FIXLOG_BIN" "$@" </dev/null 2>"$WORK/stderr" > >(cat >"$WORK/stdout") &
     echo $! >"$WORK/service.pid"
     status=0

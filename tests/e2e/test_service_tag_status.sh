@@ -17,8 +17,9 @@ ask() {
 }
 
 ask "$WORK" --status
-[ "$status" = 1 ] && [ "$err" = "fixlog: no FIXLOG is recording in this directory" ] ||
+if ! { [ "$status" = 1 ] && [ "$err" = "fixlog: no FIXLOG is recording in this directory" ]; }; then
   fail "--status with none recording: $status '$err'"
+fi
 
 write_standard_cfg "" 0
 write_dev "$RECEIVER_LINK"
@@ -37,7 +38,8 @@ grep -qx 'file TAGS.000' <<<"$out" || fail "--status: $out"
 grep -qx 'last record 10:45:00' <<<"$out" || fail "--status: $out"
 
 ask "$WORK" --tag "Buoy 7"
-[ "$status" = 0 ] && [ "$out" = "the tag goes on the next record" ] || fail "--tag: $status '$out' '$err'"
+[ "$status" = 0 ] || fail "--tag: status $status, $err"
+[ "$out" = "the tag goes on the next record" ] || fail "--tag: '$out'"
 send_gll 184501
 send_zda 184501
 send_gll 184502
@@ -50,16 +52,18 @@ expect_bytes TAGS.000 "4823.517 -12327.864 104500\r\n4823.517 -12327.864 104501 
 status=0
 (cd "$WORK" && timeout -s KILL 10 "$FIXLOG_BIN" --interval 1 --file two --decimal N --header "" \
   </dev/null >/dev/null 2>"$WORK/second.err") || status=$?
-[ "$status" = 2 ] && [ "$(cat "$WORK/second.err")" = "fixlog: another FIXLOG is recording in this directory" ] ||
+if ! { [ "$status" = 2 ] && [ "$(cat "$WORK/second.err")" = "fixlog: another FIXLOG is recording in this directory" ]; }; then
   fail "a second fixlog: $status $(cat "$WORK/second.err")"
+fi
 
 # A link planted as the socket, pointing at the live one: never followed.
 mkdir "$WORK/planted"
 ln -s "$WORK/FIXLOG.CTL" "$WORK/planted/FIXLOG.CTL"
 for request in --status "--tag=planted"; do
   ask "$WORK/planted" "$request"
-  [ "$status" = 1 ] && [ "$err" = "fixlog: FIXLOG.CTL is a link: not followed (remove it)" ] ||
+  if ! { [ "$status" = 1 ] && [ "$err" = "fixlog: FIXLOG.CTL is a link: not followed (remove it)" ]; }; then
     fail "$request through a link: $status '$err'"
+  fi
 done
 
 # Another user's socket: not asked.
@@ -69,8 +73,9 @@ python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX, socket.SOCK_SEQPAC
 chown 65534:65534 "$WORK/foreign/FIXLOG.CTL"
 for request in --status "--tag=foreign"; do
   ask "$WORK/foreign" "$request"
-  [ "$status" = 1 ] && [ "$err" = "fixlog: FIXLOG.CTL belongs to another user: not used" ] ||
+  if ! { [ "$status" = 1 ] && [ "$err" = "fixlog: FIXLOG.CTL belongs to another user: not used" ]; }; then
     fail "$request to another user's socket: $status '$err'"
+  fi
 done
 
 kill -TERM "$SERVICE_PID"
