@@ -217,20 +217,6 @@ std::string_view withoutComment(std::string_view line) {
 
 }  // namespace
 
-std::optional<std::string>& presetSlot(PresetAnswers& answers, StartUpQuestion question) {
-  switch (question) {
-    case StartUpQuestion::interval:
-      return answers.interval;
-    case StartUpQuestion::file:
-      return answers.file;
-    case StartUpQuestion::decimal:
-      return answers.decimal;
-    case StartUpQuestion::header:
-      break;
-  }
-  return answers.header;
-}
-
 DeviceFileError::DeviceFileError(int line, const std::string& problem)
     : std::runtime_error("FIXLOG.DEV line " + std::to_string(line) + ": " + problem), line_(line) {}
 

@@ -26,7 +26,4 @@ class DeviceFileError : public std::runtime_error {
 // are kept as written. Settings the file does not name keep their defaults.
 DeviceSettings parseDeviceFile(std::string_view text);
 
-// Where a question's answer given beforehand is kept.
-std::optional<std::string>& presetSlot(PresetAnswers& answers, StartUpQuestion question);
-
 }  // namespace fixlog

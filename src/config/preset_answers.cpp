@@ -37,6 +37,25 @@ std::string_view questionKey(StartUpQuestion question) {
   return "";
 }
 
+std::optional<std::string>& presetSlot(PresetAnswers& answers, StartUpQuestion question) {
+  switch (question) {
+    case StartUpQuestion::interval:
+      return answers.interval;
+    case StartUpQuestion::file:
+      return answers.file;
+    case StartUpQuestion::decimal:
+      return answers.decimal;
+    case StartUpQuestion::header:
+      break;
+  }
+  return answers.header;
+}
+
+const std::optional<std::string>& presetSlot(const PresetAnswers& answers,
+                                             StartUpQuestion question) {
+  return presetSlot(const_cast<PresetAnswers&>(answers), question);
+}
+
 std::string presetAnswer(StartUpQuestion question, std::string_view given) {
   const std::optional<std::string> typed = cp437::fromUtf8Text(given);
   if (!typed) refuse("not UTF-8 text");

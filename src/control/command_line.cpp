@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "config/device_file.h"
 #include "config/preset_answers.h"
 #include "control/command_style.h"
 

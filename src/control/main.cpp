@@ -13,9 +13,9 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include "config/device_file.h"
+#include "config/preset_answers.h"
 #include "control/command_line.h"
 #include "control/program.h"
 #include "linux_backends/control_socket.h"
@@ -104,13 +104,13 @@ int askRecorderAndSay(const std::string& request) {
 // Which answers a run without a screen lacks, and where to give them.
 void reportMissingAnswers(const fixlog::PresetAnswers& answers) {
   std::string missing;
-  for (auto [given, key, option] : {std::tuple{&answers.interval, "INTERVAL", "--interval"},
-                                    {&answers.file, "FILE", "--file"},
-                                    {&answers.decimal, "DECIMAL", "--decimal"},
-                                    {&answers.header, "HEADER", "--header"}}) {
-    if (*given) continue;
+  for (fixlog::StartUpQuestion question : fixlog::kStartUpQuestions) {
+    if (presetSlot(answers, question)) continue;
+    const std::string key(fixlog::questionKey(question));
+    std::string option = "--";
+    for (char c : key) option += static_cast<char>(c - 'A' + 'a');
     if (!missing.empty()) missing += ", ";
-    missing += std::string(key) + " (" + option + ")";
+    missing += key + " (" + option + ")";
   }
   std::fprintf(stderr,
                "fixlog: no screen to ask the start-up questions on: give %s in FIXLOG.DEV or "
@@ -168,11 +168,10 @@ int main(int argc, char** argv) {
   DeviceSettings devices;
   if (!readDeviceFile(devices)) return 2;
   // An answer on the command line wins over FIXLOG.DEV's.
-  for (auto [option, setting] : {std::pair{&given.answers.interval, &devices.answers.interval},
-                                 {&given.answers.file, &devices.answers.file},
-                                 {&given.answers.decimal, &devices.answers.decimal},
-                                 {&given.answers.header, &devices.answers.header}}) {
-    if (*option) *setting = *option;
+  for (StartUpQuestion question : kStartUpQuestions) {
+    if (const auto& option = presetSlot(given.answers, question)) {
+      presetSlot(devices.answers, question) = option;
+    }
   }
   if (!directoryWritable()) return 2;
   // No screen is drawn for a run without a terminal to draw on; nobody can
@@ -189,6 +188,11 @@ int main(int argc, char** argv) {
   } catch (const ControlSocketError& refusal) {
     std::fprintf(stderr, "fixlog: %s\n", refusal.what());
     return 2;
+  }
+  // Recording goes on without it; only --tag and --status cannot reach it.
+  if (!control->problem().empty()) {
+    std::fprintf(stderr, "fixlog: no --tag or --status for this run: %s\n",
+                 text::withControlsEscaped(control->problem(), 400).c_str());
   }
 
   Interrupts interrupts;

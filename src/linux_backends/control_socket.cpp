@@ -73,22 +73,25 @@ void checkOwnSocket(const struct stat& status) {
 
 ControlSocket::ControlSocket() {
   directory_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_ < 0) fail(systemError("cannot open this directory"));
+  if (directory_ < 0) {
+    problem_ = systemError("cannot open this directory");
+    return;
+  }
   if (::flock(directory_, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(directory_);
-    if (error == EWOULDBLOCK) fail("another FIXLOG is recording in this directory");
-    errno = error;
-    fail(systemError("cannot lock this directory"));
+    if (errno == EWOULDBLOCK) {
+      ::close(directory_);
+      fail("another FIXLOG is recording in this directory");
+    }
+    // A file system without locks (some network ones) still records.
   }
   // The lock is ours: a socket left by a FIXLOG that died is stale.
   struct stat status {};
   if (::fstatat(directory_, kName, &status, AT_SYMLINK_NOFOLLOW) == 0) {
     try {
       checkOwnSocket(status);
-    } catch (...) {
-      ::close(directory_);
-      throw;
+    } catch (const ControlSocketError& refusal) {
+      problem_ = refusal.what();
+      return;
     }
     ::unlinkat(directory_, kName, 0);
   }
@@ -102,18 +105,20 @@ ControlSocket::ControlSocket() {
       ::bind(listening_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::umask(mask);
   if (!bound || ::listen(listening_, 8) != 0) {
-    const std::string why = systemError(std::string("cannot make ") + kName);
+    problem_ = systemError(std::string("cannot make ") + kName);
+    if (bound) ::unlinkat(directory_, kName, 0);
     if (listening_ >= 0) ::close(listening_);
-    ::close(directory_);
-    fail(why);
+    listening_ = -1;
   }
 }
 
 ControlSocket::~ControlSocket() {
-  ::close(listening_);
-  // In the directory it was made in, whatever the working directory is now.
-  ::unlinkat(directory_, kName, 0);
-  ::close(directory_);
+  if (listening_ >= 0) {
+    ::close(listening_);
+    // In the directory it was made in, whatever the working directory is now.
+    ::unlinkat(directory_, kName, 0);
+  }
+  if (directory_ >= 0) ::close(directory_);
 }
 
 void ControlSocket::service() {

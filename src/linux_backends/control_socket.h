@@ -13,16 +13,19 @@ namespace fixlog {
 // `fixlog --tag` and `fixlog --status`: a Unix socket of packets (one request,
 // one reply), owner-only, answered only to a peer of the same user. The
 // directory is locked while it lives, so a second FIXLOG in the same
-// directory is refused.
+// directory is refused. A directory that takes no socket (a FAT memory
+// stick) or holds something else under the name still records: only the
+// socket is missing, and problem() says why.
 class ControlSocket : public WatchedInput {
  public:
   static constexpr const char* kName = "FIXLOG.CTL";
   // Gives the reply to one request; runs on the program thread.
   using Handler = std::function<std::string(std::string_view request)>;
 
-  // Locks the working directory and listens. Throws ControlSocketError
-  // saying why it cannot: another FIXLOG records here, or FIXLOG.CTL is
-  // something else than a socket of this user's (a link is never followed).
+  // Locks the working directory and listens. Throws ControlSocketError when
+  // another FIXLOG records here. Without a socket (FIXLOG.CTL is something
+  // else than a socket of this user's, never followed if a link; the
+  // directory takes none) it only holds the lock.
   ControlSocket();
   ~ControlSocket() override;
   ControlSocket(const ControlSocket&) = delete;
@@ -30,6 +33,9 @@ class ControlSocket : public WatchedInput {
 
   // The requests are answered from now on (until then, they wait).
   void setHandler(Handler handler) { handler_ = std::move(handler); }
+
+  // Why there is no socket; empty when there is one.
+  const std::string& problem() const { return problem_; }
 
   int watchedDescriptor() const override { return handler_ ? listening_ : -1; }
   // Takes the requests waiting, answering each without blocking the program
@@ -42,6 +48,7 @@ class ControlSocket : public WatchedInput {
 
   int directory_ = -1;
   int listening_ = -1;
+  std::string problem_;
   Handler handler_;
 };
 

@@ -112,13 +112,15 @@ TEST_F(ControlSocketTest, APlantedLinkOrAnotherUsersSocketIsRefused) {
     ASSERT_EQ(chdir(".."), 0);
     ASSERT_EQ(symlink("elsewhere/FIXLOG.CTL", ControlSocket::kName), 0);
     EXPECT_EQ(refusal("status"), "FIXLOG.CTL is a link: not followed (remove it)");
-    try {
-      ControlSocket server;
-      ADD_FAILURE() << "the recorder took a link as its socket";
-    } catch (const ControlSocketError& error) {
-      EXPECT_STREQ(error.what(), "FIXLOG.CTL is a link: not followed (remove it)");
-    }
+    // The recorder records without a socket, and leaves the link alone.
+    ControlSocket server;
+    EXPECT_EQ(server.problem(), "FIXLOG.CTL is a link: not followed (remove it)");
+    server.setHandler([](std::string_view) { return std::string("ok"); });
+    EXPECT_EQ(server.watchedDescriptor(), -1);
   }
+  struct stat link {};
+  ASSERT_EQ(lstat(ControlSocket::kName, &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
   ASSERT_EQ(unlink(ControlSocket::kName), 0);
   if (geteuid() != 0) GTEST_SKIP() << "giving a socket to another user needs root";
   ControlSocket server;

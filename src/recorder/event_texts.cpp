@@ -1,6 +1,7 @@
 #include "recorder/event_texts.h"
 
 #include "config/config_reader.h"
+#include "config/preset_answers.h"
 #include "platform/number_format.h"
 #include "state/version.h"
 
@@ -25,16 +26,14 @@ std::string qualityText(const DeviceSettings& d) {
 
 // The start-up answers given beforehand, as typed; nothing when every
 // question is asked.
-std::string answersText(const PresetAnswers& a) {
+std::string answersText(const PresetAnswers& answers) {
   std::string text;
-  for (auto [given, key] : {std::pair{&a.interval, "INTERVAL"},
-                            {&a.file, "FILE"},
-                            {&a.decimal, "DECIMAL"},
-                            {&a.header, "HEADER"}}) {
-    if (!*given) continue;
-    text += std::string(", ") + key + " = ";
-    text += key == std::string_view("FILE") && given->value().empty() ? std::string("auto")
-                                                                      : quoted(**given);
+  for (StartUpQuestion question : kStartUpQuestions) {
+    const std::optional<std::string>& given = presetSlot(answers, question);
+    if (!given) continue;
+    text += ", " + std::string(questionKey(question)) + " = ";
+    text +=
+        question == StartUpQuestion::file && given->empty() ? std::string("auto") : quoted(*given);
   }
   return text;
 }
