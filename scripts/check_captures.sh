@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Replays every capture of real receivers (../shared/captures, or FIXLOG_CAPTURES) whole
+# Replays every capture of real receivers (tests/e2e/captures, or FIXLOG_CAPTURES) whole
 # through fixlog-sim into fixlog, paced and in bursts, in both output forms, and checks
 # every record against gpsd's decoding of the same bytes. Prints one line a run and a
 # total; exits 1 when a record disagrees with gpsd or a run records a fault.

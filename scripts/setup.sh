@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build and test FIXLOG.
+# Installs what a fresh Debian machine lacks to build and test FIXLOG, or only to
+# build its programs.
 set -euo pipefail
 
-# Build and unit tests; clang and its runtime for the fuzz targets; shellcheck for
-# the script gate; the export tool's libraries; the real peers the tests talk to
-# (gpsd, GPSBabel, GDAL, librsvg), the man-page checker, and the package's tools
-# (dpkg-shlibdeps, lintian, and systemd-analyze for the service unit).
-packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev
-          tmux clang-format python3 clang libclang-rt-14-dev shellcheck
-          nlohmann-json3-dev libpugixml-dev libcli11-dev
-          gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev
-          systemd)
+# Usage: scripts/setup.sh [--programs | --package]
+#   --programs: only what building and running fixlog and fixlog-sim needs (the demo)
+#   --package:  that, the export tool's libraries and dpkg-shlibdeps (scripts/package.sh)
+#   no option:  everything the tests, the lint, the fuzz targets and the benchmarks need
+
+# The compiler, the build tools, CLI11 and the sound card's headers build the two
+# programs.
+programs=(cmake g++ ninja-build libcli11-dev libasound2-dev)
+case "${1:-}" in
+  --programs) packages=("${programs[@]}") ;;
+  --package) packages=("${programs[@]}" nlohmann-json3-dev libpugixml-dev dpkg-dev) ;;
+  "")
+    # Besides: the unit tests and benchmarks; clang and its runtime for the fuzz
+    # targets; shellcheck for the script gate; the export tool's libraries; the real
+    # peers the tests talk to (gpsd, GPSBabel, GDAL, librsvg; Chromium and poppler for
+    # the survey report), the man-page checker, and the package's tools
+    # (dpkg-shlibdeps, lintian, and systemd-analyze for the service unit).
+    packages=("${programs[@]}" libgtest-dev libgmock-dev libbenchmark-dev
+              tmux clang-format python3 clang libclang-rt-14-dev shellcheck
+              nlohmann-json3-dev libpugixml-dev
+              gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev
+              chromium poppler-utils systemd) ;;
+  *) echo "usage: scripts/setup.sh [--programs | --package]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -92,9 +92,25 @@ for needle in "${dev_keys[@]}" FIXLOG.LOG tcp:// gpsd:// "Ctrl+\\" SIGTERM NO_CO
   "$prefix/share/doc/fixlog/FIXLOG.TXT"; do
   grep -qF -- "$needle" <<<"$fixlog_page" || fail "fixlog(1) does not mention $needle"
 done
-for status in 0 2 70; do
+# FIXLOG.TXT and the README's example block name every key too.
+for key in "${dev_keys[@]}"; do
+  grep -qE "^  $key = " "$prefix/share/doc/fixlog/FIXLOG.TXT" || fail "FIXLOG.TXT does not describe $key"
+  grep -qE "^$key = " "$source_dir/README.md" || fail "the README's FIXLOG.DEV block lacks $key"
+done
+for status in 0 2 3 4 70 130; do
   grep -qE "^ +$status( |$)" <<<"$fixlog_page" || fail "fixlog(1) does not list exit status $status"
 done
+# Every word of a page's text lines is in what mandoc renders (a word that
+# reads as a macro, a line that starts with a quote, is lost without a warning),
+# and so is the text a quoting macro once swallowed.
+for program in fixlog fixlog-sim fixlog-export; do
+  rendered=$(mandoc -T ascii "$prefix/share/man/man1/$program.1" | col -b | tr -s ' \n' '  ')
+  while IFS= read -r word; do
+    grep -qw -- "$word" <<<"$rendered" || fail "$program(1) does not render the word '$word'"
+  done < <(grep -v '^\.' "$prefix/share/man/man1/$program.1" | sed 's/\\[&e]//g; s/\\(..//g' |
+    tr -cs "A-Za-z0-9_'-" '\n' | sed "s/^['-]*//; s/['-]*\$//" | grep -E '^[A-Za-z].' | sort -u)
+done
+grep -qE '("|“)No fix from the receiver("|”)' <<<"$fixlog_page" || fail "fixlog(1) loses No in a quote"
 for pair in "fixlog:src" "fixlog-sim:tools/fixlog-sim" "fixlog-export:tools/fixlog-export"; do
   program=${pair%%:*} code=${pair#*:}
   page=$(shown "$program")

@@ -4,7 +4,8 @@
 # it installs into a clean root (dpkg --root: this machine has no chroot or
 # container to spare), its postinst makes the service's user, systemd reads its
 # unit, the programs there are stripped and run, man finds fixlog(1), the
-# documents are where they belong, and lintian reports no error or warning.
+# documents are where they belong, the licence is BSD-2-Clause, and lintian
+# reports no error and no warning.
 # Usage: tests/package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1 version=$2
@@ -85,12 +86,19 @@ for file in README.md FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV copyright changelog.gz; d
   [ -f "$root/usr/share/doc/fixlog/$file" ] || fail "/usr/share/doc/fixlog/$file is missing"
 done
 
+# The licence: BSD-2-Clause, its text as LICENSE has it.
+copyright=$root/usr/share/doc/fixlog/copyright
+grep -qx 'License: BSD-2-Clause' "$copyright" || fail "copyright names no BSD-2-Clause: $(cat "$copyright")"
+grep -q 'not redistributed' "$copyright" && fail "copyright still forbids redistribution"
+grep -qF "$(sed -n '/^THIS SOFTWARE/p' "$source_dir/LICENSE")" "$copyright" ||
+  fail "copyright lacks the licence's text"
+
 # lintian: no error and no warning (notes are shown, not failed on).
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
 status=0
 lintian --tag-display-limit 0 "$package" >"$work/lintian.out" 2>&1 || status=$?
-if grep -q '^[EW]: ' "$work/lintian.out"; then
-  fail "lintian: $(grep '^[EW]: ' "$work/lintian.out")"
+if grep -Eq '^(E|W): ' "$work/lintian.out"; then
+  fail "lintian: $(grep -E '^(E|W): ' "$work/lintian.out")"
 fi
 [ "$status" -eq 0 ] || fail "lintian failed ($status): $(cat "$work/lintian.out")"
 cat "$work/lintian.out"

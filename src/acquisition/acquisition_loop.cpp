@@ -1,5 +1,6 @@
 #include "acquisition/acquisition_loop.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "operator/tag_editor.h"
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
+#include "setup/status_screen.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
 
@@ -61,8 +63,24 @@ void watchSilence(Recorder& recorder) {
   raiseNotice(recorder, Notice::noData, text);
 }
 
+// The event log names the sentences in use when they are first chosen and
+// whenever the receiver's stream changes them.
+void noteSentencesInUse(Recorder& recorder, const SentenceChoiceState& choice) {
+  const std::string position = choice.position == PositionSentence::automatic
+                                   ? std::string("none yet")
+                                   : std::string(positionName(choice.position));
+  const std::string time = choice.time == TimeSentence::automatic
+                               ? std::string("none yet")
+                               : std::string(timeName(choice.time, choice.position));
+  recorder.log.write("sentences",
+                     "position from " + position + ", time from " + time +
+                         (choice.time == TimeSentence::fix ? " with the computer's date" : ""));
+  noteTimeChoice(recorder, choice);
+  showSentencesInUse(recorder);
+}
+
 IntakeRules intakeRules(Recorder& recorder) {
-  return {timeSentenceId(recorder.timeSentence),
+  return {{recorder.positionSentence, recorder.timeSentence},
           [&recorder](SentenceKind kind) {
             noteLine(recorder);
             watchTimeSentence(recorder, kind);
@@ -71,7 +89,8 @@ IntakeRules intakeRules(Recorder& recorder) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           },
-          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); }};
+          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); },
+          [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
 }
 
 // Monotonic micros at which the clock's text shows its next second, from the
@@ -87,6 +106,14 @@ int64_t nextClockChange(Clock& clock, TimeSource& time) {
 void showClock(Console& console, const std::string& clockText) {
   console.locate(kClock.row, kClock.column);
   console.print(clockText);
+}
+
+// Whether a key typed ends the wait for the receiver: not while a tag waits
+// to be written (the keys wait behind it) unless it waits for the quality
+// gate or an average, when ^Z and ^P act at once; not after a deferred ^Z.
+bool keysWake(const RecorderState& state) {
+  const bool heldByQuality = state.quality.waiting || state.quality.averaging;
+  return (!state.tag.pending || heldByQuality) && !state.keys.terminateRequested;
 }
 
 // Takes the keys that wait; the outcome when one of them leaves the loop.
@@ -117,11 +144,11 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   if (state.continuity.channelKeptOpen) {
     state.continuity.channelKeptOpen = false;
   } else {
-    while (!readEntrySentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                   recorder.io.time,
-                                   nextClockChange(recorder.io.clock, recorder.io.time),
-                                   !state.tag.pending && !state.keys.terminateRequested)) {
+    while (!readEntrySentenceUntil(
+        recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
+        nextClockChange(recorder.io.clock, recorder.io.time), keysWake(state))) {
       showClock(recorder.io.console, recorder.io.clock.timeText());
+      recorder.dataFile.syncQualityIfDue();
       watchSilence(recorder);
       if (auto leaving = keysLeaving(recorder)) return leaving;
     }
@@ -154,6 +181,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const int64_t clockNow = recorder.io.clock.nowMicros();
   const int64_t monotonicNow = recorder.io.time.monotonicMicros();
   showClock(recorder.io.console, Clock::timeTextAt(clockNow));
+  // The pass comes at least once a second, so a row's sync is never later.
+  recorder.dataFile.syncQualityIfDue();
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
                   state.sampling.firstTimeRecordDone)) {
     return PhaseOutcome::rotationDue;
@@ -167,17 +196,21 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // monotonic time move together, so the deadline from the pass's instant is
   // the one a fresh reading would give (or, should the keys have taken past
   // it, one already due, and the next pass shows the new second).
+  // A deferred ^Z ends the wait at its deadline too.
+  int64_t deadline = nextClockChange(clockNow, monotonicNow);
+  if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
   std::optional<SentenceKind> read =
       readRecognisedSentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
-                                  recorder.io.time, nextClockChange(clockNow, monotonicNow),
-                                  !state.tag.pending && !state.keys.terminateRequested);
+                                  recorder.io.time, deadline, keysWake(state));
   if (!read) {
     watchSilence(recorder);
     return std::nullopt;
   }
   const SentenceKind kind = *read;
   state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
+  ++state.sampling.sentencesRead;
   if (averagingPoint(recorder.state.quality)) {
+    if (kind == SentenceKind::position) showCurrentPosition(recorder, state.intake.sentenceBody);
     if (averagePass(recorder, kind, state.intake.sentenceBody)) {
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
     }
@@ -194,6 +227,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   if (kind == SentenceKind::position) {
     if (!admitPosition(recorder, state.intake.sentenceBody)) {
+      showCurrentPosition(recorder, state.intake.sentenceBody);
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // try the next fix
       return std::nullopt;
     }
@@ -204,7 +238,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
-    const std::string timeBody = timeRecordBody(recorder.timeSentence, state.intake.sentenceBody);
+    const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
     clearMissingTimeHint(recorder);
@@ -229,10 +263,12 @@ std::string stampedTime(const Recorder& recorder) {
   const std::string& recorded = state.time.localTimeDigits;
   const std::string& utc = state.position.fixUtcTime;
   if (recorder.recordStamp == RecordStamp::sentence || utc.size() != 6) return recorded;
-  const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
-  if (hour.size() != 2 || parseNumber(hour) > 23) return recorded;
-  if (recorded.size() == 8) return hour + ":" + utc.substr(2, 2) + ":" + utc.substr(4, 2);
-  return hour + utc.substr(2);
+  const std::string local = localTimeText(utc, recorder.config.hourOffset);
+  if (local.size() != 6 || parseNumber(local.substr(0, 2)) > 23) return recorded;
+  if (recorded.size() == 8) {
+    return local.substr(0, 2) + ":" + local.substr(2, 2) + ":" + local.substr(4, 2);
+  }
+  return local;
 }
 
 }  // namespace
@@ -294,6 +330,54 @@ void completeRecord(Recorder& recorder) {
     console.print(" *** Warning: Data Error *** ", PrintEnd::semicolon);
     console.setColor(kDataErrorWarningEnd.foreground, kDataErrorWarningEnd.background);
     console.print(blanksOver(kDataErrorWarningEnd));
+  }
+}
+
+void endOpenRecord(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  // A tag still waiting for its fix or its average has no position to go with.
+  const bool tagWithoutPosition =
+      state.tag.pending && (state.quality.waiting || state.quality.averaging ||
+                            tagWaitsForMean(recorder) || !state.sampling.lineOpen);
+  if (tagWithoutPosition) {
+    recorder.log.write("tag", "\"" + state.tag.message +
+                                  "\" dropped: the program ended before its record was made");
+    state.tag.pending = false;
+  }
+  if (!state.sampling.lineOpen || !recorder.dataFile.isOpen()) return;
+  const std::string& utc = state.position.fixUtcTime;
+  std::string timeField;
+  if (recorder.recordStamp == RecordStamp::position && utc.size() == 6 &&
+      !state.sampling.skipNextTimeWrite) {
+    const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
+    if (hour.size() == 2 && parseNumber(hour) <= 23) timeField = hour + utc.substr(2);
+  }
+  const uint64_t linesBefore = state.quality.dataFileLines;
+  // A tag pending with the line's last group is that record's: it goes with it.
+  const std::string tag = state.tag.pending ? text::oneLine(state.tag.message) : "";
+  try {
+    recorder.dataFile.endLine(tag.empty() ? timeField
+                                          : (timeField.empty() ? tag : timeField + " " + tag));
+    state.tag.pending = false;
+    state.sampling.lineOpen = false;
+    state.position.fixUtcTime.clear();
+    noteRecordTimeOfPosition(recorder);
+    finishQualityRow(recorder, linesBefore, tag);
+    if (!timeField.empty()) {
+      // The screen left behind shows the last record's time, as after any record.
+      Console& console = recorder.io.console;
+      console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
+      console.locate(kLocalTimeField.row, kLocalTimeField.column);
+      console.print(
+          timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4, 2),
+          PrintEnd::semicolon);
+    }
+    recorder.log.write("file", "the last line of " + state.naming.dataFileName +
+                                   (timeField.empty() ? " ended without a time field"
+                                                      : " ended with its position's time"));
+  } catch (const OperationError& failure) {
+    recorder.log.write("file", "the last line of " + state.naming.dataFileName +
+                                   " could not be ended: " + failure.what());
   }
 }
 

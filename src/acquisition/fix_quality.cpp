@@ -212,8 +212,10 @@ void trackQualitySentence(FixQualityState& quality, std::string_view line) {
 
 GllValues gllValues(std::string_view body) {
   const Fields f = splitBody(body);
-  return {epochKey(f.items[4]), f.text(5), f.text(6), exactDegrees(f.items[0], f.items[1]),
-          exactDegrees(f.items[2], f.items[3])};
+  const std::string epoch = epochKey(f.items[4]);
+  return {
+      epoch,     epoch.empty() ? std::string() : f.text(4), f.text(5),
+      f.text(6), exactDegrees(f.items[0], f.items[1]),      exactDegrees(f.items[2], f.items[3])};
 }
 
 UtcStamp zdaStamp(std::string_view zdaBody) {
@@ -229,6 +231,67 @@ UtcStamp zdaStamp(std::string_view zdaBody) {
       allDigits(month) && allDigits(year)) {
     stamp.date = std::string(year) + "-" + std::string(month) + "-" + std::string(day);
   }
+  return stamp;
+}
+
+namespace {
+
+// hh:mm:ss[.ss] or hhmmss[.ss] as seconds of the day; -1 when it is neither.
+long secondsOfDay(std::string_view time) {
+  std::string digits;
+  for (char c : time.substr(0, time.find('.'))) {
+    if (c != ':') digits += c;
+  }
+  if (digits.size() != 6 || !allDigits(digits)) return -1;
+  const auto two = [&digits](std::size_t at) {
+    return static_cast<long>(digitsValue(std::string_view(digits).substr(at, 2)));
+  };
+  return two(0) * 3600 + two(2) * 60 + two(4);
+}
+
+// The proleptic Gregorian calendar's days since 1970-01-01, and back
+// (H. Hinnant's algorithms).
+long daysFromCivil(long y, long m, long d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::string civilFromDays(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp + (mp < 10 ? 3 : -9);
+  const long y = yoe + era * 400 + (m <= 2);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04ld-%02ld-%02ld", y, m, d);
+  return buffer;
+}
+
+}  // namespace
+
+UtcStamp fixStamp(const std::string& epoch, const UtcStamp& known) {
+  UtcStamp stamp;
+  const long fixSeconds = secondsOfDay(epoch);
+  if (fixSeconds < 0) return stamp;
+  stamp.time = epoch.substr(0, 2) + ":" + epoch.substr(2, 2) + ":" + epoch.substr(4);
+  const long knownSeconds = secondsOfDay(known.time);
+  if (known.date.size() != 10 || knownSeconds < 0) return stamp;
+  const std::string_view date = known.date;
+  long days = daysFromCivil(static_cast<long>(digitsValue(date.substr(0, 4))),
+                            static_cast<long>(digitsValue(date.substr(5, 2))),
+                            static_cast<long>(digitsValue(date.substr(8, 2))));
+  constexpr long kHalfDay = 12 * 3600;
+  if (knownSeconds - fixSeconds > kHalfDay) ++days;
+  if (fixSeconds - knownSeconds > kHalfDay) --days;
+  stamp.date = civilFromDays(days);
   return stamp;
 }
 

@@ -109,6 +109,27 @@ TEST(FixQuality, ZdaStamp) {
   EXPECT_EQ(s.time, "18:45:03");
 }
 
+// A position's own time on the last time sentence's date, midnight either side.
+TEST(FixQuality, FixStampTakesTheDateAcrossMidnight) {
+  const struct {
+    const char* epoch;
+    UtcStamp known;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"184500.2", {"1995-12-21", "18:44:59.00"}, "1995-12-21", "18:45:00.2"},
+      {"000000.2", {"1995-12-31", "23:59:59.80"}, "1996-01-01", "00:00:00.2"},
+      {"235959.8", {"2024-03-01", "00:00:01"}, "2024-02-29", "23:59:59.8"},
+      {"120000", {"", ""}, "", "12:00:00"},
+      {"", {"1995-12-21", "18:44:59"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    const UtcStamp stamp = fixStamp(c.epoch, c.known);
+    EXPECT_EQ(stamp.date, c.date) << c.epoch;
+    EXPECT_EQ(stamp.time, c.time) << c.epoch;
+  }
+}
+
 TEST(FixQuality, TheGateSaysWhatItWaitsFor) {
   GgaValues gga{"1", "5", "12", "1.2", "", "", "", ""};
   GsaValues gsa{"1", "3", "", "2.0", ""};

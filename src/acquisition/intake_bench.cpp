@@ -38,9 +38,10 @@ struct Line {
 // Every line read and sorted: the cost the recorder pays per sentence sent.
 void BM_ReadAndClassifyEachSentence(benchmark::State& state) {
   Line line;
+  const SentenceChoiceState inUse = madeChoice(PositionSentence::gll, TimeSentence::zda);
   for (auto _ : state) {
     std::string sentence = readSentence(line.channel);
-    benchmark::DoNotOptimize(classifySentence(sentence));
+    benchmark::DoNotOptimize(classifySentence(sentence, inUse));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -118,6 +118,10 @@ void showPosition(Console& console, const PositionFields& f) {
 
 }  // namespace
 
+void showCurrentPosition(Recorder& recorder, std::string_view body) {
+  showPosition(recorder.io.console, splitFields(body));
+}
+
 void recordPosition(Recorder& recorder, std::string_view body) {
   const PositionFields fields = splitFields(body);
   RecorderState& state = recorder.state;
@@ -158,7 +162,9 @@ bool acceptPosition(Recorder& recorder, std::string_view body) {
     recorder.log.write("fix", "the receiver sends fixes");
   } else {
     raiseNotice(recorder, Notice::noFix, kNoFixNotice);
-    recorder.log.write("fix", "none: the receiver's GLL is marked invalid or incomplete");
+    recorder.log.write("fix", "none: the receiver's " +
+                                  std::string(positionName(recorder.state.intake.choice.position)) +
+                                  " is marked invalid or incomplete");
   }
   return fix;
 }

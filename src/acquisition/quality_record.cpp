@@ -36,12 +36,12 @@ void hearQualitySentence(Recorder& recorder, std::string_view line) {
   FixQualityState& quality = recorder.state.quality;
   trackQualitySentence(quality, line);
   const bool qualitySentence = isQualitySentence(line);
-  if (quality.rowPending) {
-    if (quality.currentEpoch != quality.pendingRow.position.epoch) {
-      flushQualityRow(recorder);
+  if (quality.rowOpen) {
+    if (quality.currentEpoch != quality.lastRow.position.epoch) {
+      quality.rowOpen = false;
     } else if (qualitySentence) {
-      // As it stands now, should the file close before the next epoch.
-      composeQualityRow(quality.pendingLine, quality, quality.pendingRow);
+      composeQualityRow(quality.lastRowText, quality, quality.lastRow);
+      recorder.dataFile.rewriteLastQualityRow(quality.lastRowText);
     }
   }
   if (!qualitySentence) return;
@@ -98,8 +98,22 @@ void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   if (!recorder.dataFile.hasQualityFile()) return;
   const UtcStamp stamp = zdaStamp(zdaBody);
-  recorder.state.quality.recordDate = stamp.date;
-  recorder.state.quality.recordTime = stamp.time;
+  FixQualityState& quality = recorder.state.quality;
+  quality.recordDate = stamp.date;
+  quality.recordTime = stamp.time;
+  if (!stamp.date.empty()) {
+    quality.lastDate = stamp.date;
+    quality.lastTime = stamp.time;
+  }
+}
+
+void noteRecordTimeOfPosition(Recorder& recorder) {
+  FixQualityState& quality = recorder.state.quality;
+  if (!quality.positionSampled) return;
+  const UtcStamp stamp =
+      fixStamp(quality.sampledPosition.time, {quality.lastDate, quality.lastTime});
+  quality.recordDate = stamp.date;
+  quality.recordTime = stamp.time;
 }
 
 void composeQualityRow(std::string& line, const FixQualityState& quality,
@@ -146,27 +160,18 @@ void composeQualityRow(std::string& line, const FixQualityState& quality,
   field(averaged ? metresText(mean.sdEastMetres) : "");
 }
 
-void flushQualityRow(Recorder& recorder) {
-  FixQualityState& quality = recorder.state.quality;
-  if (!quality.rowPending) return;
-  quality.rowPending = false;
-  // Every sentence of its epoch since recomposed it: the fields are current.
-  recorder.dataFile.writeQualityRow(quality.pendingLine);
-}
-
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
   FixQualityState& quality = recorder.state.quality;
   if (quality.dataFileLines == linesBefore) return;
-  flushQualityRow(recorder);
   if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
   if (recorder.dataFile.hasQualityFile()) {
-    QualityRowSnapshot& row = quality.pendingRow;
+    QualityRowSnapshot& row = quality.lastRow;
     row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
            quality.sampledPosition, quality.positionSampled, quality.averaged};
-    composeQualityRow(quality.pendingLine, quality, row);
-    quality.rowPending = true;
+    composeQualityRow(quality.lastRowText, quality, row);
+    recorder.dataFile.writeQualityRow(quality.lastRowText);
     // Without an epoch nothing more can join the row.
-    if (!row.hasPosition || row.position.epoch.empty()) flushQualityRow(recorder);
+    quality.rowOpen = row.hasPosition && !row.position.epoch.empty();
   }
   quality.positionSampled = false;
   quality.averaged = {};

@@ -29,10 +29,13 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody);
 void notePositionSampled(Recorder& recorder, std::string_view gllBody);
 // The time sentence that completes the record (in its ZDA form).
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
+// A record that ends without a time sentence takes its position's own time,
+// on the date of the last time sentence.
+void noteRecordTimeOfPosition(Recorder& recorder);
 // After record completion: when it ended a line of the data file (the line
-// count went past `linesBefore`), that line's row, with the tag written. It
-// is written once the next epoch begins, so values of its own epoch sent
-// after the time sentence (GST often is) are in it.
+// count went past `linesBefore`), that line's row, with the tag written, in
+// the same pass. Values of its own epoch sent after the time sentence (GST
+// often is) rewrite it until the next epoch begins.
 void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag);
 
 // A row's CSV text (header order, no line end) into `line`, with the GGA,
@@ -40,7 +43,5 @@ void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::strin
 // keeps its capacity, so recomposing a row allocates nothing.
 void composeQualityRow(std::string& line, const FixQualityState& quality,
                        const QualityRowSnapshot& row);
-// Writes the row that waits for the rest of its epoch, if one does.
-void flushQualityRow(Recorder& recorder);
 
 }  // namespace fixlog

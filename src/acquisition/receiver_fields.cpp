@@ -69,7 +69,94 @@ bool isCoordinate(std::string_view text, double maxDegrees) {
   return minutes < 60 && degrees + minutes / 60 <= maxDegrees;
 }
 
+bool sixDigits(std::string_view text) {
+  return text.size() == 6 && allDigits(text);
+}
+
+// GGA's fix quality as GLL's mode letter: 0 none, 1 autonomous, 2
+// differential, 3 precise, 4 RTK fixed, 5 RTK float, 6 estimated, 7 manual, 8
+// simulated.
+std::string_view modeOfQuality(std::string_view quality) {
+  static constexpr std::string_view kModes[] = {"N", "A", "D", "P", "R", "F", "E", "M", "S"};
+  if (quality.size() != 1 || quality[0] < '0' || quality[0] > '8') return {};
+  return kModes[quality[0] - '0'];
+}
+
+// GNS gives a mode letter a constellation: the first that is not N (none
+// when every one is).
+std::string_view modeOfGns(std::string_view modes) {
+  const size_t at = modes.find_first_not_of('N');
+  return at == std::string_view::npos ? std::string_view{} : modes.substr(at, 1);
+}
+
+std::string gllForm(std::string_view lat, std::string_view ns, std::string_view lon,
+                    std::string_view ew, std::string_view time, bool fix, std::string_view mode) {
+  std::string body;
+  for (std::string_view item : {lat, ns, lon, ew, time}) {
+    body += item;
+    body += ',';
+  }
+  body += fix ? "A," : "V,";
+  body += mode;
+  return body;
+}
+
 }  // namespace
+
+std::string gllFormBody(std::string_view type, std::string_view body) {
+  const std::vector<std::string_view> f = fieldsOf(body);
+  if (type == "GGA") {
+    // GGA: UTC time, latitude, N/S, longitude, E/W, quality, satellites, ...
+    const std::string_view quality = fieldAt(f, 5);
+    const std::string_view mode = modeOfQuality(quality);
+    return gllForm(fieldAt(f, 1), fieldAt(f, 2), fieldAt(f, 3), fieldAt(f, 4), fieldAt(f, 0),
+                   !mode.empty() && mode != "N", mode);
+  }
+  if (type == "RMC") {
+    // RMC: UTC time, status, latitude, N/S, longitude, E/W, speed, course,
+    // date, variation, its letter, mode (NMEA 2.3 on), navigational status.
+    return gllForm(fieldAt(f, 2), fieldAt(f, 3), fieldAt(f, 4), fieldAt(f, 5), fieldAt(f, 0),
+                   fieldAt(f, 1) == "A", fieldAt(f, 11));
+  }
+  if (type == "GNS") {
+    // GNS: UTC time, latitude, N/S, longitude, E/W, a mode letter a constellation, ...
+    const std::string_view mode = modeOfGns(fieldAt(f, 5));
+    return gllForm(fieldAt(f, 1), fieldAt(f, 2), fieldAt(f, 3), fieldAt(f, 4), fieldAt(f, 0),
+                   !mode.empty(), mode);
+  }
+  return std::string(body);
+}
+
+std::string zdaBodyFromRmc(std::string_view rmcBody) {
+  const std::vector<std::string_view> f = fieldsOf(rmcBody);
+  std::string body(fieldAt(f, 0));
+  const std::string_view date = fieldAt(f, 8);
+  if (sixDigits(date)) {
+    const int yy = twoDigits(date, 4);
+    body += ",";
+    body += date.substr(0, 2);
+    body += ",";
+    body += date.substr(2, 2);
+    body += yy >= 80 ? ",19" : ",20";
+    body += date.substr(4, 2);
+    body += ",,";
+  } else {
+    body += ",,,,,";
+  }
+  return body;
+}
+
+std::string utcTimeField(std::string_view type, std::string_view body) {
+  if (type == "GLL") return std::string(fieldAt(fieldsOf(body), 4));
+  if (type == "GGA" || type == "RMC" || type == "GNS" || type == "ZDA") {
+    return std::string(fieldAt(fieldsOf(body), 0));
+  }
+  return {};
+}
+
+std::string zdaBodyFromFix(std::string_view gllBody) {
+  return std::string(fieldAt(fieldsOf(gllBody), 4)) + ",,,,,";
+}
 
 bool isFix(std::string_view gllBody) {
   // GLL: latitude, N/S, longitude, E/W, UTC time, status, mode (NMEA 2.3 on).

@@ -24,4 +24,23 @@ std::string fixTimeOfDay(std::string_view gllBody);
 // 1 to 12, a year).
 bool holdsTimeAndDate(std::string_view zdaBody);
 
+// A GGA, RMC or GNS body (by its sentence's three letters) in GLL's form, so
+// every rule for a position reads it as it reads a GLL: latitude, its letter,
+// longitude, its letter, the UTC time, a status (A when the sentence marks a
+// fix: GGA quality other than 0, RMC status A, a GNS mode with a letter other
+// than N) and a mode letter. A GLL body comes back as it is.
+std::string gllFormBody(std::string_view type, std::string_view body);
+
+// An RMC body rewritten as the ZDA body of the same instant: «hhmmss.ss,dd,mm,yyyy,,».
+// The date's ddmmyy gives 19yy for years 80 to 99, 20yy otherwise; a date
+// field that is not six digits leaves the date fields empty.
+std::string zdaBodyFromRmc(std::string_view rmcBody);
+
+// The UTC time field of a GLL, GGA, RMC, GNS or ZDA body (by its type's
+// three letters), as sent; empty for other types.
+std::string utcTimeField(std::string_view type, std::string_view body);
+
+// A GLL-form body's time as a ZDA body without a date: «hhmmss.ss,,,,,».
+std::string zdaBodyFromFix(std::string_view gllBody);
+
 }  // namespace fixlog

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "acquisition/sentence_choice.h"
 #include "platform/time_source.h"
 #include "serial/channel.h"
 #include "state/recorder_state.h"
@@ -20,30 +21,39 @@ enum class SentenceKind { position, time, other };
 // follow. 0 when none does: the line is then taken as it came.
 size_t sentenceStart(std::string_view line);
 
-// One line from the receiver, normalised: what comes before its sentence's
-// start is dropped, a leading LF is removed and the talker becomes "GP", so
-// any two-letter talker reads alike. A line of fewer than three characters (the last one
-// or two of a sentence cut when the port opened) is returned as it is: it
-// can be no sentence the recorder uses.
+// A received line cut where its sentence starts, and a leading LF removed.
+std::string cutLine(std::string line);
+// A cut line normalised: the talker becomes "GP", so any two-letter talker
+// reads alike. A line of fewer than three characters (the last one or two of
+// a sentence cut when the port opened) is returned as it is: it can be no
+// sentence the recorder uses.
+std::string withTalkerRewritten(std::string line);
+
+// One line from the receiver, cut and normalised.
 std::string readSentence(Channel& channel);
 
-// By the first seven characters: "$GPGLL," a position, the time sentence's
-// identifier ("$GPZDA," unless FIXLOG.DEV names RMC) a time.
-SentenceKind classifySentence(std::string_view line, std::string_view timeId = "$GPZDA,");
+// By the sentences in use: the position sentence a position, the time
+// sentence a time (one that is both, a position), any other line other.
+SentenceKind classifySentence(std::string_view line, const SentenceChoiceState& inUse);
 
-// Which sentence marks the time, who hears of every line read (with its
-// kind), and whether a position or time sentence's body is one to use: one
-// refused is dropped like any other line.
+// Which sentences play position and time, who hears of every line read (with
+// its kind), and whether a position or time sentence's body is one to use:
+// one refused is dropped like any other line.
 struct IntakeRules {
-  std::string_view timeId = "$GPZDA,";
+  ConfiguredSentences sentences{PositionSentence::gll, TimeSentence::zda};
   std::function<void(SentenceKind)> onLine;
   std::function<bool(SentenceKind, std::string_view body)> usable;
   // Hears every normalised line itself, before its kind is known.
   std::function<void(std::string_view)> onSentence = {};
+  // Hears of the sentences in use once chosen, and of each change after.
+  std::function<void(const SentenceChoiceState&)> onChoice = {};
 };
 
 // Reads until a usable position or time sentence arrives, dropping every
-// other line; sets sentenceBody and lastSentenceId.
+// other line; sets sentenceBody and lastSentenceId. A position's body is in
+// GLL's form whichever sentence gave it, a time's in ZDA's (without a date
+// when the position sentence's own time is the time). A sentence that is both
+// gives its position first and its time at the next call.
 SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 

@@ -10,6 +10,8 @@
 namespace fixlog {
 namespace {
 
+const SentenceChoiceState kGllAndZda = madeChoice(PositionSentence::gll, TimeSentence::zda);
+
 TEST(SentenceIntake, NormalisingALine) {
   struct Case {
     const char* received;
@@ -70,7 +72,7 @@ TEST(SentenceIntake, LinesTooShortToRebuildAreOtherLines) {
     FakeChannel channel({c.received});
     std::string line = readSentence(channel);
     EXPECT_EQ(line, c.kept);
-    EXPECT_EQ(classifySentence(line), SentenceKind::other);
+    EXPECT_EQ(classifySentence(line, kGllAndZda), SentenceKind::other);
   }
 }
 
@@ -91,7 +93,7 @@ TEST(SentenceIntake, Classifying) {
       {"GGPLL,4823.517,N", SentenceKind::other},
       {"", SentenceKind::other},
   };
-  for (const Case& c : cases) EXPECT_EQ(classifySentence(c.line), c.kind) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(classifySentence(c.line, kGllAndZda), c.kind) << c.line;
 }
 
 TEST(SentenceIntake, RecognisedSentencesSkipEverythingElse) {
@@ -116,7 +118,8 @@ TEST(SentenceIntake, RefusedBodiesAreDroppedButHeard) {
   FakeChannel channel({"$GPGLL,,,,,,V,N", "$GPZDA,,,,,00,00", "$GPGLL,1,A", "$GPZDA,2"});
   std::vector<SentenceKind> heard;
   std::vector<std::string> asked;
-  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); },
+  const IntakeRules rules{{PositionSentence::gll, TimeSentence::zda},
+                          [&heard](SentenceKind kind) { heard.push_back(kind); },
                           [&asked](SentenceKind, std::string_view body) {
                             asked.emplace_back(body);
                             return body.size() == 3 || body == "2";
@@ -172,7 +175,9 @@ TEST(SentenceIntake, TheEntryLineIsOnlyClassified) {
   for (const Step& s : steps) channel.feed(s.line);
   RecorderState state;
   std::vector<SentenceKind> heard;
-  const IntakeRules rules{"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }, {}};
+  const IntakeRules rules{{PositionSentence::gll, TimeSentence::zda},
+                          [&heard](SentenceKind kind) { heard.push_back(kind); },
+                          {}};
   for (const Step& s : steps) {
     state.intake.lastSentenceId = "$GPGLL,";
     state.intake.sentenceBody = "kept";
@@ -192,7 +197,9 @@ TEST(SentenceIntake, AShortEntryLineIsDroppedLikeAnyOther) {
     state.intake.lastSentenceId = "$GPZDA,";
     std::vector<SentenceKind> heard;
     readEntrySentence(channel, state.intake,
-                      {"$GPZDA,", [&heard](SentenceKind kind) { heard.push_back(kind); }, {}});
+                      {{PositionSentence::gll, TimeSentence::zda},
+                       [&heard](SentenceKind kind) { heard.push_back(kind); },
+                       {}});
     EXPECT_EQ(heard, std::vector<SentenceKind>{SentenceKind::other}) << line;
     EXPECT_EQ(state.intake.lastSentenceId, "") << line;
   }

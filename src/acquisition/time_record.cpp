@@ -1,7 +1,10 @@
 #include "acquisition/time_record.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
+#include "platform/hour_offset.h"
 #include "platform/number_format.h"
 #include "state/operation_error.h"
 #include "state/screen_layout.h"
@@ -39,15 +42,45 @@ std::string localHourText(std::string_view utcHour, const std::string& hourOffse
   return padHour(text::right(padHour(numberText(hour)), 2));
 }
 
+namespace {
+
+bool twoDigits(std::string_view s) {
+  return s.size() == 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9';
+}
+
+}  // namespace
+
+std::string localTimeText(std::string_view utcTime, const std::string& hourOffset) {
+  const std::string_view hour = utcTime.substr(0, 2);
+  const std::string_view rest = utcTime.substr(std::min<size_t>(2, utcTime.size()));
+  std::optional<int> offset;
+  try {
+    offset = hourOffsetMinutes(hourOffset);
+  } catch (const OperationError&) {
+  }
+  // Whole hours move the hour alone, by the hour rule; so does a time whose
+  // hour or minute is no number, which the clock then refuses as it is.
+  if (!offset || *offset % 60 == 0 || !twoDigits(hour) || !twoDigits(rest.substr(0, 2))) {
+    return localHourText(hour, hourOffset) + std::string(rest);
+  }
+  // A zone of half or quarter hours (India 5.5, Newfoundland -3.5, Nepal
+  // 5.75) moves the minutes too, across midnight once either way.
+  constexpr int kMinutesPerDay = 24 * 60;
+  int minutes = ((hour[0] - '0') * 10 + (hour[1] - '0')) * 60 + (rest[0] - '0') * 10 +
+                (rest[1] - '0') + *offset;
+  if (minutes >= kMinutesPerDay) minutes -= kMinutesPerDay;
+  if (minutes < 0) minutes += kMinutesPerDay;
+  const auto twoDigit = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  return twoDigit(minutes / 60) + twoDigit(minutes % 60) + std::string(rest.substr(2));
+}
+
 void recordTime(Recorder& recorder, std::string_view body) {
   RecorderState& state = recorder.state;
   // A body too short to hold hhmmss cannot give a valid time of day.
   if (body.size() < 6) throw OperationError(failure::kIllegalFunctionCall);
   const std::string timeText = text::left(body, 6);
 
-  const std::string hourText = localHourText(text::left(timeText, 2), recorder.config.hourOffset);
-
-  state.time.localTimeDigits = hourText + text::mid(timeText, 3, 2) + text::mid(timeText, 5, 2);
+  state.time.localTimeDigits = localTimeText(timeText, recorder.config.hourOffset);
   setClockFromDigits(recorder);
 
   if (!state.sampling.firstTimeRecordDone) {

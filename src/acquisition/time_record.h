@@ -15,6 +15,10 @@ void setClockFromDigits(Recorder& recorder);
 // The two-digit local hour of a UTC hour text with the configured hour
 // offset, made as every time record makes it.
 std::string localHourText(std::string_view utcHour, const std::string& hourOffset);
+// The local time HHMMSS of a UTC time hhmmss: whole hours of the offset move
+// the hour as localHourText does; an offset of half or quarter hours moves
+// the minutes as well, once across midnight either way.
+std::string localTimeText(std::string_view utcTime, const std::string& hourOffset);
 
 // The two ways the "Local time: " field shows the record's time.
 void showPlainTime(Recorder& recorder);

@@ -22,7 +22,6 @@ TEST(TimeRecord, LocalHourCorrections) {
       {"020000.00", "-8", "180000", "18:00:00"},   // -6 becomes 18
       {"120000.00", "", "120000", "12:00:00"},     // empty offset: UTC
       {"120000.00", "abc", "120000", "12:00:00"},  // non-numeric offset: 0
-      {"123456.00", "5.5", "053456", "05:34:56"},  // 17.5 gives the hour text ".5"
       {"000000.00", "0", "000000", "00:00:00"},
   };
   for (const Case& c : cases) {
@@ -35,11 +34,51 @@ TEST(TimeRecord, LocalHourCorrections) {
   }
 }
 
+// Zones of half and quarter hours move the minutes too, across midnight
+// either way; the clock is set to the same local time.
+TEST(TimeRecord, FractionalOffsetsShiftTheMinutes) {
+  struct Case {
+    const char* utc;
+    const char* offset;
+    const char* digits;
+  };
+  const Case cases[] = {
+      {"170004.00", "5.5", "223004"},  // India, the same day
+      {"123456.00", "5.5", "180456"},
+      {"200000.00", "5.5", "013000"},   // past midnight forward
+      {"183015.00", "5.5", "000015"},   // onto midnight itself
+      {"020000.00", "-3.5", "223000"},  // Newfoundland, back past midnight
+      {"033000.00", "-3.5", "000000"},
+      {"235959.00", "-3.5", "202959"},
+      {"181500.00", "5.75", "000000"},  // Nepal, onto midnight
+      {"120000.00", "5.75", "174500"},
+      {"111500.00", "12.75", "000000"},  // the Chatham Islands
+      {"235900.00", "12.75", "124400"},
+      {"000000.00", "-9.5", "143000"},  // the Marquesas, back past midnight
+      {"093000.00", "-9.5", "000000"},
+      {"120000.00", "5.3", "171800"},   // any whole number of minutes
+      {"120000.00", "-8.0", "040000"},  // whole hours as ever
+  };
+  for (const Case& c : cases) {
+    RecorderHarness h;
+    h.recorder.state.sampling.firstTimeRecordDone = true;
+    h.recorder.config.hourOffset = c.offset;
+    recordTime(h.recorder, c.utc);
+    const std::string digits = c.digits;
+    EXPECT_EQ(h.recorder.state.time.localTimeDigits, digits) << c.utc << " " << c.offset;
+    EXPECT_EQ(h.clock.timeText(),
+              digits.substr(0, 2) + ":" + digits.substr(2, 2) + ":" + digits.substr(4, 2))
+        << c.utc << " " << c.offset;
+    EXPECT_EQ(localTimeText(std::string(c.utc).substr(0, 6), c.offset), digits);
+  }
+}
+
 TEST(TimeRecord, RefusedTimesLeaveTheClockAlone) {
   const std::pair<const char*, const char*> cases[] = {
       {",,,,,,", "0"},      // empty time field
       {"235960.00", "0"},   // leap second
       {"200000.00", "30"},  // hour 26 after the single correction
+      {",,,,,,", "5.5"},    // no time, whatever the offset
       {"1845", "0"},        // too short to hold hhmmss
   };
   for (auto [body, offset] : cases) {

@@ -7,72 +7,70 @@
 
 namespace fixlog {
 
-namespace {
-
-bool sixDigits(std::string_view text) {
-  if (text.size() != 6) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
+std::string timeRecordBody(Recorder& recorder, std::string_view body) {
+  if (recorder.state.intake.choice.time != TimeSentence::fix) return std::string(body);
+  // «hhmmss.ss,,,,,» and the clock's «mm-dd-yyyy»: «hhmmss.ss,dd,mm,yyyy,,».
+  const std::string date = recorder.io.clock.dateText();
+  std::string zda(body.substr(0, body.find(',')));
+  zda += "," + date.substr(3, 2) + "," + date.substr(0, 2) + "," + date.substr(6, 4) + ",,";
+  return zda;
 }
 
-// Field `index` (from 0) of a comma-separated body; empty when missing.
-std::string_view field(std::string_view body, int index) {
-  for (int i = 0; i < index; ++i) {
-    size_t comma = body.find(',');
-    if (comma == std::string_view::npos) return {};
-    body.remove_prefix(comma + 1);
+bool acceptTime(Recorder& recorder, std::string_view body) {
+  return holdsTimeAndDate(timeRecordBody(recorder, body));
+}
+
+namespace {
+
+// One watch: `since` restarts when the sentence is heard; after 30 seconds of
+// other lines the hint goes up, once, and into the log.
+void watchFor(Recorder& recorder, bool heard, int64_t& since, Notice notice,
+              const std::string& hint) {
+  const int64_t now = recorder.io.time.monotonicMicros();
+  if (heard) {
+    since = now;
+    return;
   }
-  return body.substr(0, body.find(','));
+  if (noticeRaised(recorder, notice) || now - since < kMissingTimeHintMicros) return;
+  raiseNotice(recorder, notice, hint);
+  recorder.log.write("hint", hint);
 }
 
 }  // namespace
 
-std::string zdaBodyFromRmc(std::string_view rmcBody) {
-  // RMC: time, status, latitude, N/S, longitude, E/W, speed, course, date, ...
-  std::string body(field(rmcBody, 0));
-  std::string_view date = field(rmcBody, 8);
-  date = date.substr(0, date.find('*'));  // the checksum, when the date ends the sentence
-  if (sixDigits(date)) {
-    const int yy = (date[4] - '0') * 10 + (date[5] - '0');
-    body += ",";
-    body += date.substr(0, 2);
-    body += ",";
-    body += date.substr(2, 2);
-    body += yy >= 80 ? ",19" : ",20";
-    body += date.substr(4, 2);
-    body += ",,";
-  } else {
-    body += ",,,,,";
-  }
-  return body;
-}
-
-std::string timeRecordBody(TimeSentence timeSentence, std::string_view body) {
-  if (timeSentence == TimeSentence::rmc) return zdaBodyFromRmc(body);
-  return std::string(body);
-}
-
-bool acceptTime(const Recorder& recorder, std::string_view body) {
-  return holdsTimeAndDate(timeRecordBody(recorder.timeSentence, body));
+std::string missingPositionHint(PositionSentence position) {
+  const std::string name(positionName(position));
+  return "No " + name + " from the receiver: enable " + name +
+         ", or set POSITION = auto in FIXLOG.DEV";
 }
 
 void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
-  if (recorder.timeSentence != TimeSentence::zda) return;
-  RecorderState& state = recorder.state;
-  const int64_t now = recorder.io.time.monotonicMicros();
-  if (kind == SentenceKind::time || !state.timeWatch.started) {
-    state.timeWatch.started = true;
-    state.timeWatch.sinceMicros = now;
+  TimeSentenceWatch& watch = recorder.state.timeWatch;
+  if (!watch.started) {
+    watch.started = true;
+    watch.sinceMicros = watch.positionSinceMicros = recorder.io.time.monotonicMicros();
     return;
   }
-  if (noticeRaised(recorder, Notice::missingTimeHint) ||
-      now - state.timeWatch.sinceMicros < kMissingTimeHintMicros) {
+  if (recorder.positionSentence != PositionSentence::automatic) {
+    const bool heard = kind == SentenceKind::position;
+    watchFor(recorder, heard, watch.positionSinceMicros, Notice::missingPositionHint,
+             missingPositionHint(recorder.positionSentence));
+    if (heard) clearNotice(recorder, Notice::missingPositionHint);
+  }
+  if (recorder.timeSentence == TimeSentence::zda) {
+    watchFor(recorder, kind == SentenceKind::time, watch.sinceMicros, Notice::missingTimeHint,
+             std::string(kMissingTimeHint));
+  }
+}
+
+void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice) {
+  if (choice.time != TimeSentence::fix) {
+    clearNotice(recorder, Notice::computerDate);
     return;
   }
-  raiseNotice(recorder, Notice::missingTimeHint, kMissingTimeHint);
-  recorder.log.write("hint", kMissingTimeHint);
+  raiseNotice(recorder, Notice::computerDate,
+              "Time from " + std::string(positionName(choice.position)) +
+                  ", date from the computer: the receiver sends no ZDA or RMC");
 }
 
 void clearMissingTimeHint(Recorder& recorder) {

@@ -8,25 +8,28 @@
 
 namespace fixlog {
 
-// An RMC body rewritten as the ZDA body of the same instant: «hhmmss.ss,dd,mm,yyyy,,».
-// The date's ddmmyy gives 19yy for years 80 to 99, 20yy otherwise; a date
-// field that is not six digits leaves the date fields empty.
-std::string zdaBodyFromRmc(std::string_view rmcBody);
-
-// The body the time record reads for the sampled time sentence.
-std::string timeRecordBody(TimeSentence timeSentence, std::string_view body);
+// The body the time record reads for the sampled time sentence (in ZDA's
+// form from intake): when the time is the position sentence's own, which
+// carries no date, the computer's date goes in.
+std::string timeRecordBody(Recorder& recorder, std::string_view body);
 
 // Whether a time sentence carries a time of day and a date: one that does not
 // (a receiver before it knows the time, a leap second) is noise.
-bool acceptTime(const Recorder& recorder, std::string_view body);
+bool acceptTime(Recorder& recorder, std::string_view body);
 
 inline constexpr int64_t kMissingTimeHintMicros = 30'000'000;
 inline constexpr std::string_view kMissingTimeHint =
-    "No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV";
+    "No ZDA from the receiver: enable ZDA, or set TIME = auto in FIXLOG.DEV";
+// The hint for a POSITION named in FIXLOG.DEV that the receiver does not send.
+std::string missingPositionHint(PositionSentence position);
 
-// Hears of every line intake reads. While ZDA is the time sentence and lines
-// keep arriving without one for 30 seconds, shows the hint on row 17.
+// Hears of every line intake reads. While ZDA is the time sentence (TIME =
+// ZDA), or POSITION names a sentence, and lines keep arriving for 30 seconds
+// without it, shows the hint on row 17.
 void watchTimeSentence(Recorder& recorder, SentenceKind kind);
+// With the position sentence's own time (no ZDA, no RMC), row 17 says the
+// date is the computer's.
+void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice);
 // A time record clears the hint.
 void clearMissingTimeHint(Recorder& recorder);
 

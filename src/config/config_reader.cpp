@@ -1,9 +1,13 @@
 #include "config/config_reader.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "platform/hour_offset.h"
 #include "platform/number_format.h"
+#include "serial/serial_settings.h"
 #include "state/operation_error.h"
+#include "state/text_ops.h"
 
 namespace fixlog {
 namespace {
@@ -112,23 +116,18 @@ void readReservedItems(ConfigReader& reader) {
 // Odd items carry the values; each even item is the describing line after a
 // value and is read only to be passed over.
 void readSettingItems(ConfigReader& reader, RecorderConfig& config) {
-  config.serialPort = reader.readItem();                          // 5
-  reader.readItem();                                              // 6
-  config.serialExtraOptions = reader.readItem();                  // 7
-  reader.readItem();                                              // 8
-  config.serialSpeed = toSingle(parseNumber(reader.readItem()));  // 9
-  reader.readItem();                                              // 10
+  config.serialPort = reader.readItem();            // 5
+  reader.readItem();                                // 6
+  config.serialExtraOptions = reader.readItem();    // 7
+  reader.readItem();                                // 8
+  const std::string speedText = reader.readItem();  // 9
+  config.serialSpeed = toSingle(parseNumber(speedText));
+  reader.readItem();  // 10
   config.serialOpenSpec = config.serialPort + ":" + numberText(config.serialSpeed) + ",N,8,1,ASC";
   config.intervalMode = toSingle(parseNumber(reader.readItem()));  // 11
   reader.readItem();                                               // 12
   const std::string rotationText = reader.readItem();              // 13
   config.rotationMinutes = toSingle(parseNumber(rotationText));
-  // Outside 0 to 60 a target minute is never reached, or comes at once.
-  if (!(config.rotationMinutes >= 0 && config.rotationMinutes <= 60)) {
-    throw OperationError(failure::kIllegalFunctionCall, "FIXLOG.CFG item 13",
-                         "FIXLOG.CFG item 13, the minutes between data files, is \"" +
-                             rotationText + "\": it must be 0 (never) to 60");
-  }
   reader.readItem();                       // 14
   config.autoRecover = reader.readItem();  // 15
   reader.readItem();                       // 16
@@ -138,6 +137,55 @@ void readSettingItems(ConfigReader& reader, RecorderConfig& config) {
   reader.readItem();                       // 20
   config.hourOffset = reader.readItem();   // 21
   reader.readItem();                       // 22
+  config.speedText = speedText;
+  config.rotationText = rotationText;
+}
+
+void checkSettings(const RecorderConfig& config) {
+  const std::string& speedText = config.speedText;
+  const std::string& rotationText = config.rotationText;
+  auto refuse = [](int item, const char* what, const std::string& value, const std::string& rule) {
+    const std::string name = "FIXLOG.CFG item " + std::to_string(item);
+    throw OperationError(
+        failure::kIllegalFunctionCall, name,
+        name + ", " + what + ", is \"" + text::withControlsEscaped(value, 80) + "\": " + rule);
+  };
+  const std::string port = text::upper(config.serialPort);
+  if (port != "COM1" && port != "COM2") {
+    refuse(5, "the serial port", config.serialPort, "it must be COM1 or COM2");
+  }
+  const auto speed =
+      std::find(kSerialSpeeds.begin(), kSerialSpeeds.end(), static_cast<long>(config.serialSpeed));
+  if (speed == kSerialSpeeds.end() || static_cast<float>(*speed) != config.serialSpeed) {
+    std::string speeds;
+    for (size_t i = 0; i < kSerialSpeeds.size(); ++i) {
+      speeds += (i == 0                          ? ""
+                 : i + 1 == kSerialSpeeds.size() ? " or "
+                                                 : ", ") +
+                std::to_string(kSerialSpeeds[i]);
+    }
+    refuse(9, "the speed", speedText, "it must be " + speeds + " bits per second");
+  }
+  try {
+    parseOpenText(config.serialOpenText());
+  } catch (const OperationError& e) {
+    refuse(7, "the extra serial options", config.serialExtraOptions,
+           (e.detail().empty() ? std::string("they cannot be used") : e.detail()) +
+               " (FIXLOG.TXT lists the options)");
+  }
+  // A negative interval never comes; beyond a week is surely a slip.
+  if (!(config.rotationMinutes >= 0 && config.rotationMinutes <= kMaxRotationMinutes)) {
+    refuse(13, "the minutes between data files", rotationText,
+           "it must be 0 (never) to " + std::to_string(kMaxRotationMinutes) + " (a week)");
+  }
+  // Any text is an offset (what is not a number counts as 0), but one that
+  // takes the hour out of the day after the single correction each way fails
+  // every time record.
+  const double offset = parseNumber(config.hourOffset);
+  if (!(offset >= -24 && offset <= 24) || !hourOffsetMinutes(config.hourOffset)) {
+    refuse(21, "the hours added to UTC", config.hourOffset,
+           "it must be -24 to 24 hours in whole minutes (-8, 5.5 for 5:30, 5.75 for 5:45)");
+  }
 }
 
 }  // namespace fixlog

@@ -43,4 +43,15 @@ void readReservedItems(ConfigReader& reader);
 // Items 5 to 22 into `config`, building the serial open text after item 10.
 void readSettingItems(ConfigReader& reader, RecorderConfig& config);
 
+// The longest interval between data files item 13 may ask for: a week.
+inline constexpr int kMaxRotationMinutes = 7 * 24 * 60;
+
+// Refuses, before anything is asked or opened, settings the program could
+// only fail with later: a port that is neither COM1 nor COM2, a speed the
+// port cannot take, extra options the open text cannot hold, an interval
+// outside 0 to kMaxRotationMinutes, an hour offset outside -24 to 24 hours or
+// not in whole minutes. Raises OperationError("Illegal function call") whose
+// detail names the item, its value as written and what is allowed.
+void checkSettings(const RecorderConfig& config);
+
 }  // namespace fixlog

@@ -272,25 +272,63 @@ TEST(ConfigFile, NumberBeyondDoubleRangeFails) {
       EXPECT_EQ(e.message(), "Overflow");
     }
   }
-  // The hour offset stays text until it is used.
-  EXPECT_EQ(load(crlfFile(withLine(21, "1E400"))).hourOffset, "1E400");
+  // The hour offset stays text until it is used; the start's check refuses it.
+  const RecorderConfig beyond = load(crlfFile(withLine(21, "1E400")));
+  EXPECT_EQ(beyond.hourOffset, "1E400");
+  EXPECT_THROW(checkSettings(beyond), OperationError);
 }
 
-// Minutes between data files outside 0 to 60 would never reach their target
-// minute or reach it at once: refused, naming the item and its value.
-TEST(ConfigFile, RotationMinutesOutsideZeroToSixtyAreRefused) {
-  for (const char* accepted : {"0", "1", "59", "60", "1.5"}) {
-    EXPECT_NO_THROW(load(crlfFile(withLine(13, accepted)))) << accepted;
+// Settings the program could only fail with later are refused before anything
+// is asked: the message names the item, its value as written and what is allowed.
+TEST(ConfigFile, CheckedSettings) {
+  const struct {
+    int line;
+    const char* value;
+  } accepted[] = {
+      {5, "COM2"},     {5, "com1"}, {9, "4800 baud"}, {9, "230400"},   {9, "75"},     {7, ""},
+      {7, "\",DS0\""}, {13, "0"},   {13, "60"},       {13, "120"},     {13, "1.5"},   {13, "10080"},
+      {21, "-8"},      {21, "5.5"}, {21, "-3.5"},     {21, "5.75"},    {21, "12.75"}, {21, "-24"},
+      {21, "24"},      {21, ""},    {21, "PST"},      {21, "-9.5 NT"},
+  };
+  for (const auto& c : accepted) {
+    EXPECT_NO_THROW(checkSettings(load(crlfFile(withLine(c.line, c.value)))))
+        << "line " << c.line << " " << c.value;
   }
-  for (const char* refused : {"90", "61", "-1", "-0.5", "120"}) {
+  const std::string speeds =
+      "75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200 or 230400";
+  const struct {
+    int line;
+    const char* value;
+    std::string message;
+  } refused[] = {
+      {5, "COM3", "item 5, the serial port, is \"COM3\": it must be COM1 or COM2"},
+      {5, "/dev/ttyUSB0", "item 5, the serial port, is \"/dev/ttyUSB0\": it must be COM1 or COM2"},
+      {9, "9601", "item 9, the speed, is \"9601\": it must be " + speeds + " bits per second"},
+      {9, "", "item 9, the speed, is \"\": it must be " + speeds + " bits per second"},
+      {9, "4800.5", "item 9, the speed, is \"4800.5\": it must be " + speeds + " bits per second"},
+      {7, "\",XX\"",
+       "item 7, the extra serial options, is \",XX\": the open text \"COM1: 4800,N,8,1,ASC,XX\" "
+       "cannot be used (FIXLOG.TXT lists the options)"},
+      {13, "-1",
+       "item 13, the minutes between data files, is \"-1\": it must be 0 (never) to "
+       "10080 (a week)"},
+      {13, "10081",
+       "item 13, the minutes between data files, is \"10081\": it must be 0 (never) "
+       "to 10080 (a week)"},
+      {21, "30",
+       "item 21, the hours added to UTC, is \"30\": it must be -24 to 24 hours in whole "
+       "minutes (-8, 5.5 for 5:30, 5.75 for 5:45)"},
+      {21, "5.01",
+       "item 21, the hours added to UTC, is \"5.01\": it must be -24 to 24 hours in "
+       "whole minutes (-8, 5.5 for 5:30, 5.75 for 5:45)"},
+  };
+  for (const auto& c : refused) {
     try {
-      load(crlfFile(withLine(13, refused)));
-      ADD_FAILURE() << refused << " was accepted";
+      checkSettings(load(crlfFile(withLine(c.line, c.value))));
+      ADD_FAILURE() << "line " << c.line << " " << c.value << " was accepted";
     } catch (const OperationError& e) {
-      EXPECT_EQ(e.message(), "Illegal function call") << refused;
-      EXPECT_EQ(e.detail(),
-                std::string("FIXLOG.CFG item 13, the minutes between data files, is \"") + refused +
-                    "\": it must be 0 (never) to 60");
+      EXPECT_EQ(e.message(), "Illegal function call") << c.value;
+      EXPECT_EQ(e.detail(), "FIXLOG.CFG " + c.message);
     }
   }
 }

@@ -69,9 +69,21 @@ SoundMode soundMode(std::string_view value, int line) {
 
 TimeSentence timeSentence(std::string_view value, int line) {
   std::string v = text::upper(value);
+  if (v == "AUTO") return TimeSentence::automatic;
   if (v == "ZDA") return TimeSentence::zda;
   if (v == "RMC") return TimeSentence::rmc;
-  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (ZDA or RMC)");
+  throw DeviceFileError(line, "unknown TIME value " + quoted(value) + " (auto, ZDA or RMC)");
+}
+
+PositionSentence positionSentence(std::string_view value, int line) {
+  std::string v = text::upper(value);
+  if (v == "AUTO") return PositionSentence::automatic;
+  if (v == "GLL") return PositionSentence::gll;
+  if (v == "GGA") return PositionSentence::gga;
+  if (v == "RMC") return PositionSentence::rmc;
+  if (v == "GNS") return PositionSentence::gns;
+  throw DeviceFileError(
+      line, "unknown POSITION value " + quoted(value) + " (auto, GLL, GGA, RMC or GNS)");
 }
 
 PositionSentences positionSentences(std::string_view value, int line) {
@@ -173,6 +185,8 @@ constexpr KeyRule kKeys[] = {
      [](DeviceSettings& s, std::string_view v, int l) { s.com2 = devicePath("COM2", v, l); }},
     {"CLOCK", [](DeviceSettings& s, std::string_view v, int l) { s.clock = clockMode(v, l); }},
     {"SOUND", [](DeviceSettings& s, std::string_view v, int l) { s.sound = soundMode(v, l); }},
+    {"POSITION",
+     [](DeviceSettings& s, std::string_view v, int l) { s.position = positionSentence(v, l); }},
     {"TIME", [](DeviceSettings& s, std::string_view v, int l) { s.time = timeSentence(v, l); }},
     {"POSITIONS",
      [](DeviceSettings& s, std::string_view v, int l) { s.positions = positionSentences(v, l); }},

@@ -94,9 +94,9 @@ TEST(DeviceFile, AHashAfterABlankStartsAComment) {
 }
 
 // An unknown key's message lists every key the file takes.
-#define KNOWN_KEYS                                                                             \
-  " (known: COM1, COM2, CLOCK, SOUND, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, MAXHDOP, " \
-  "AVERAGE, INTERVAL, FILE, DECIMAL, HEADER)"
+#define KNOWN_KEYS                                                                              \
+  " (known: COM1, COM2, CLOCK, SOUND, POSITION, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, " \
+  "MAXHDOP, AVERAGE, INTERVAL, FILE, DECIMAL, HEADER)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
@@ -132,14 +132,15 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
 }
 
 TEST(DeviceFile, TimeSentence) {
-  EXPECT_EQ(parseDeviceFile("").time, TimeSentence::zda);
+  EXPECT_EQ(parseDeviceFile("").time, TimeSentence::automatic);
+  EXPECT_EQ(parseDeviceFile("TIME = auto").time, TimeSentence::automatic);
   EXPECT_EQ(parseDeviceFile("TIME = ZDA").time, TimeSentence::zda);
   EXPECT_EQ(parseDeviceFile("time = rmc\r\n").time, TimeSentence::rmc);
   try {
     parseDeviceFile("TIME = GGA");
     ADD_FAILURE() << "accepted GGA";
   } catch (const DeviceFileError& e) {
-    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 1: unknown TIME value \"GGA\" (ZDA or RMC)");
+    EXPECT_STREQ(e.what(), "FIXLOG.DEV line 1: unknown TIME value \"GGA\" (auto, ZDA or RMC)");
   }
 }
 

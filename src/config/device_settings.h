@@ -5,27 +5,17 @@
 #include <string_view>
 
 #include "platform/tone_sink.h"
+#include "state/sentence_choice_state.h"
 
 namespace fixlog {
 
 enum class ClockMode { program, system };
-// The sentence that carries the time: ZDA, or RMC for receivers that send no ZDA.
-enum class TimeSentence { zda, rmc };
-
 // Which GLL sentences are positions: only fixes (status A, a mode other than
 // N, fields present and in range), or every one as it comes, empty fields read as 0.
 enum class PositionSentences { fixes, all };
 // The time a record is stamped with: its position's own UTC time when the GLL
 // carries one, or always the time sentence's that completes the line.
 enum class RecordStamp { position, sentence };
-
-inline constexpr std::string_view kZdaId = "$GPZDA,";
-inline constexpr std::string_view kRmcId = "$GPRMC,";
-
-// The first seven characters that mark the time sentence, talker rewritten.
-constexpr std::string_view timeSentenceId(TimeSentence sentence) {
-  return sentence == TimeSentence::rmc ? kRmcId : kZdaId;
-}
 
 // The least fix a record needs (MINFIX): by the receiver's GGA fix quality,
 // each level also met by the better ones (RTK float meets dgps, RTK fixed float).
@@ -45,7 +35,9 @@ struct DeviceSettings {
   std::string com2 = "/dev/ttyS1";
   ClockMode clock = ClockMode::program;
   SoundMode sound = SoundMode::automatic;
-  TimeSentence time = TimeSentence::zda;
+  // POSITION and TIME: the sentences that give them (state/sentence_choice_state.h).
+  PositionSentence position = PositionSentence::automatic;
+  TimeSentence time = TimeSentence::automatic;
   PositionSentences positions = PositionSentences::fixes;
   RecordStamp stamp = RecordStamp::position;
   // The event log's path; empty for none (LOG = off).

@@ -16,6 +16,9 @@ struct RecorderConfig {
   std::string nmeaMode;
   std::string hourOffset;
   std::string serialOpenSpec;
+  // Items 9 and 13 as written, for a message that quotes them.
+  std::string speedText;
+  std::string rotationText;
 
   // The text handed to the serial channel at every open.
   std::string serialOpenText() const { return serialOpenSpec + serialExtraOptions; }

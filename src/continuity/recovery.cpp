@@ -7,6 +7,7 @@
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
 #include "recorder/notice_line.h"
+#include "state/exit_status.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -138,6 +139,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
                                            "; automatic recovery is off: the program ends");
     recorder.dataFile.closeAfterFailure();
     recorder.endReason = "device error, automatic recovery off";
+    recorder.exitStatus = exit_status::kDeviceError;
     recorder.endExplanation = failureExplanation(recorder, failure);
     return PhaseOutcome::terminate;
   }

@@ -81,7 +81,7 @@ TEST_F(AcquisitionTest, FreshStartShowsDateAndTimeOnRowOneAndWritesNoTimeForTheF
   h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
                   zda("184503.00,21,12,1995,00,00")});
   std::string file = run();
-  EXPECT_EQ(file, "Harbour survey\r\n4823.517 -12327.864 ");
+  EXPECT_EQ(file, "Harbour survey\r\n4823.517 -12327.864 \r\n");
   // The clock was set to local time; the date stays the machine's.
   EXPECT_EQ(h.row(1).substr(57), "12-21-1995    10:45:03");
   EXPECT_EQ(h.row(10).substr(26, 26),
@@ -104,7 +104,8 @@ TEST_F(AcquisitionTest, ReceiverWithoutTimeSentencesWritesEveryPositionOnOneLine
   for (int i = 0; i < 5; ++i) h.serial.line(gll("4823.517,N,12327.864,W"));
   std::string file = run();
   std::string group = "4823.517 -12327.864 ";
-  EXPECT_EQ(file, group + group + group + group);  // the entry line is not recorded
+  // The entry line is not recorded; the end of the input ends the line.
+  EXPECT_EQ(file, group + group + group + group + "\r\n");
 }
 
 TEST_F(AcquisitionTest, ReceiverWithoutPositionsWritesTimeOnlyLinesEveryIntervalSentences) {
@@ -367,7 +368,7 @@ TEST(RecordStamp, ARecordTakesItsPositionsOwnTime) {
   const Case cases[] = {
       {RecordStamp::position, "-8", gllAt, "104501104502"},
       {RecordStamp::position, "10", gllAt, "044501044502"},
-      {RecordStamp::position, "5.5", gllAt, "054501054502"},  // the time record's own rule
+      {RecordStamp::position, "5.5", gllAt, "001501001502"},  // the time record's own rule
       {RecordStamp::sentence, "-8", gllAt, "104502104503"},
       {RecordStamp::position, "-8", timeless, "104502104503"},  // a GLL without its time
   };

@@ -8,8 +8,14 @@
 
 namespace fixlog {
 
-// What fixlog's options ask for.
+// What fixlog's arguments ask for: with none it records, asking the start-up
+// questions; it answers -h, --help and --version, and --init writes a first
+// FIXLOG.CFG and FIXLOG.DEV.
 struct CommandLine {
+  // The exit status when the arguments end the program before it starts
+  // (help, version, a bad argument); nothing when it should go on.
+  std::optional<int> exitStatus;
+  bool init = false;
   // --interval, --file, --decimal, --header: answers given beforehand, as the
   // operator would have typed them; they win over FIXLOG.DEV's.
   PresetAnswers answers;
@@ -21,12 +27,8 @@ struct CommandLine {
   bool status = false;
 };
 
-// Reads fixlog's options into `given`. Gives the exit status when the
-// arguments end the program before it starts (help, version, a bad
-// argument: one line on `err`, status 2), nothing when it should run.
-// Touches nothing but the two streams, so it comes before any terminal
-// set-up.
-std::optional<int> handleCommandLine(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err, CommandLine& given);
+// Touches nothing but the two streams, so it comes before any terminal set-up.
+CommandLine handleCommandLine(int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err);
 
 }  // namespace fixlog

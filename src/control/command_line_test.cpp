@@ -11,30 +11,40 @@ namespace {
 
 struct Outcome {
   std::optional<int> status;
+  bool init = false;
   std::string out, err;
 };
 
 Outcome run(std::vector<const char*> arguments, CommandLine* given = nullptr) {
   arguments.insert(arguments.begin(), "fixlog");
   std::ostringstream out, err;
-  CommandLine ignored;
-  const auto status = handleCommandLine(static_cast<int>(arguments.size()), arguments.data(), out,
-                                        err, given ? *given : ignored);
-  return {status, out.str(), err.str()};
+  const CommandLine line =
+      handleCommandLine(static_cast<int>(arguments.size()), arguments.data(), out, err);
+  if (given) *given = line;
+  return {line.exitStatus, line.init, out.str(), err.str()};
 }
 
 TEST(CommandLine, NoArgumentsRunsTheProgram) {
   const Outcome outcome = run({});
   EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_FALSE(outcome.init);
   EXPECT_EQ(outcome.out + outcome.err, "");
+}
+
+TEST(CommandLine, InitAsksForTheFirstSettings) {
+  const Outcome outcome = run({"--init"});
+  EXPECT_FALSE(outcome.status.has_value());
+  EXPECT_TRUE(outcome.init);
+  EXPECT_EQ(outcome.out + outcome.err, "");
+  EXPECT_EQ(run({"--init", "SURVEY"}).status, 2);
 }
 
 TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     const Outcome help = run({option});
     EXPECT_EQ(help.status, 0) << option;
-    EXPECT_TRUE(
-        help.out.starts_with("Usage: fixlog [ANSWERS] [--no-screen] | --tag TEXT | --status\n"))
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage: fixlog [ANSWERS] [--no-screen] | --init | --tag TEXT | --status\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
   }
@@ -58,7 +68,8 @@ TEST(CommandLine, AnyOtherArgumentIsBad) {
                                              {"--tag"},
                                              {"--tag", "A", "--status"},
                                              {"--status", "--no-screen"},
-                                             {"--file", "auto", "--tag", "A"}}) {
+                                             {"--file", "auto", "--tag", "A"},
+                                             {"--init", "--status"}}) {
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.status, 2) << arguments[0];
     EXPECT_EQ(outcome.out, "");

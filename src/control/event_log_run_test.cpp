@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "control/program.h"
 #include "recorder/event_texts.h"
+#include "state/exit_status.h"
 #include "state/version.h"
 #include "testing/recorder_harness.h"
 
@@ -55,6 +56,8 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "file opened SURVEY.000",
                 "answers sampling frequency 1 (sample interval 1), file SURVEY.000, decimal "
                 "degrees N, header \"Harbour\"",
+                // The receiver's first GLL and ZDA choose the sentences.
+                "sentences position from GLL, time from ZDA",
                 "tag \"BU\" in SURVEY.000",
                 "pause",
                 "resume",
@@ -66,13 +69,15 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "back recording again in SURVEY.001 after an outage of 0 s",
                 "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
+                // The first record after a rotation wrote no time field.
+                "file the last line of SURVEY.002 ended without a time field",
                 "end Ctrl+Z",
             }));
   // Each line: the machine's UTC time, then the program clock's.
-  ASSERT_EQ(h.logSink.lines.size(), 12u);
+  ASSERT_EQ(h.logSink.lines.size(), 14u);
   EXPECT_EQ(h.logSink.lines[0].substr(0, 34), "1995-12-21T10:00:00.000Z 10:00:00 ");
   // The three keys of the tag are taken by one pass: it goes with the next record.
-  EXPECT_EQ(h.logSink.lines[2].substr(25, 9), "10:00:20 ");
+  EXPECT_EQ(h.logSink.lines[3].substr(25, 9), "10:00:20 ");
   EXPECT_EQ(h.logSink.lines.back().substr(25, 9), "10:01:20 ");
 }
 
@@ -91,7 +96,8 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
   EXPECT_EQ(events.front(),
             std::string("start FIXLOG ") + FIXLOG_VERSION +
                 "; FIXLOG.DEV: COM1 = /dev/ttyUSB0, COM2 = /dev/ttyS1, CLOCK = "
-                "program, SOUND = auto, TIME = RMC, POSITIONS = all, STAMP = position, LOG = "
+                "program, SOUND = auto, POSITION = auto, TIME = RMC, POSITIONS = all, STAMP = "
+                "position, LOG = "
                 "survey.log, QUALITY = on, MINFIX = any, MAXHDOP = off, "
                 "AVERAGE = off; FIXLOG.CFG: port \"COM1\", "
                 "options \"\", speed 4800, interval mode 0, rotation 1 min, recover \"Y\", sound "
@@ -117,7 +123,7 @@ TEST(EventLogOfARun, BadConfigurationSaysExactlyWhatIsWrong) {
   for (const auto& c : cases) {
     RecorderHarness h;
     h.files.setFile("FIXLOG.CFG", c.cfg);
-    EXPECT_EQ(runProgram(h.recorder), 0);
+    EXPECT_EQ(runProgram(h.recorder), exit_status::kBadSettings);
     EXPECT_EQ(h.recorder.endExplanation, c.reason);
     const Events events = h.logSink.events();
     ASSERT_EQ(events.size(), 2u);
@@ -136,7 +142,7 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   h.keys.type("1\rsurvey\rN\r\r");
   h.serial.failOpens({failure::kDeviceUnavailable});
-  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), exit_status::kDeviceError);
   // The scripted port gives no detail: the failing step is named instead.
   EXPECT_EQ(h.recorder.endExplanation, "Device unavailable");
   EXPECT_EQ(h.logSink.events().back(), "end device error, automatic recovery off");

@@ -37,7 +37,9 @@ TEST_F(KeyboardCommandsTest, CtrlZAfterATimeSentenceEndsAtOnce) {
   pressDuringNextRead(kCtrlZ);
   h.serial.lines({zda(3), kPosition, zda(4)});
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(file(), kGroup);  // the position after ^Z is never read
+  // The position after ^Z is never read; the line the first time record
+  // left open gets its line end.
+  EXPECT_EQ(file(), kGroup + "\r\n");
   EXPECT_FALSE(h.serial.isOpen());
   EXPECT_EQ(h.files.openCount(), 0);
   EXPECT_EQ(h.console.screen().row(), 23);
@@ -52,8 +54,9 @@ TEST_F(KeyboardCommandsTest, CtrlZAtAnyOtherMomentShowsASpaceAndEndsAtTheNextPol
   pressDuringNextRead(kCtrlZ);
   h.serial.lines({kPosition, kPosition, zda(3), kPosition});
   EXPECT_EQ(run(), 0);
-  // The poll after the second position deferred ^Z; one more sentence was read.
-  EXPECT_EQ(file(), kGroup + kGroup);
+  // The poll after the second position deferred ^Z; one more sentence was
+  // read, and the line it left open ends at the end.
+  EXPECT_EQ(file(), kGroup + kGroup + "\r\n");
   EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
   EXPECT_EQ(h.recorder.state.tag.slots[1], " ");
 }
@@ -79,8 +82,63 @@ TEST_F(KeyboardCommandsTest, CtrlZDuringASilenceEndsWithinASecondKeepingTheHalfR
   const int64_t start = h.time.monotonicMicros();
   EXPECT_EQ(run(), 0);
   EXPECT_LE(h.time.monotonicMicros() - start, 3'500'000);
-  EXPECT_EQ(file(), kGroup);
+  EXPECT_EQ(file(), kGroup + "\r\n");
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
+}
+
+// A GLL that carries its own UTC time 18:45:ss.
+std::string timedPosition(int second) {
+  return "$GPGLL,4823.517,N,12327.864,W,1845" + std::string(second < 10 ? "0" : "") +
+         std::to_string(second) + ".00,A*00";
+}
+
+// ^Z while a group waits for its time, under STAMP = position: the line is
+// completed at once with the group's own time, and its quality row written.
+TEST_F(KeyboardCommandsTest, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnTime) {
+  answers();
+  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+  pressDuringNextRead(kCtrlZ);
+  h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), kGroup + kGroup + "104501\r\n" + kGroup + "104502\r\n");
+  EXPECT_EQ(h.serial.stepsLeft(), 2u);  // nothing more was waited for
+  const std::string rows = h.files.contents("SURVEY.000.csv");
+  EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.391950000,-123.464400000,"),
+            std::string::npos)
+      << rows;
+}
+
+// Under STAMP = sentence the deferred ^Z waits for the time sentence...
+TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
+  h.recorder.recordStamp = RecordStamp::sentence;
+  answers();
+  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+  pressDuringNextRead(kCtrlZ);
+  h.serial.line(timedPosition(2));
+  h.serial.silence(500'000);
+  h.serial.lines({zda(5), timedPosition(6)});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), kGroup + kGroup + "104501\r\n" + kGroup + "104505\r\n");
+}
+
+// ... for 2 s at most, then ends the line with no time field.
+TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceEndsTheLineAfterTwoSecondsWithoutATime) {
+  h.recorder.recordStamp = RecordStamp::sentence;
+  answers();
+  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+  pressDuringNextRead(kCtrlZ);
+  h.serial.line(timedPosition(2));
+  h.serial.silence(600'000);  // under a second: the quiet rule does not end it at once
+  h.serial.then(
+      [this] { h.recorder.state.sampling.lastSentenceMicros = h.time.monotonicMicros(); });
+  h.serial.silence(30'000'000);
+  h.serial.lines({zda(5), timedPosition(6)});
+  const int64_t start = h.time.monotonicMicros();
+  EXPECT_EQ(run(), 0);
+  EXPECT_LE(h.time.monotonicMicros() - start, 2'700'000);
+  EXPECT_EQ(file(), kGroup + kGroup + "104501\r\n" + kGroup + "\r\n");
+  const std::string rows = h.files.contents("SURVEY.000.csv");
+  EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,"), std::string::npos) << rows;
 }
 
 TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
@@ -155,7 +213,7 @@ TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
   });
   h.serial.lines({kPosition, kPosition});
   run();
-  EXPECT_EQ(file(), kGroup + "\r\n" + kGroup);
+  EXPECT_EQ(file(), kGroup + "\r\n" + kGroup + "\r\n");
   EXPECT_EQ(h.serial.closes, 2);  // the pause and the end
   EXPECT_EQ(h.serial.opens.size(), 2u);
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
@@ -260,7 +318,7 @@ TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCoun
   // and the count it kept makes the next time sentence meet the interval.
   EXPECT_EQ(file(), kGroup + "104503\r\n" + kGroup + "104504\r\n");
   EXPECT_EQ(h.serial.opens.size(), 2u);
-  EXPECT_EQ(h.row(16), "COM1: 4800,N,8,1,ASC");
+  EXPECT_EQ(h.linkRow(), "COM1: 4800,N,8,1,ASC");
   EXPECT_EQ(h.cell(16, 1).foreground, 11);
   EXPECT_FALSE(h.recorder.state.keys.serialReopened);
 }

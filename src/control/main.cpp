@@ -20,6 +20,7 @@
 #include "control/program.h"
 #include "linux_backends/control_socket.h"
 #include "linux_backends/disk_files.h"
+#include "linux_backends/first_settings_files.h"
 #include "linux_backends/linux_ports.h"
 #include "linux_backends/log_file.h"
 #include "linux_backends/regular_file.h"
@@ -33,6 +34,7 @@
 #include "platform/event_echo.h"
 #include "platform/event_wait.h"
 #include "serial/serial_channel.h"
+#include "state/exit_status.h"
 #include "state/text_ops.h"
 
 namespace {
@@ -53,6 +55,14 @@ bool directoryWritable() {
   std::fprintf(stderr, "fixlog: cannot write in this directory (%s): %s\n",
                fixlog::text::withControlsEscaped(where, 400).c_str(), std::strerror(error));
   return false;
+}
+
+// Whether FIXLOG.CFG is there to be read (a regular file that opens).
+bool configReadable() {
+  const int fd = fixlog::openRegularFile("FIXLOG.CFG");
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 // FIXLOG.DEV is optional; when present it must be right: a regular file, not
@@ -83,7 +93,7 @@ bool readDeviceFile(fixlog::DeviceSettings& settings) {
 }
 
 // `fixlog --tag` and `--status`: the running recorder's reply on stdout and
-// status 0, or why not on stderr and status 1.
+// status 0, or why not on stderr.
 int askRecorderAndSay(const std::string& request) {
   try {
     const std::string reply = fixlog::askRecorder(request);
@@ -98,7 +108,7 @@ int askRecorderAndSay(const std::string& request) {
   } catch (const fixlog::ControlSocketError& refusal) {
     std::fprintf(stderr, "fixlog: %s\n", refusal.what());
   }
-  return 1;
+  return fixlog::exit_status::kNotAnswered;
 }
 
 // Which answers a run without a screen lacks, and where to give them.
@@ -117,10 +127,6 @@ void reportMissingAnswers(const fixlog::PresetAnswers& answers) {
                "as options\n",
                missing.c_str());
 }
-
-// The exit status of a failure that is none of the program's own
-// (EX_SOFTWARE).
-constexpr int kInternalErrorStatus = 70;
 
 // One line on stderr naming an exception the program did not expect.
 void reportUnexpected(std::exception_ptr failure) {
@@ -142,7 +148,7 @@ void reportUnexpected(std::exception_ptr failure) {
   } else {
     std::fprintf(stderr, "fixlog: internal error: terminated\n");
   }
-  std::_Exit(kInternalErrorStatus);
+  std::_Exit(fixlog::exit_status::kInternalError);
 }
 
 }  // namespace
@@ -150,10 +156,11 @@ void reportUnexpected(std::exception_ptr failure) {
 int main(int argc, char** argv) {
   using namespace fixlog;
   // Before anything else, so that --help never touches the terminal.
-  CommandLine given;
-  if (auto status = handleCommandLine(argc, argv, std::cout, std::cerr, given)) return *status;
-  if (given.tag) return askRecorderAndSay("tag " + *given.tag);
-  if (given.status) return askRecorderAndSay("status");
+  const CommandLine commandLine = handleCommandLine(argc, argv, std::cout, std::cerr);
+  if (commandLine.exitStatus) return *commandLine.exitStatus;
+  if (commandLine.init) return writeFirstSettings(std::cout, std::cerr);
+  if (commandLine.tag) return askRecorderAndSay("tag " + *commandLine.tag);
+  if (commandLine.status) return askRecorderAndSay("status");
   // Before any thread starts, so the signals reach only the signal thread.
   blockProgramSignals();
   // A file-size limit reached is a full disk (the write fails with EFBIG and
@@ -166,20 +173,20 @@ int main(int argc, char** argv) {
   std::set_terminate(endOnUncaughtException);
 
   DeviceSettings devices;
-  if (!readDeviceFile(devices)) return 2;
+  if (!readDeviceFile(devices)) return exit_status::kBadSettings;
   // An answer on the command line wins over FIXLOG.DEV's.
   for (StartUpQuestion question : kStartUpQuestions) {
-    if (const auto& option = presetSlot(given.answers, question)) {
+    if (const auto& option = presetSlot(commandLine.answers, question)) {
       presetSlot(devices.answers, question) = option;
     }
   }
-  if (!directoryWritable()) return 2;
+  if (!directoryWritable()) return exit_status::kBadSettings;
   // No screen is drawn for a run without a terminal to draw on; nobody can
   // answer a question there, so every answer must be given.
-  const bool screenless = given.noScreen || !isatty(STDOUT_FILENO);
+  const bool screenless = commandLine.noScreen || !isatty(STDOUT_FILENO);
   if (screenless && !devices.answers.complete()) {
     reportMissingAnswers(devices.answers);
-    return 2;
+    return exit_status::kBadSettings;
   }
   // Before any other thread starts: it sets the process's file mask for a moment.
   std::unique_ptr<ControlSocket> control;
@@ -187,7 +194,7 @@ int main(int argc, char** argv) {
     control = std::make_unique<ControlSocket>();
   } catch (const ControlSocketError& refusal) {
     std::fprintf(stderr, "fixlog: %s\n", refusal.what());
-    return 2;
+    return exit_status::kBadSettings;
   }
   // Recording goes on without it; only --tag and --status cannot reach it.
   if (!control->problem().empty()) {
@@ -264,12 +271,16 @@ int main(int argc, char** argv) {
   control->setHandler(
       [&recorder](std::string_view request) { return answerRequest(recorder, request); });
   recorder.syncSystemClock = devices.clock == ClockMode::system;
+  recorder.positionSentence = devices.position;
   recorder.timeSentence = devices.time;
   recorder.positionSentences = devices.positions;
   recorder.recordStamp = devices.stamp;
   recorder.devices = devices;
+  recorder.samplesDirectory = installedSamplesDirectory();
   std::unique_ptr<LogFile> log;
-  if (!devices.log.empty()) {
+  // Without a FIXLOG.CFG to read nothing is recorded, and nothing is left
+  // behind in a directory that was perhaps the wrong one.
+  if (!devices.log.empty() && configReadable()) {
     log = std::make_unique<LogFile>(devices.log);
     // The log must not write into the program's own files.
     for (const char* own : {"FIXLOG.CFG", kDeviceFileName}) {
@@ -286,7 +297,10 @@ int main(int argc, char** argv) {
     status = runProgram(recorder);
   } catch (...) {
     failure = std::current_exception();
-    status = kInternalErrorStatus;
+    status = exit_status::kInternalError;
+  }
+  if (status == exit_status::kKeyboardEnded && !isatty(STDIN_FILENO)) {
+    recorder.endExplanation += ": standard input is not a terminal";
   }
   tones.silence();
   terminal.finish();

@@ -13,6 +13,7 @@
 #include "platform/number_format.h"
 #include "recorder/event_texts.h"
 #include "setup/recording_setup.h"
+#include "state/exit_status.h"
 #include "state/operation_error.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
@@ -28,6 +29,15 @@ PhaseOutcome reportAndEnd(Recorder& recorder) {
   reportBadConfig(recorder.io.console);
   const OperationError failure =
       recorder.lastFailure.value_or(OperationError(failure::kInputPastEnd));
+  // "This program"'s directory is not where the file goes: the working
+  // directory is. A first-time user is told how to get one there.
+  if (failure.message() == failure::kFileNotFound) {
+    recorder.io.console.print(
+        recorder.samplesDirectory.empty()
+            ? std::string("Run fixlog --init here to write a first FIXLOG.CFG and FIXLOG.DEV.")
+            : "Run fixlog --init here, or copy " + recorder.samplesDirectory +
+                  "/FIXLOG.CFG and FIXLOG.DEV");
+  }
   std::optional<std::string> bytes;
   try {
     bytes = recorder.io.files.readWhole(kConfigFileName);
@@ -35,6 +45,7 @@ PhaseOutcome reportAndEnd(Recorder& recorder) {
   }
   recorder.endExplanation = badConfigReason(failure, bytes ? &*bytes : nullptr);
   recorder.endReason = "bad configuration: " + recorder.endExplanation;
+  recorder.exitStatus = exit_status::kBadSettings;
   recorder.log.write("start", startDetails(recorder.devices, recorder.config, false));
   return PhaseOutcome::done;
 }
@@ -87,6 +98,7 @@ ProgramPhase lookUpNext(ProgramPhase phase, PhaseOutcome outcome) {
 void endProgram(Recorder& recorder) {
   recorder.log.write("end", recorder.endReason.empty() ? "Ctrl+Z" : recorder.endReason);
   recorder.link.closeAndRelease();
+  endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
   recorder.io.tones.silence();
 }
@@ -126,6 +138,7 @@ PhaseOutcome runStartPhase(Recorder& recorder) {
   showStartBanner(recorder.io.console);
   waitThreeSeconds(recorder);
   readSettingItems(reader, recorder.config);
+  checkSettings(recorder.config);
   recorder.log.write("start", startDetails(recorder.devices, recorder.config, true));
   if (recorder.syncSystemClock) {
     // The offset stays text until a time record converts it; one beyond number
@@ -146,6 +159,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   // as when each waited for the one before; at most a second of them waits.
   recorder.io.tones.waitUntilLastStarted();
   recorder.link.closeAtEnd();
+  endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
   recorder.io.console.place(kFinalCursor);
   return PhaseOutcome::done;
@@ -171,26 +185,27 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
   }
   if (!end) {
     endProgram(recorder);
-    return 0;
+    return recorder.exitStatus;
   }
   // A break, or keyboard input that ended while a question waited, shows
   // "*Break*"; a stop (SIGTERM, SIGHUP) ends quietly.
   if (end->kind != ProgramEnd::Kind::stop) recorder.io.console.breakNoticeBelowScreen();
-  recorder.endReason = end->kind == ProgramEnd::Kind::stop
-                           ? (recorder.screenless ? "stop signal (SIGTERM, SIGINT or SIGHUP)"
-                                                  : "stop signal (SIGTERM or SIGHUP)")
-                       : end->kind == ProgramEnd::Kind::breakRequest ? "break (Ctrl+C or Ctrl+\\)"
-                                                                     : "keyboard input ended";
-  // A stop of a run without a screen leaves no half line: the position
-  // written waits for no time that will come, and its line is ended, as a
-  // pause ends it.
-  if (end->kind == ProgramEnd::Kind::stop && recorder.screenless &&
-      recorder.state.sampling.lineOpen && recorder.dataFile.isOpen()) {
-    try {
-      recorder.dataFile.endLine();
-      recorder.state.sampling.lineOpen = false;
-    } catch (const OperationError&) {
-    }
+  int status = exit_status::kEnded;
+  switch (end->kind) {
+    case ProgramEnd::Kind::stop:
+      recorder.endReason = recorder.screenless ? "stop signal (SIGTERM, SIGINT or SIGHUP)"
+                                               : "stop signal (SIGTERM or SIGHUP)";
+      break;
+    case ProgramEnd::Kind::breakRequest:
+      recorder.endReason = "break (Ctrl+C or Ctrl+\\)";
+      status = exit_status::kBreak;
+      break;
+    case ProgramEnd::Kind::inputEnded:
+      // Nobody can type at a program whose input has ended: not an end asked for.
+      recorder.endReason = "keyboard input ended";
+      recorder.endExplanation = "keyboard input ended";
+      status = exit_status::kKeyboardEnded;
+      break;
   }
   endProgram(recorder);
   if (end->kind == ProgramEnd::Kind::breakRequest && recorder.interactiveConsole) {
@@ -199,7 +214,7 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
     } catch (const ProgramEnd&) {
     }
   }
-  return 0;
+  return status;
 }
 
 }  // namespace fixlog

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "state/exit_status.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -29,20 +30,29 @@ const char* const kReport[] = {
     "program.",
 };
 
-TEST(StartPhase, MissingConfigurationGivesTheReportAloneAndStatusZero) {
+// The report's own text, then one line that says how to make the file.
+TEST(StartPhase, MissingConfigurationGivesTheReportAndHowToMakeOne) {
   RecorderHarness h;
-  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_EQ(runProgram(h.recorder), exit_status::kBadSettings);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(h.row(1 + i), kReport[i]);
   EXPECT_EQ(h.row(8), "");
+  EXPECT_EQ(h.row(9), "Run fixlog --init here to write a first FIXLOG.CFG and FIXLOG.DEV.");
+  EXPECT_EQ(h.row(10), "");
   EXPECT_EQ(h.cell(2, 1).foreground, 7);  // no banner came first
   EXPECT_EQ(h.sink.plays().size(), 0u);
+
+  RecorderHarness installed;
+  installed.recorder.samplesDirectory = "/usr/share/doc/fixlog";
+  EXPECT_EQ(runProgram(installed.recorder), exit_status::kBadSettings);
+  EXPECT_EQ(installed.row(9),
+            "Run fixlog --init here, or copy /usr/share/doc/fixlog/FIXLOG.CFG and FIXLOG.DEV");
 }
 
 TEST(StartPhase, FourItemsGiveBannerPauseThenTheReportInColourTen) {
   RecorderHarness h;
   h.files.setFile("FIXLOG.CFG", cfg({"FIXLOG 3.5", "reserved", "", "reserved"}));
   int64_t before = h.time.monotonicMicros();
-  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_EQ(runProgram(h.recorder), exit_status::kBadSettings);
   EXPECT_GE(h.time.monotonicMicros() - before, 2'000'000);
   EXPECT_EQ(h.row(5), "FIXLOG.EXE    Version 3.5    January 24/96");
   EXPECT_EQ(h.cell(5, 1).foreground, 15);
@@ -59,7 +69,7 @@ TEST(StartPhase, TwentyOneLinesRunOutAtTheLastItem) {
   std::string text = fullCfg();
   text.erase(text.rfind("offset"));
   h.files.setFile("FIXLOG.CFG", text);
-  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_EQ(runProgram(h.recorder), exit_status::kBadSettings);
   EXPECT_EQ(h.row(12),
             "Bad or missing configuration file. Check to see you have the file FIXLOG.CFG");
 }
@@ -68,27 +78,40 @@ TEST(StartPhase, CompleteConfigurationClearsTheScreenAndAsksTheFirstQuestion) {
   RecorderHarness h;
   h.files.setFile("FIXLOG.CFG", fullCfg());
   // The keyboard runs out at the first question: that ends the program like a
-  // break, noted at the cursor in the answer field.
-  EXPECT_EQ(runProgram(h.recorder), 0);
+  // break, noted at the cursor in the answer field, and says so.
+  EXPECT_EQ(runProgram(h.recorder), exit_status::kKeyboardEnded);
+  EXPECT_EQ(h.recorder.endExplanation, "keyboard input ended");
   EXPECT_EQ(h.recorder.config.serialOpenSpec, "COM1: 4800,N,8,1,ASC");
   EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
   EXPECT_EQ(h.row(5), "");
 }
 
-TEST(StartPhase, HourOffsetIsNotConvertedBeforeTheFirstTimeRecord) {
-  // With the machine's clock kept too, an offset beyond number range must not
-  // read as a bad configuration: only the time records that use it fail.
-  RecorderHarness h;
-  h.recorder.syncSystemClock = true;
-  std::string text = fullCfg();
-  text.replace(text.find("-8\r\n"), 2, "1E999");
-  h.files.setFile("FIXLOG.CFG", text);
-  EXPECT_EQ(runProgram(h.recorder), 0);
-  EXPECT_EQ(h.recorder.config.hourOffset, "1E999");
-  EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
-  std::string screen;
-  for (int r = 1; r <= 24; ++r) screen += h.row(r) + "\n";
-  EXPECT_EQ(screen.find("Bad or missing"), std::string::npos) << screen;
+// A setting the program could only fail with later is the bad-configuration
+// report before the questions, with the item named on stderr.
+TEST(StartPhase, ACheckedSettingIsRefusedBeforeTheQuestions) {
+  const struct {
+    const char* written;
+    const char* value;
+    const char* explanation;
+  } cases[] = {
+      {"-8\r\n", "1E999\r\n", "FIXLOG.CFG item 21 \"1E999\" is beyond the number range"},
+      {"4800\r\n", "9601\r\n", "FIXLOG.CFG item 9, the speed, is \"9601\": it must be 75, "},
+      {"COM1\r\n", "COM3\r\n", "FIXLOG.CFG item 5, the serial port, is \"COM3\": it must be "},
+  };
+  for (const auto& c : cases) {
+    RecorderHarness h;
+    std::string text = fullCfg();
+    text.replace(text.find(c.written), std::string(c.written).size(), c.value);
+    h.files.setFile("FIXLOG.CFG", text);
+    EXPECT_EQ(runProgram(h.recorder), exit_status::kBadSettings) << c.value;
+    EXPECT_EQ(h.row(12),
+              "Bad or missing configuration file. Check to see you have the file FIXLOG.CFG");
+    EXPECT_TRUE(h.recorder.endExplanation.starts_with(c.explanation)) << h.recorder.endExplanation;
+    std::string screen;
+    for (int r = 1; r <= 25; ++r) screen += h.row(r) + "\n";
+    EXPECT_EQ(screen.find("Enter sampling"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("--init"), std::string::npos) << screen;
+  }
 }
 
 TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
@@ -114,7 +137,7 @@ TEST(WaitThreeSeconds, BreakWaitsForTheFirstQuestionAndAStopEndsAtOnce) {
   RecorderHarness h;
   h.files.setFile("FIXLOG.CFG", fullCfg());
   h.time.setSleepHook([&](int64_t) { h.interrupts.requestBreak(); });
-  EXPECT_EQ(runProgram(h.recorder), 0);
+  EXPECT_EQ(runProgram(h.recorder), exit_status::kBreak);
   // The rest of the configuration was read and the screen cleared before it acted.
   EXPECT_EQ(h.row(1), "Enter sampling frequency: *Break*onds");
   EXPECT_EQ(h.row(6), "");
@@ -122,7 +145,7 @@ TEST(WaitThreeSeconds, BreakWaitsForTheFirstQuestionAndAStopEndsAtOnce) {
   RecorderHarness stopped;
   stopped.files.setFile("FIXLOG.CFG", fullCfg());
   stopped.time.setSleepHook([&](int64_t) { stopped.interrupts.requestStop(); });
-  EXPECT_EQ(runProgram(stopped.recorder), 0);
+  EXPECT_EQ(runProgram(stopped.recorder), exit_status::kEnded);
   EXPECT_EQ(stopped.row(1), "");
   EXPECT_EQ(stopped.row(6), "Trackwright");
 }
@@ -164,7 +187,7 @@ TEST(ProgramEnd, BreakInAQuestionShowsBreakAndTheExitPrompt) {
   RecorderHarness h;
   h.keys.type("12");
   h.keys.press(std::string(1, 3));  // Ctrl+C while answering
-  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), exit_status::kBreak);
   std::string screen;
   for (int r = 1; r <= 5; ++r) screen += h.row(r) + "\n";
   EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;
@@ -178,7 +201,7 @@ TEST(ProgramEnd, RedirectedConsoleGetsNoExitPrompt) {
   h.interrupts.requestBreak();  // Ctrl+\ or SIGINT: acts at the next wait
   h.keys.type("1\rsurvey\rY\r\r");
   h.serial.lines({"$GPGLL,4823.517,N,12327.864,W"});
-  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+  EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), exit_status::kBreak);
   std::string screen;
   for (int r = 1; r <= 24; ++r) screen += h.row(r) + "\n";
   EXPECT_NE(screen.find("*Break*"), std::string::npos) << screen;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "acquisition/quality_record.h"
+#include "console/keys.h"
 #include "control/program.h"
 #include "recorder/notice_line.h"
 #include "recorder/quality_file.h"
@@ -74,6 +75,36 @@ TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
       << rows;
 }
 
+// A row reaches the file in the pass of its line end, before the receiver
+// says anything more; ten records a second cost one quality sync a second.
+TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
+  answer();
+  h.serial.line(kPosition);
+  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.serial.lines(
+      {gga("184500.50", "4", "0.7"), gll("184500.50"), "$GPZDA,184500.50,21,12,1995,00,00"});
+  h.serial.then([this] {
+    EXPECT_NE(quality().find("\r\n1,1995-12-21,18:45:00.50,"), std::string::npos) << quality();
+  });
+  for (int tenth = 1; tenth <= 20; ++tenth) {
+    const std::string t =
+        "1845" + std::to_string(tenth / 10 + 10) + "." + std::to_string(tenth % 10);
+    h.serial.then([this] { h.time.advance(100'000); });
+    h.serial.lines({gll(t), "$GPZDA," + t + ",21,12,1995,00,00*00"});
+  }
+  run();
+  const auto record = h.files.lastOpened("SURVEY.000.csv");
+  ASSERT_TRUE(record);
+  // 21 rows over two seconds: the first sync, one a second after it, the close's.
+  const std::string rows = quality();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 22);
+  EXPECT_LE(record->syncPoints.size(), 4u);
+  EXPECT_EQ(record->syncPoints.back(), rows.size());
+  const auto data = h.files.lastOpened("SURVEY.000");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->syncPoints.size(), 21u);  // the data file: one a line
+}
+
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
   answer("Harbour");
   h.recorder.config.rotationMinutes = 1;
@@ -114,6 +145,62 @@ TEST_F(QualityRecordTest, AFailingQualityFileIsGivenUpAndRecordingGoesOn) {
   EXPECT_NE(std::find(events.begin(), events.end(),
                       "quality SURVEY.000.csv: Permission denied; no more quality rows for this "
                       "data file"),
+            events.end());
+}
+
+// A tag waiting for a good enough fix holds no key back from ^P and ^Z: the
+// pause comes at once (the tag still waits after it), then ^Z ends the program
+// and the log says the tag was dropped. Row 10 shows each fix meanwhile.
+TEST_F(QualityRecordTest, CtrlPAndCtrlZActWhileATagWaitsForTheGate) {
+  answer();
+  h.recorder.devices.minFix = FixLevel::rtkFixed;
+  h.serial.line(kPosition);
+  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.serial.then([this] { h.keys.type("BUOY\r"); });
+  h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
+  h.serial.then([this] {
+    EXPECT_TRUE(h.recorder.state.tag.pending);
+    EXPECT_EQ(h.row(10).substr(26, 30),
+              "48\xf8"
+              "23.51712'N   123\xf8"
+              "27.86412'W");
+    h.keys.press(keys::single(keys::kCtrlP));
+    h.keys.press("X");  // held for after the tag
+    h.keys.pressAt(h.time, h.time.monotonicMicros() + 1'000'000, keys::single(keys::kCtrlP));
+  });
+  h.serial.lines({gga("184502.00", "5", "1.2"), gll("184502.00", "23.51799"), zdaAt("184502")});
+  h.serial.then([this] {
+    EXPECT_EQ(h.serial.closes, 1);  // the pause came
+    EXPECT_TRUE(h.recorder.state.tag.pending);
+    EXPECT_EQ(h.row(10).substr(26, 11),
+              "48\xf8"
+              "23.51799");
+    h.keys.press(keys::single(keys::kCtrlZ));
+  });
+  h.serial.lines({gga("184503.00", "5", "1.2"), gll("184503.00"), zdaAt("184503")});
+  h.serial.lines({gga("184504.00", "5", "1.2"), gll("184504.00"), zdaAt("184504")});
+  run();
+  EXPECT_EQ(h.serial.stepsLeft(), 6u) << "^Z waited for a sentence";
+  const std::vector<std::string> events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "tag \"BUOY\" dropped: Ctrl+Z while it waited for a good enough fix"),
+            events.end());
+  EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + "\r\n");  // the pause's line end
+}
+
+// A stop signal while the tag waits: the program ends at once, and says so.
+TEST_F(QualityRecordTest, AStopWhileATagWaitsForTheGateSaysTheTagWasDropped) {
+  answer();
+  h.recorder.devices.minFix = FixLevel::rtkFixed;
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.type("BUOY\r"); });
+  h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
+  h.serial.then([this] { h.interrupts.requestStop(); });
+  h.serial.lines({gga("184502.00", "5", "1.2"), gll("184502.00"), zdaAt("184502")});
+  run();
+  const std::vector<std::string> events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "tag \"BUOY\" dropped: the program ended before its record was made"),
             events.end());
 }
 

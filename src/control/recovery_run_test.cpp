@@ -6,6 +6,7 @@
 #include "continuity/recovery.h"
 #include "control/program.h"
 #include "recorder/notice_line.h"
+#include "state/exit_status.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -47,7 +48,7 @@ TEST_F(RecoveryTest, RepeatedRecoveryShowsTheFileNumberAndWhenItTriesAgain) {
     EXPECT_EQ(h.row(15).substr(39, 3), " 2 ");
     EXPECT_EQ(h.cell(15, 41).foreground, 30);
     EXPECT_EQ(h.cell(15, 41).background, 1);
-    EXPECT_EQ(h.row(16), " Attempting data recovery in 1 s...");
+    EXPECT_EQ(h.linkRow(), " Attempting data recovery in 1 s...");
   });
   run();
   EXPECT_TRUE(looked);
@@ -74,8 +75,8 @@ TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
     r.recorder.config.autoRecover = value;
     r.keys.type("1\rsurvey\rN\r\r");
     r.serial.fail(failure::kDeviceIoError);
-    EXPECT_EQ(runPhases(r.recorder, ProgramPhase::recordingSetup), 0);
-    EXPECT_EQ(r.row(16), "A device timeout or similar error has occurred.") << value;
+    EXPECT_EQ(runPhases(r.recorder, ProgramPhase::recordingSetup), exit_status::kDeviceError);
+    EXPECT_EQ(r.linkRow(), "A device timeout or similar error has occurred.") << value;
     EXPECT_EQ(r.row(23), "") << value;  // the 47 blanks cover the header line
     EXPECT_EQ(r.console.screen().row(), 23);
     EXPECT_FALSE(r.files.exists("SURVEY.001"));
@@ -112,7 +113,7 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   ASSERT_EQ(attempts.size(), 3u);
   EXPECT_NEAR(attempts[1] - attempts[0], 1'000'000, 100'000);
   EXPECT_NEAR(attempts[2] - attempts[1], 2'000'000, 100'000);
-  EXPECT_EQ(h.row(16), " Attempting data recovery in 4 s...");
+  EXPECT_EQ(h.linkRow(), " Attempting data recovery in 4 s...");
 }
 
 // While the device is gone the wait looks for it every quarter second and
@@ -177,8 +178,10 @@ TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
   h.serial.lines({kPosition, kPosition, zdaAt("014501"), kPosition, zdaAt("200000")});
   h.serial.lines({kPosition, kPosition});
   run();
+  // A recovery leaves its file's half line as it is; the end of the input
+  // ends the last file's.
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup);
-  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "\r\n");
   EXPECT_EQ(h.clock.timeText(), "07:45:01");  // a refused time leaves the clock
 }
 

@@ -65,8 +65,9 @@ TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
   run();
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
-  // The position before the first time, which writes no time field.
-  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
+  // The position before the first time, which writes no time field; the
+  // end of the input ends its line.
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "\r\n");
 }
 
 TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {

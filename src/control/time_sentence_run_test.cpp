@@ -52,18 +52,19 @@ TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
   h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
   h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(file(), kGroup);
+  EXPECT_EQ(file(), kGroup + "\r\n");
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
 }
 
 TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByTheNextTimeRecord) {
+  h.recorder.timeSentence = TimeSentence::zda;
   answers();
   h.serial.line(kPosition);
   for (int s = 0; s < 29; ++s) secondOf({kGga, kPosition, rmcAt("184500")});
   h.serial.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
   secondOf({kGga});
   h.serial.then([this] {
-    EXPECT_EQ(h.row(17), "No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV");
+    EXPECT_EQ(h.row(17), "No ZDA from the receiver: enable ZDA, or set TIME = auto in FIXLOG.DEV");
     EXPECT_EQ(h.cell(17, 1).foreground, 14);
   });
   secondOf({kPosition, zdaAt("184531"), kPosition, zdaAt("184532")});
@@ -73,7 +74,7 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_EQ(
       std::count(events.begin(), events.end(),
-                 "hint No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG.DEV"),
+                 "hint No ZDA from the receiver: enable ZDA, or set TIME = auto in FIXLOG.DEV"),
       1);
 }
 

@@ -65,6 +65,29 @@ class DiskFile : public OutputFile {
 
   bool anyWritten() const override { return everWritten_; }
 
+  // One pwrite carries the whole new tail, so a killed process leaves either
+  // the old row or the new one; only a shorter one needs the truncation after it.
+  void rewriteFrom(uint64_t offset, std::string_view bytes) override {
+    if (fd_ < 0) fail(EBADF, false, "write " + name_);
+    auto at = static_cast<off_t>(offset);
+    while (!bytes.empty()) {
+      ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), at);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        fail(errno, false, "write " + name_);
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+      at += written;
+      if (written > 0) everWritten_ = true;
+    }
+    struct stat info;
+    if (::fstat(fd_, &info) == 0 && info.st_size > at && ::ftruncate(fd_, at) != 0) {
+      fail(errno, false, "write " + name_);
+    }
+    // pwrite leaves the file offset where it was: the next write follows the new tail.
+    if (::lseek(fd_, at, SEEK_SET) < 0) fail(errno, false, "write " + name_);
+  }
+
   bool discardIfUnwritten() override {
     if (fd_ < 0) return false;
     struct stat open, named;

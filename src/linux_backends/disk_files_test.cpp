@@ -229,6 +229,22 @@ TEST_F(DiskFilesTest, ACompanionFileDeletedWhileWrittenStillSyncs) {
   }
 }
 
+// The last line rewritten in place, longer or shorter; a write after it follows it.
+TEST_F(DiskFilesTest, ATailRewrittenInPlaceReplacesEverythingAfterItsOffset) {
+  const std::string name = path("ROWS.000.csv");
+  auto file = files.createCompanion(name);
+  file->write("head\r\n1,a\r\n");
+  file->rewriteFrom(6, "1,a,0.4,1.2\r\n");
+  EXPECT_EQ(rawContents(name), "head\r\n1,a,0.4,1.2\r\n");
+  file->write("2,c\r\n");
+  file->rewriteFrom(19, "2,d\r\n");
+  file->rewriteFrom(6, "1,b\r\n");
+  EXPECT_EQ(rawContents(name), "head\r\n1,b\r\n");
+  file->write("2,c\r\n");
+  file->close();
+  EXPECT_EQ(rawContents(name), "head\r\n1,b\r\n2,c\r\n");
+}
+
 // The event log is never renamed away to make room for a data file.
 TEST_F(DiskFilesTest, RenameRefusesTheFileKeptClear) {
   std::ofstream(path("FIXLOG.LOG")) << "an event\n";

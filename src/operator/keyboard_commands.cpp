@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "console/keys.h"
 #include "operator/remote_commands.h"
@@ -43,6 +45,7 @@ void pauseRecording(Recorder& recorder) {
   console.place(kPausedNotice);
   console.print("   ***** Paused *****   ");
   recorder.log.write("pause");
+  recorder.dataFile.syncQuality();  // nothing is written while paused
   recorder.link.close();
   // The wait reads one key per poll, at one poll every 2 ms, but does not wake
   // for each: it waits for a key, at most until the poll that reminds, and
@@ -86,15 +89,31 @@ void pauseRecording(Recorder& recorder) {
   state.sampling.lastLineMicros = state.sampling.lastSentenceMicros = time.monotonicMicros();
 }
 
+int64_t terminateDeadline(const KeyState& keys) {
+  return keys.terminateRequestedMicros + kCtrlZWaitMicros;
+}
+
 namespace {
 
-// Ctrl+Z ends at once unless a record is half written and sentences are
-// coming: then it waits for the record's end at the next pass.
+// Ctrl+Z ends at once unless a record is half written, its time must come
+// from the time sentence and sentences are coming: then it waits for the
+// record's end. Under STAMP = position a line whose last group has its own
+// time is ended with that time at once (endOpenRecord).
 bool endsAtOnce(Recorder& recorder) {
   const SamplingState& sampling = recorder.state.sampling;
-  return recorder.state.intake.lastSentenceId == timeSentenceId(recorder.timeSentence) ||
-         !sampling.lineOpen ||
+  return recorder.state.intake.lastWasTime || !sampling.lineOpen ||
+         (recorder.recordStamp == RecordStamp::position &&
+          recorder.state.position.fixUtcTime.size() == 6) ||
          recorder.io.time.monotonicMicros() - sampling.lastSentenceMicros >= kQuietForCtrlZMicros;
+}
+
+// A deferred Ctrl+Z ends the program at the poll after the next sentence,
+// or once it has waited kCtrlZWaitMicros for one that does not come.
+bool deferredEndDue(Recorder& recorder) {
+  const RecorderState& state = recorder.state;
+  return state.sampling.sentencesRead != state.keys.terminateRequestedAtSentence ||
+         !state.sampling.lineOpen ||
+         recorder.io.time.monotonicMicros() >= terminateDeadline(state.keys);
 }
 
 }  // namespace
@@ -105,18 +124,63 @@ KeyPollOutcome pollWaitingKeys(Recorder& recorder) {
     if (outcome != KeyPollOutcome::continueLoop) return outcome;
     const RecorderState& state = recorder.state;
     if (state.tag.pending || state.keys.terminateRequested) return outcome;
-    if (!recorder.io.console.keyWaiting()) return outcome;
+    if (state.keys.heldKeys.empty() && !recorder.io.console.keyWaiting()) return outcome;
   }
 }
 
+namespace {
+
+// A tag that waits for a good enough fix (MINFIX, MAXHDOP) or for the fixes
+// of its average may wait for minutes.
+bool tagHeldByQuality(const RecorderState& state) {
+  return state.tag.pending && (state.quality.waiting || state.quality.averaging);
+}
+
+// Meanwhile ^Z and ^P act at once; every other key is held, in order, for
+// the polls after the tagged record, as keys wait behind any pending tag.
+std::optional<KeyPollOutcome> controlKeysBehindQuality(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  Console& console = recorder.io.console;
+  while (console.keyWaiting()) {
+    const std::string key = console.pollKey();
+    if (is(key, keys::kCtrlZ)) {
+      recorder.log.write("tag",
+                         "\"" + state.tag.message + "\" dropped: Ctrl+Z while it waited for " +
+                             (state.quality.averaging ? "its average" : "a good enough fix"));
+      state.tag.pending = false;
+      return KeyPollOutcome::terminate;
+    }
+    if (is(key, keys::kCtrlP)) {
+      pauseRecording(recorder);
+      state.timeWatch.restart();
+      return KeyPollOutcome::continueLoop;
+    }
+    state.keys.heldKeys.push_back(key);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  if (state.keys.terminateRequested) return KeyPollOutcome::terminate;
+  if (state.keys.terminateRequested) {
+    return deferredEndDue(recorder) ? KeyPollOutcome::terminate : KeyPollOutcome::continueLoop;
+  }
+  if (tagHeldByQuality(state)) {
+    return controlKeysBehindQuality(recorder).value_or(KeyPollOutcome::continueLoop);
+  }
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
   if (typeHandedInTag(recorder)) return KeyPollOutcome::continueLoop;
   Console& console = recorder.io.console;
-  std::string key = console.keyWaiting() ? console.pollKey() : std::string();
+  std::string key;
+  if (!state.keys.heldKeys.empty()) {
+    key = std::move(state.keys.heldKeys.front());
+    state.keys.heldKeys.erase(state.keys.heldKeys.begin());
+  } else if (console.keyWaiting()) {
+    key = console.pollKey();
+  }
   if (is(key, keys::kCtrlX)) {
     reopenSerialPort(recorder);
     return KeyPollOutcome::restartLoop;
@@ -131,6 +195,8 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   if (is(key, keys::kCtrlZ)) {
     if (endsAtOnce(recorder)) return KeyPollOutcome::terminate;
     state.keys.terminateRequested = true;
+    state.keys.terminateRequestedMicros = recorder.io.time.monotonicMicros();
+    state.keys.terminateRequestedAtSentence = state.sampling.sentencesRead;
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
   if (is(key, keys::kEnter)) {

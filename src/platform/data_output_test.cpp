@@ -17,6 +17,10 @@ class MemoryFile : public OutputFile {
     ++writes;
   }
   void sync() override { synced = content.size(); }
+  void rewriteFrom(uint64_t offset, std::string_view bytes) override {
+    content.resize(offset);
+    content.append(bytes);
+  }
   void close() override {}
   bool discardIfUnwritten() override { return false; }
   bool anyWritten() const override { return !content.empty(); }

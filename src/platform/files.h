@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ class OutputFile {
   virtual void write(std::string_view bytes) = 0;
   // Makes what was written durable (fdatasync on Linux).
   virtual void sync() = 0;
+  // Replaces everything from byte `offset` to the end with `bytes`: the last
+  // line rewritten in place. Raises as write does. Only a companion file (the
+  // quality file, whose last row may still take values of its epoch) is
+  // rewritten; the data file never is.
+  virtual void rewriteFrom(uint64_t offset, std::string_view bytes) = 0;
   // Releases the file; idempotent. Raises only when the final flush fails, and
   // releases the file anyway.
   virtual void close() = 0;

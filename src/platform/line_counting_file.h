@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -22,6 +23,10 @@ class LineCountingFile : public OutputFile {
     lines_ += static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   }
   void sync() override { file_->sync(); }
+  // The data file's lines are never rewritten: what is counted stays counted.
+  void rewriteFrom(uint64_t, std::string_view) override {
+    throw std::logic_error("a data file line is rewritten");
+  }
   void close() override { file_->close(); }
   bool discardIfUnwritten() override { return file_->discardIfUnwritten(); }
   bool anyWritten() const override { return file_->anyWritten(); }

@@ -52,6 +52,9 @@ std::string backupName(const FileSystem& files, const std::string& name) {
   return prefix + std::to_string(highest + 1) + "~";
 }
 
+DataFile::DataFile(Recorder& recorder)
+    : recorder_(recorder), quality_(recorder.io.files, recorder.log, recorder.io.time) {}
+
 void DataFile::open() {
   data_.reset();
   FileSystem& files = recorder_.io.files;
@@ -67,18 +70,14 @@ void DataFile::open() {
   } else {
     clearNotice(recorder_, Notice::keptBackup);
   }
-  const std::string quality = qualityFileName(name);
-  if (files.exists(quality)) {
-    const std::string backup = backupName(files, quality);
-    files.rename(quality, backup);
-    recorder_.log.write("backup", quality + " existed: kept as " + backup);
-  }
+  quality_.close();
+  quality_.keepEarlierFile(name);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(files.create(name), lines);
   name_ = name;
   recorder_.log.write("file", "opened " + name);
-  openQualityFile(name);
+  if (recorder_.devices.quality) quality_.open(name);
 }
 
 std::string DataFile::next() {
@@ -95,15 +94,15 @@ void DataFile::close() {
     try {
       closing->close();
     } catch (const OperationError&) {
-      closeQualityFile();
+      quality_.close();
       throw;
     }
   }
-  closeQualityFile();
+  quality_.close();
 }
 
 void DataFile::closeQuietly() {
-  closeQualityFile();
+  quality_.close();
   if (!data_) return;
   try {
     data_->close();
@@ -116,9 +115,9 @@ void DataFile::closeAfterFailure() {
   if (!data_) return;
   if (data_->discardIfUnwritten()) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
-    discardUnwrittenQualityFile();
+    quality_.closeWithUnwrittenDataFile();
   } else {
-    closeQualityFile();
+    quality_.close();
   }
   data_.reset();
 }
@@ -134,89 +133,6 @@ void DataFile::write(std::string_view items) {
 
 void DataFile::endLine(std::string_view lastItem) {
   writeText(data(), lastItem, false);
-}
-
-// The data file is the record: a quality file that fails is given up for
-// the rest of its data file (the event log says so), and recording goes on.
-void DataFile::giveUpQualityFile(const OperationError& failure) {
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  if (file) {
-    try {
-      file->close();
-    } catch (const OperationError&) {
-    }
-  }
-  recorder_.log.write("quality", qualityName_ + ": " + failure.what() +
-                                     "; no more quality rows for this data file");
-}
-
-// The header row, written before the file's first row.
-void DataFile::writeQualityHeaderIfPending() {
-  if (!quality_ || !qualityHeaderPending_) return;
-  qualityHeaderPending_ = false;
-  writeText(*quality_, kQualityHeader, false);
-}
-
-// A row still waiting for the rest of its epoch goes as it stands.
-void DataFile::writePendingQualityRow() {
-  FixQualityState& quality = recorder_.state.quality;
-  if (!quality.rowPending) return;
-  quality.rowPending = false;
-  writeQualityRow(quality.pendingLine);
-}
-
-void DataFile::openQualityFile(const std::string& dataFileName) {
-  writePendingQualityRow();
-  quality_.reset();
-  if (!recorder_.devices.quality) return;
-  qualityName_ = qualityFileName(dataFileName);
-  try {
-    quality_ = recorder_.io.files.createCompanion(qualityName_);
-    qualityHeaderPending_ = true;
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-  }
-}
-
-void DataFile::writeQualityRow(std::string_view row) {
-  if (!quality_) return;
-  try {
-    writeQualityHeaderIfPending();
-    writeText(*quality_, row, false);
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-  }
-}
-
-void DataFile::closeQualityFile() {
-  writePendingQualityRow();
-  if (!quality_) return;
-  try {
-    writeQualityHeaderIfPending();
-  } catch (const OperationError& failure) {
-    giveUpQualityFile(failure);
-    return;
-  }
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  try {
-    file->close();
-  } catch (const OperationError& failure) {
-    recorder_.log.write("quality", qualityName_ + ": " + failure.what());
-  }
-}
-
-void DataFile::discardUnwrittenQualityFile() {
-  recorder_.state.quality.rowPending = false;
-  if (!quality_) return;
-  std::unique_ptr<OutputFile> file = std::move(quality_);
-  if (!qualityHeaderPending_) {
-    try {
-      file->close();
-    } catch (const OperationError&) {
-    }
-    return;
-  }
-  file->discardIfUnwritten();  // its data file's removal is logged
 }
 
 }  // namespace fixlog

@@ -19,19 +19,14 @@ std::string extensionText(float fileNumber);
 // the highest kept so far.
 std::string backupName(const FileSystem& files, const std::string& name);
 
-// The data file and, with QUALITY on, its quality file: the one owner of both.
-// Every data file is opened, written and closed here, and its quality file
-// goes with it through set-up, rotation, recovery and the end. It is part of
-// the Recorder, whose files, event log, naming, quality record and row 17 it
-// uses.
-//
-// The quality file's failures never reach the caller: the data file is the
-// record, so a quality file that cannot be created, written or closed is
-// given up for the rest of its data file, the event log says why, and
-// recording goes on.
+// The data file and, with QUALITY on, the quality file beside it: the data
+// file's one owner, which holds the quality file's owner (recorder/quality_file)
+// and takes it through set-up, rotation, recovery and the end with its data
+// file. It is part of the Recorder, whose files, event log, naming, quality
+// record and row 17 it uses.
 class DataFile {
  public:
-  explicit DataFile(Recorder& recorder) : recorder_(recorder) {}
+  explicit DataFile(Recorder& recorder);
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
@@ -39,7 +34,7 @@ class DataFile {
   // Creates the file that the naming record names, new, as the data file,
   // and its quality file beside it. A file already there under either name is
   // first kept as its numbered backup, which the log says, and row 17 too for
-  // the data file. The quality file's header waits for its first row.
+  // the data file.
   void open();
   // Moves the naming on to the next file: its number one up and its name
   // following. Returns the name the naming had, for the log.
@@ -64,28 +59,21 @@ class DataFile {
   // write; the line is then made durable.
   void endLine(std::string_view lastItem = {});
 
-  bool hasQualityFile() const { return quality_ != nullptr; }
-  // Writes one quality row (its CSV text), with its line end, and makes it durable.
-  void writeQualityRow(std::string_view row);
+  bool hasQualityFile() const { return quality_.isOpen(); }
+  // The quality file's rows: QualityFile::writeRow, rewriteLastRow, syncIfDue, sync.
+  void writeQualityRow(std::string_view row) { quality_.writeRow(row); }
+  void rewriteLastQualityRow(std::string_view row) { quality_.rewriteLastRow(row); }
+  void syncQualityIfDue() { quality_.syncIfDue(); }
+  void syncQuality() { quality_.sync(); }
 
  private:
   OutputFile& data();
-  void openQualityFile(const std::string& dataFileName);
-  void closeQualityFile();
-  void discardUnwrittenQualityFile();
-  void giveUpQualityFile(const OperationError& failure);
-  void writeQualityHeaderIfPending();
-  void writePendingQualityRow();
 
   Recorder& recorder_;
   std::unique_ptr<OutputFile> data_;
   // The name the data file was opened under, for the log.
   std::string name_;
-  std::unique_ptr<OutputFile> quality_;
-  std::string qualityName_;
-  // The header row goes with the first row (or at the close), so a file that
-  // a failed attempt made and never wrote can go with its data file.
-  bool qualityHeaderPending_ = false;
+  QualityFile quality_;
 };
 
 }  // namespace fixlog

@@ -45,7 +45,8 @@ std::string deviceText(const DeviceSettings& d) {
                       : d.sound == SoundMode::off   ? "off"
                                                     : "auto";
   return "FIXLOG.DEV: COM1 = " + d.com1 + ", COM2 = " + d.com2 + ", CLOCK = " + clock +
-         ", SOUND = " + sound + ", TIME = " + (d.time == TimeSentence::rmc ? "RMC" : "ZDA") +
+         ", SOUND = " + sound + ", POSITION = " + std::string(positionName(d.position)) +
+         ", TIME = " + std::string(timeName(d.time, d.position)) +
          ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
          ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
          ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d) +
@@ -104,7 +105,7 @@ ItemScan scanItems(const std::string& bytes) {
       std::string item = reader.readItem();
       ++scan.items;
       const int n = scan.items;
-      if ((n == 9 || n == 11 || n == 13) && scan.overflowItem == 0) {
+      if ((n == 9 || n == 11 || n == 13 || n == 21) && scan.overflowItem == 0) {
         try {
           parseNumber(item);
         } catch (const OperationError&) {

@@ -15,16 +15,18 @@ namespace fixlog {
 // when it no longer holds; the line shows the raised notice that ranks first.
 // Each slot has one writer: the module named beside it.
 enum class Notice {
-  deviceErrorCause,   // recovery: why the port or the directory failed
-  noData,             // the loop: the receiver has gone quiet
-  missingTimeHint,    // the time sentence's watch: lines come, but no time sentence
-  noFix,              // the position record: the receiver sends positions it marks invalid
-  waitingForQuality,  // the quality gate
-  averaging,          // an averaged tagged point in progress
-  keptBackup,         // naming: an earlier file was kept as a backup
-  currentFix,         // the quality line of the current fix
+  deviceErrorCause,     // recovery: why the port or the directory failed
+  noData,               // the loop: the receiver has gone quiet
+  missingPositionHint,  // the time sentence's watch: lines come, but not the POSITION named
+  missingTimeHint,      // the time sentence's watch: lines come, but no time sentence
+  noFix,                // the position record: the receiver sends positions it marks invalid
+  waitingForQuality,    // the quality gate
+  averaging,            // an averaged tagged point in progress
+  keptBackup,           // naming: an earlier file was kept as a backup
+  computerDate,         // the time sentence's watch: the receiver sends a time, but no date
+  currentFix,           // the quality line of the current fix
 };
-inline constexpr size_t kNoticeCount = 8;
+inline constexpr size_t kNoticeCount = 10;
 static_assert(kNoticeCount == std::tuple_size_v<decltype(NoticeLineState::slots)>);
 
 // Raises (or replaces) a notice's text in the given colours and redraws row 17

@@ -16,6 +16,7 @@
 #include "recorder/data_file.h"
 #include "recorder/serial_link.h"
 #include "serial/channel.h"
+#include "state/exit_status.h"
 #include "state/operation_error.h"
 #include "state/program_phase.h"
 #include "state/recorder_state.h"
@@ -59,12 +60,17 @@ struct Recorder {
   std::function<void()> onRecording;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
   bool syncSystemClock = false;
-  // TIME in FIXLOG.DEV: the sentence that plays the time sentence's part.
-  TimeSentence timeSentence = TimeSentence::zda;
+  // POSITION and TIME in FIXLOG.DEV: the sentences that play the position's
+  // and the time's part, or automatic (the receiver's stream decides).
+  PositionSentence positionSentence = PositionSentence::automatic;
+  TimeSentence timeSentence = TimeSentence::automatic;
   // POSITIONS in FIXLOG.DEV: whether a GLL must be a fix to be a position.
   PositionSentences positionSentences = PositionSentences::fixes;
   // STAMP in FIXLOG.DEV: whose time a record's time field is.
   RecordStamp recordStamp = RecordStamp::position;
+  // Where the installed samples are, for the missing-configuration report;
+  // empty when the program runs from a build.
+  std::string samplesDirectory;
   // FIXLOG.DEV as read, for the event log's start line.
   DeviceSettings devices;
   // Written by every phase that has an event to note; never read back.
@@ -76,6 +82,10 @@ struct Recorder {
   // recovery), read by the runner and main.
   std::string endReason;
   std::string endExplanation;
+  // The exit status of an end the runner does not decide itself (the
+  // bad-configuration report, a device error with recovery off): one of
+  // exit_status, written by the phase that ends the program.
+  int exitStatus = exit_status::kEnded;
   // The failure the error phase in force is dealing with: written by the
   // runner when it catches one, read by the bad-configuration report and recovery.
   std::optional<OperationError> lastFailure;

@@ -68,9 +68,7 @@ void parseLineFields(const std::vector<std::string>& fields, SerialSettings& s) 
     return i < fields.size() ? std::string_view(fields[i]) : std::string_view();
   };
 
-  // Today's receivers often default to 38400 or 115200, beyond the old table.
-  static constexpr std::array<long, 15> kSpeeds = {
-      75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+  const auto& kSpeeds = kSerialSpeeds;
   if (std::string_view speedText = field(0); !speedText.empty()) {
     long speed = 0;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace fixlog {
@@ -24,6 +25,11 @@ struct SerialSettings {
   bool lfAfterCr = false;
   bool parityCheck = false;
 };
+
+// The line speeds a port takes, in bits per second. Today's receivers often
+// default to 38400 or 115200, beyond the old table.
+inline constexpr std::array<long, 15> kSerialSpeeds = {
+    75, 110, 150, 300, 600, 1200, 1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
 
 // Parses an open text such as "COM1: 4800,N,8,1,ASC,CS0,DS0". Anything that
 // does not name COM1 or COM2, or any malformed field or option, raises

@@ -40,7 +40,8 @@ TEST(StatusScreen, TheUrlIsShownBeforeTheOpenFails) {
   h.recorder.state.continuity.channelKeptOpen = true;
   h.serial.failOpens({"Device unavailable"});  // an open now would fail again
   showStatusScreen(h.recorder);
-  EXPECT_EQ(h.row(16), h.recorder.config.serialOpenText());
+  EXPECT_EQ(h.linkRow(), h.recorder.config.serialOpenText());
+  EXPECT_EQ(h.row(16).substr(49), "Position auto  Time auto");
 }
 
 }  // namespace

@@ -29,6 +29,23 @@ void showSerialSettings(Console& console, const RecorderConfig& config) {
   console.print(std::string(24, ' '));
 }
 
+void showSentencesInUse(Recorder& recorder) {
+  const SentenceChoiceState& choice = recorder.state.intake.choice;
+  std::string text = "Position " + std::string(positionName(choice.position)) + "  Time " +
+                     std::string(timeName(choice.time, choice.position));
+  text.resize(static_cast<size_t>(kSentencesInUse.width), ' ');
+  Console& console = recorder.io.console;
+  Screen& screen = console.screen();
+  const int row = screen.row(), column = screen.column();
+  const int foreground = screen.foreground(), background = screen.background();
+  console.place(kSentencesInUse);
+  // The last column is never printed, so the screen does not scroll.
+  console.printGlyphs(text.substr(0, Screen::kColumns - kSentencesInUse.column),
+                      PrintEnd::semicolon);
+  console.setColor(foreground, background);
+  if (column <= Screen::kColumns) console.locate(row, column);
+}
+
 void showNetworkSource(Recorder& recorder) {
   std::string port = text::upper(recorder.config.serialPort);
   port.erase(0, port.find_first_not_of(' '));
@@ -93,6 +110,7 @@ void drawStatusScreen(Recorder& recorder) {
 
 void drawLinkRows(Recorder& recorder) {
   showSerialSettings(recorder.io.console, recorder.config);
+  showSentencesInUse(recorder);
   redrawNotices(recorder);
 }
 

@@ -11,6 +11,10 @@ void drawStatusScreen(Recorder& recorder);
 void drawLinkRows(Recorder& recorder);
 // Row 16: the serial open text and 24 blanks, in foreground 11.
 void showSerialSettings(Console& console, const RecorderConfig& config);
+// Row 16, right of the settings: "Position GGA  Time RMC", the sentences in
+// use ("auto" while the receiver has not yet shown which it sends). Cursor
+// and colours are left as they were.
+void showSentencesInUse(Recorder& recorder);
 // Row 8, right of the NMEA mode: the port and its URL when FIXLOG.DEV maps the
 // configured port to a network receiver (tcp:// or gpsd://); nothing for a
 // serial device.

@@ -35,7 +35,7 @@ TEST(StatusScreen, ANetworkReceiversUrlIsShownOnRowEight) {
     drawStatusScreen(h.recorder);
     drawLinkRows(h.recorder);
     EXPECT_EQ(h.row(8), c.row8) << c.com1;
-    EXPECT_EQ(h.row(16), std::string(c.port) + ": 4800,N,8,1,ASC") << c.com1;
+    EXPECT_EQ(h.linkRow(), std::string(c.port) + ": 4800,N,8,1,ASC") << c.com1;
     EXPECT_EQ(h.cell(9, 1).code, 201) << "the box top stays whole";
     if (c.row8.size() > 33) {
       EXPECT_EQ(h.cell(8, 40).foreground, 11);

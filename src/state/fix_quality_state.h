@@ -29,6 +29,8 @@ struct GstValues {
 
 struct GllValues {
   std::string epoch;
+  // The time field as sent (hhmmss[.ss]): the row's time keeps its digits.
+  std::string time;
   std::string status, mode;
   // Decimal degrees, signed, exact to every digit received ("" when none).
   std::string latitude, longitude;
@@ -89,15 +91,16 @@ struct FixQualityState {
   uint64_t sampledOnLine = 0;
   // The time sentence of the record: its UTC date (YYYY-MM-DD) and time.
   std::string recordDate, recordTime;
+  // The last time sentence that gave a date, for a position's own date.
+  std::string lastDate, lastTime;
   // Lines the current data file has ended: the row's line number.
   uint64_t dataFileLines = 0;
-  // A row waits for the rest of its epoch (a GST after the time sentence)
-  // until the next epoch begins: its CSV text as of completion (and of each
-  // quality sentence since), written as it is when the file closes first
-  // (recorder/data_file writes it then).
-  bool rowPending = false;
-  QualityRowSnapshot pendingRow;
-  std::string pendingLine;
+  // The last row written may still take values of its epoch that come after
+  // it (a GST after the time sentence): until the next epoch begins, each
+  // quality sentence recomposes it and the quality file rewrites it in place.
+  bool rowOpen = false;
+  QualityRowSnapshot lastRow;
+  std::string lastRowText;
   // The quality gate: since when records wait for a good enough fix (0: not waiting).
   bool waiting = false;
   int64_t waitingSinceMicros = 0;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "state/fix_quality_state.h"
 #include "state/screen_layout.h"
+#include "state/sentence_choice_state.h"
 
 namespace fixlog {
 
@@ -36,6 +38,14 @@ struct FileNaming {
 struct IntakeState {
   std::string lastSentenceId;
   std::string sentenceBody;
+  // Whether the last recognised sentence played the time's part.
+  bool lastWasTime = false;
+  // A sentence that is both position and time (RMC with TIME = RMC): after its
+  // position, its body as the time sentence, given by the next read.
+  bool timeDue = false;
+  std::string dueTimeBody;
+  // Which sentences play position and time, and the lines waiting for that choice.
+  SentenceChoiceState choice;
 };
 
 // Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the
@@ -43,6 +53,8 @@ struct IntakeState {
 struct TimeSentenceWatch {
   bool started = false;
   int64_t sinceMicros = 0;
+  // The same for the position sentence POSITION names.
+  int64_t positionSinceMicros = 0;
 
   // The watch starts afresh where the receiver's stream was interrupted (loop
   // entry, the end of a pause), so a pause is not taken for a missing ZDA.
@@ -66,6 +78,8 @@ struct SamplingState {
   // time sentence; the pause (operator) restarts both when it resumes.
   int64_t lastLineMicros = 0;
   int64_t lastSentenceMicros = 0;
+  // Position and time sentences the loop has read, ever.
+  uint64_t sentencesRead = 0;
   // The no-data notice is up; its silence began at lastLineMicros.
   bool silenceShown = false;
 };
@@ -111,10 +125,17 @@ struct KeyState {
   // Also cleared by set-up (setup): a ^Z waiting for the next time sentence
   // does not outlive the recording run it was typed in.
   bool terminateRequested = false;
+  // When the deferred ^Z was typed (monotonic micros, and the loop's count of
+  // sentences then): it waits for the next sentence, 2 s at most.
+  int64_t terminateRequestedMicros = 0;
+  uint64_t terminateRequestedAtSentence = 0;
   float pausePollCount = 0;
   // Also cleared by the loop's entry step (acquisition), which reads it: after
   // ^X the loop keeps its counters and rotation target once.
   bool serialReopened = false;
+  // Keys read while a tag waited behind the quality gate or its average (so
+  // that ^Z and ^P could act), in the order typed: the next polls take them.
+  std::vector<std::string> heldKeys;
 };
 
 // The tag editor (operator/tag_editor).
@@ -162,7 +183,7 @@ struct NoticeLineState {
     std::string text;
     TextColours colours;
   };
-  std::array<Slot, 8> slots;
+  std::array<Slot, 10> slots;
   std::string shownText;
   TextColours shownColours;
 };

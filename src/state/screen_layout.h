@@ -115,6 +115,9 @@ inline constexpr ScreenPlace kDataErrorWarning{16, 40, 29, kBlinkingYellow, kLig
 // The blanks after the warning.
 inline constexpr ScreenPlace kDataErrorWarningEnd{16, 69, 9, kWhite, kBlack};
 
+// Row 16, right of the settings: the sentences that give position and time.
+inline constexpr ScreenPlace kSentencesInUse{16, 50, 30, kLightCyan, kBlack};
+
 // Row 17: the hint for a receiver that sends no time sentence.
 inline constexpr ScreenPlace kMissingTimeHintLine{17, 1, 0, kYellow, kBlack};
 

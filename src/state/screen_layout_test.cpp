@@ -32,6 +32,7 @@ const std::vector<NamedPlace>& sideBySide() {
       {"clock", kClock},
       {"file data line", kFileDataLine},
       {"network source line", kNetworkSourceLine},
+      {"sentences in use", kSentencesInUse},
       {"box top", kBoxTop},
       {"box bottom", kBoxBottom},
       {"position label", kPositionLabel},

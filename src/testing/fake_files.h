@@ -20,6 +20,7 @@ struct FakeFileRecord {
   std::string name;
   std::vector<std::string> writes;  // each write's bytes, in order
   std::vector<size_t> syncPoints;   // bytes written so far at each sync
+  std::vector<uint64_t> rewrites;   // the offset of each rewriteFrom
   int closes = 0;                   // close() calls, the repeated ones included
   bool open = true;
   bool companion = false;  // made by createCompanion: its deletion is not watched
@@ -42,6 +43,7 @@ class FakeOutputFile : public OutputFile {
 
   void write(std::string_view bytes) override;
   void sync() override;
+  void rewriteFrom(uint64_t offset, std::string_view bytes) override;
   void close() override;
   bool discardIfUnwritten() override;
   bool anyWritten() const override { return !record_->written().empty(); }
@@ -186,6 +188,17 @@ class FakeFileSystem : public FileSystem {
     contents_[record.name] += bytes.substr(0, fits);
     if (fits < bytes.size()) throw OperationError(failure::kDiskFull);
   }
+  // Cuts the file back to `offset` and stores `bytes` as one write from there.
+  void rewrite(FakeFileRecord& record, uint64_t offset, std::string_view bytes) {
+    if (!record.open) throw std::logic_error("write to the closed file " + record.name);
+    std::string kept = record.written();
+    if (offset > kept.size()) throw std::logic_error("rewrite past the end of " + record.name);
+    kept.resize(offset);
+    record.writes.assign(1, kept);
+    record.rewrites.push_back(offset);
+    contents_[record.name] = kept;
+    store(record, bytes);
+  }
   void sync(FakeFileRecord& record) {
     if (!record.open) throw std::logic_error("sync of the closed file " + record.name);
     if (syncFailure_) throw OperationError(*std::exchange(syncFailure_, std::nullopt));
@@ -213,6 +226,9 @@ inline void FakeOutputFile::write(std::string_view bytes) {
 }
 inline void FakeOutputFile::sync() {
   files_.sync(*record_);
+}
+inline void FakeOutputFile::rewriteFrom(uint64_t offset, std::string_view bytes) {
+  files_.rewrite(*record_, offset, bytes);
 }
 inline void FakeOutputFile::close() {
   files_.close(*record_);

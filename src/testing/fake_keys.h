@@ -38,6 +38,8 @@ class FakeKeys : public KeySource {
   // The clock a timed wait sleeps on. Without one a timed wait that finds
   // no key ends the program as the end of input does, so a test never spins.
   void setTime(TimeSource& time) { time_ = &time; }
+  // The requests a wait for a key honours first, as the terminal's does.
+  void setInterrupts(const Interrupts& interrupts) { interrupts_ = &interrupts; }
   // Key reads made: polls and waits.
   int reads() const { return reads_; }
 
@@ -68,11 +70,13 @@ class FakeKeys : public KeySource {
     return keys_.empty() ? "" : take();
   }
   std::string waitKey() override {
+    if (interrupts_) interrupts_->checkpoint();
     if (keys_.empty()) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
     return take();
   }
 
  private:
+  const Interrupts* interrupts_ = nullptr;
   std::string take() {
     std::string key = std::move(keys_.front());
     keys_.pop_front();

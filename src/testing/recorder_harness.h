@@ -167,6 +167,7 @@ struct RecorderHarness {
     serial.keys = &keys;
     serial.tones = &tones;
     keys.setTime(time);
+    keys.setInterrupts(interrupts);
     time.setLocal(1995, 12, 21, 10, 0, 0);
     recorder.log.attach(logSink, time, clock);
     RecorderConfig& config = recorder.config;
@@ -184,6 +185,11 @@ struct RecorderHarness {
   // A row of the screen as text, trailing blanks dropped.
   std::string row(int r) const {
     std::string text = console.screen().rowText(r);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // Row 16 left of the sentences in use, which stand from column 50.
+  std::string linkRow() const {
+    std::string text = console.screen().rowText(16).substr(0, 49);
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   const Cell& cell(int r, int c) const { return console.screen().cell(r, c); }

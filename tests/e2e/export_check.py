@@ -43,19 +43,27 @@ def same_place(what, got, want):
         fail("%s: %r is not %r" % (what, got, want))
 
 
+def instant(utc):
+    """An ISO 8601 UTC time with its fraction's trailing zeros dropped: the
+    receiver's 10:00:16.00 is the instant 10:00:16."""
+    if utc is None:
+        return None
+    return re.sub(r"(\.\d*?)0+Z$", r"\1Z", utc).replace(".Z", "Z")
+
+
 def same_points(what, got, want):
     """got, want: lists of (lat, lon, utc-or-None) in order."""
     if len(got) != len(want):
         fail("%s: %d points, expected %d" % (what, len(got), len(want)))
     for i, (g, w) in enumerate(zip(got, want)):
         same_place("%s point %d" % (what, i + 1), g[:2], w[:2])
-        if g[2] != w[2]:
+        if instant(g[2]) != instant(w[2]):
             fail("%s point %d: time %r, expected %r" % (what, i + 1, g[2], w[2]))
 
 
 def gdal_time(text):
     # "2024/01/02 10:45:01+00" -> "2024-01-02T10:45:01Z"
-    m = re.match(r"(\d{4})/(\d\d)/(\d\d) (\d\d:\d\d:\d\d)\+00$", text.strip())
+    m = re.match(r"(\d{4})/(\d\d)/(\d\d) (\d\d:\d\d:\d\d(?:\.\d+)?)\+00$", text.strip())
     if not m:
         fail("GDAL time %r" % text)
     return "%s-%s-%sT%sZ" % m.groups()
@@ -139,24 +147,28 @@ def check_track_and_tags(what, track, tagged, points, tags, name_field, time_fie
         fail("%s tags %r" % (what, [f["fields"].get(name_field) for f in tagged]))
     for f, t in zip(tagged, tags):
         same_place("%s tag %s" % (what, t[3]), f["points"][0], t)
-        if time_field and gdal_time(f["fields"][time_field]) != t[2]:
+        if time_field and instant(gdal_time(f["fields"][time_field])) != instant(t[2]):
             fail("%s tag %s: time %s, expected %s" % (what, t[3], f["fields"][time_field], t[2]))
 
 
 def check_geojson(path, points, tags):
+    # One layer of Points, one a position in recording order, typed fields.
+    summary = run(["ogrinfo", "-al", "-so", path])
+    if "Geometry: Point" not in summary:
+        fail("GeoJSON layer is not of Points: %s" % summary)
+    for field, kind in (("line", "Integer"), ("segment", "Integer"), ("time", "DateTime")):
+        if not re.search(r"^%s: %s" % (field, kind), summary, re.M):
+            fail("GeoJSON field %s is not %s: %s" % (field, kind, summary))
     features = ogr_features(["ogrinfo", "-al", "-q", path])
-    if points and features[0]["kind"] not in ("LINESTRING", "MULTILINESTRING"):
-        fail("GeoJSON track is a %s" % features[0]["kind"])
-    # A segment of a single record is a Point feature, with its tag if it has
-    # one; the tag of a record on a line is a Point feature beside the line.
-    lines = [f for f in features if f["kind"] != "POINT"]
-    on_lines = [v for f in lines for v in f["points"]]
-    def on_a_line(f):
-        return any(abs(f["points"][0][0] - v[0]) <= TOLERANCE and
-                   abs(f["points"][0][1] - v[1]) <= TOLERANCE for v in on_lines)
-    track = lines + [f for f in features if f["kind"] == "POINT" and not on_a_line(f)]
-    tagged = [f for f in features if "tag" in f["fields"]]
-    check_track_and_tags("GDAL GeoJSON", track, tagged, points, tags, "tag", "time", False)
+    got = []
+    for f in features:
+        if f["kind"] != "POINT":
+            fail("GeoJSON feature is a %s" % f["kind"])
+        time = f["fields"].get("time")
+        got.append(f["points"][0] + (gdal_time(time) if time and time != "(null)" else None,))
+    same_points("GDAL GeoJSON", got, points)
+    tagged = [f for f in features if f["fields"].get("tag", "(null)") != "(null)"]
+    check_track_and_tags("GDAL GeoJSON", features, tagged, points, tags, "tag", "time", True)
 
 
 def check_kml(path, points, tags):

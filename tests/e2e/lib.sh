@@ -145,6 +145,14 @@ wait_row() {
 }
 
 # Asserts that screen row $1 is exactly $2 (trailing blanks ignored).
+# Row 16 left of the sentences in use, which stand from column 50.
+link_row() { screen_cells 16 1 49 | sed 's/ *$//'; }
+expect_link_row() {
+  local actual
+  actual=$(link_row)
+  [ "$actual" = "$1" ] || fail "row 16 is '$actual', expected '$1'"
+}
+
 expect_row() {
   local actual
   actual=$(screen_row "$1" | sed 's/ *$//')

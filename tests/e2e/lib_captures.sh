@@ -1,15 +1,16 @@
 # shellcheck shell=bash
-# Real receivers' captures (../shared/captures, or FIXLOG_CAPTURES) replayed through
+# Real receivers' captures (tests/e2e/captures, or FIXLOG_CAPTURES) replayed through
 # fixlog-sim into a headless fixlog, each record checked against gpsd's decoding of the
 # same bytes. Sourced after lib.sh, by the e2e test and by scripts/check_captures.sh.
 
-CAPTURES=${FIXLOG_CAPTURES:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/shared/captures}
+CAPTURES=${FIXLOG_CAPTURES:-$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/captures}
 CAPTURE_CHECK=$(dirname "${BASH_SOURCE[0]}")/capture_check.py
 
-# capture_time CAPTURE: ZDA or RMC, the time sentence SOURCES.md gives for the capture.
+# capture_time CAPTURE: ZDA or RMC, the time sentence SOURCES.md gives for a capture with GLL;
+# nothing for one without.
 capture_time() {
   awk -F'|' -v f="$(basename "$1")" '{ gsub(/ /, "", $2) } $2 == f { gsub(/ /, "", $9); print $9 }' \
-    "$CAPTURES/SOURCES.md"
+    "$CAPTURES/SOURCES.md" | grep -xE 'ZDA|RMC' || true
 }
 
 # decode_capture CAPTURE EPOCHS: CAPTURE up to its GLL number EPOCHS + 1 (0: all of it), its
@@ -37,19 +38,22 @@ for line in source:
     >"$dir/gpsd.json" 2>"$dir/gpsfake.log" || true
 }
 
-# check_capture CAPTURE FORM PACE [STAMP]: the decoded capture's bytes through fixlog-sim to
-# fixlog (decimal degrees when FORM is Y; PACE paced: at 38400 bit/s, or burst: an epoch in
-# one write; STAMP position or sentence), with the time sentence SOURCES.md names, hour
-# offset -8. Prints the checker's summary and disagreements and returns its status; the
-# records land in $WORK/NAME/FORM-PACE-STAMP/CAP.*.
+# check_capture CAPTURE FORM PACE [STAMP [SETTINGS TAG]]: the decoded capture's bytes through
+# fixlog-sim to fixlog (decimal degrees when FORM is Y; PACE paced: at 38400 bit/s, or burst:
+# an epoch in one write; STAMP position or sentence), hour offset -8, with the time sentence
+# SOURCES.md names or, when given, the FIXLOG.DEV lines SETTINGS ("" for the defaults).
+# Prints the checker's summary and disagreements and returns its status; the records land in
+# $WORK/NAME/FORM-PACE-STAMP[-TAG]/CAP.*.
 check_capture() {
-  local capture=$1 form=$2 pace=$3 stamp=${4:-position} source dir time item
+  local capture=$1 form=$2 pace=$3 stamp=${4:-position} source dir time item settings
   source=$WORK/$(basename "$capture" .log)
-  dir=$source/$form-$pace-$stamp
+  dir=$source/$form-$pace-$stamp${6:+-$6}
   mkdir -p "$dir"
   time=$(capture_time "$capture")
-  printf 'COM1 = %s\nCLOCK = program\nSOUND = off\nTIME = %s\nSTAMP = %s\n' \
-    "$dir/gps" "${time:-ZDA}" "$stamp" >"$dir/FIXLOG.DEV"
+  settings=${time:+TIME = $time}
+  (($# >= 5)) && settings=$5
+  printf 'COM1 = %s\nCLOCK = program\nSOUND = off\nSTAMP = %s\n%s\n' \
+    "$dir/gps" "$stamp" "$settings" >"$dir/FIXLOG.DEV"
   # Rotation off, no recovery (the replay's end is a device error that ends the run).
   : >"$dir/FIXLOG.CFG"
   for item in "FIXLOG 3.5" "reserved" "" "reserved" "COM1" "serial port" "" "extra options" \

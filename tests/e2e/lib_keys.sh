@@ -20,6 +20,8 @@ send_zda() { feed "$(zda_at "$1")"; }
 start_key_run() {
   write_standard_cfg "" 0
   write_dev "$RECEIVER_LINK"
+  # A test's own FIXLOG.DEV settings (STAMP = sentence, ...).
+  [ -z "${DEV_EXTRA:-}" ] || printf '%s\n' "$DEV_EXTRA" >>"$WORK/FIXLOG.DEV"
   start_terminal
   # bash saves its history when the tmux server hangs it up, which can land
   # in the work directory while it is being removed.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Rotation intervals that name the loop's own starting minute: 60 rotates once the clock has
-# come round to that minute again, an hour later; 0 never rotates. The receiver's clock runs
+# come round to that minute again, an hour later; 120 every two hours; 0 never rotates. The receiver's clock runs
 # a minute a fix, so every minute of the hour comes by within eight seconds.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
@@ -40,6 +40,29 @@ while read -r rec; do
   (($(minute_of "$rec") == last)) && fail "60 minutes: [$rec] already in minute $last"
 done < <(sed '1d;$d' <<<"$hour")
 [ -e "$WORK/SURVEY.002" ] && fail "60 minutes: rotated again at once"
+unplug
+
+# 120 minutes: every two hours of the receiver's clock, not hourly and not never.
+send_keys "clear" Enter
+rm -f "$WORK/status" "$WORK"/SURVEY.*
+write_continuity_cfg 120 Y
+start_replay "$WORK/fixes.nmea"
+run_fixlog
+answer_questions 1 survey N ""
+wait_for_lines SURVEY.002 2 90
+send_keys C-z
+status=$(wait_for_exit 10)
+[ "$status" = 0 ] || fail "120 minutes: exit status $status"
+first_file=$(records SURVEY.000)
+expect_steady SURVEY.000 "$first_file"
+first=$(head -1 <<<"$first_file")
+first=${first%% *}
+fix=$(last_fix "$first_file")
+((fix == ${first#P} + 120)) ||
+  fail "120 minutes: SURVEY.000 from fix ${first#P} rotated after fix $fix"
+second=$(last_fix "$(records SURVEY.001)")
+((second >= fix + 119 && second <= fix + 121)) ||
+  fail "120 minutes: SURVEY.001 after fix $fix rotated after fix $second"
 unplug
 
 # 0 minutes: every minute of the hour comes by and SURVEY.000 goes on.

@@ -15,7 +15,7 @@ write_dev
 start_terminal
 run_fixlog
 status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "exit status $status after the report"
+[ "$status" = 2 ] || fail "exit status $status after the report"
 reason="fixlog: FIXLOG.CFG line 1 ends in LF only: lines must end in CR LF"
 report=$(screen_text | grep -n "^program\.$" | cut -d: -f1)
 said=$(screen_text | grep -nF -- "$reason" | cut -d: -f1)
@@ -35,8 +35,8 @@ write_dev no-gps  # relative: the line fits the screen
 run_fixlog
 answer_questions 1 survey N "Run M"
 status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "exit status $status after the device error"
-[ "$(screen_row 16)" = "A device timeout or similar error has occurred." ] ||
+[ "$status" = 3 ] || fail "exit status $status after the device error"
+[ "$(link_row)" = "A device timeout or similar error has occurred." ] ||
   fail "row 16 is [$(screen_row 16)]"
 screen_text | grep -qxF "fixlog: COM1 is no-gps: No such file or directory" ||
   fail "no stderr line for the missing device: $(screen_text)"
@@ -73,7 +73,7 @@ got=$(events run.log | sed 's/^\(start\|answers\) .*/\1/')
 # The SURVEY.000 of the run before (its header only) is kept, not emptied, and so is the
 # quality file beside it.
 expected=$(printf '%s\n' start "backup SURVEY.000 existed: kept as SURVEY.000.~1~" \
-  "backup SURVEY.000.csv existed: kept as SURVEY.000.csv.~1~" "file opened SURVEY.000" answers 'tag "BUOY" in SURVEY.000' pause resume "end Ctrl+Z")
+  "backup SURVEY.000.csv existed: kept as SURVEY.000.csv.~1~" "file opened SURVEY.000" answers "sentences position from GLL, time from ZDA" 'tag "BUOY" in SURVEY.000' pause resume "end Ctrl+Z")
 [ "$got" = "$expected" ] || fail "events: $got"
 file_is SURVEY.000.~1~ 'Run M\r\n' || fail "the earlier SURVEY.000 was not kept whole"
 events run.log | grep -q "^start .*FIXLOG.CFG: port \"COM1\", options \"\", speed 4800," ||

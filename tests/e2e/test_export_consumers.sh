@@ -73,7 +73,7 @@ $check consumers "$WORK/expected.json" "$WORK" || fail "a reader disagrees"
 # segment last.
 [ "$(wc -l <"$WORK/out.csv")" -eq 11 ] || fail "CSV rows: $(cat "$WORK/out.csv")"
 # Its own file makes the fourth segment (pause, file .001, file .1000).
-expected_row=$'35995235.1000,1,48.4033333,-123.4533333,1995-12-26T00:00:20,1995-12-26T08:00:20Z,"Pier, ""old""",4\r'
+expected_row=$'35995235.1000,1,48.4033333,-123.4533333,1995-12-26T00:00:20-08:00,1995-12-26T08:00:20Z,"Pier, ""old""",4\r'
 [ "$(tail -n 1 "$WORK/out.csv")" = "$expected_row" ] || fail "last CSV row: $(tail -n 1 "$WORK/out.csv")"
 
 # No automatic name and no --date: the date comes from the file's last change
@@ -82,11 +82,26 @@ expected_row=$'35995235.1000,1,48.4033333,-123.4533333,1995-12-26T00:00:20,1995-
 printf '%s\r\n' "4823.517 -12327.864 183000" >"$WORK/HARBOUR.000"
 touch -d "2024-03-02 03:00:00 UTC" "$WORK/HARBOUR.000"
 "$FIXLOG_EXPORT" -f csv "$WORK/HARBOUR.000" >"$WORK/dated.csv" 2>"$WORK/dated.err" || fail "HARBOUR.000"
-grep -q "modification time (2024-03-01)" "$WORK/dated.err" || fail "no note of the date: $(cat "$WORK/dated.err")"
-grep -q ",2024-03-01T18:30:00,2024-03-02T02:30:00Z," "$WORK/dated.csv" || fail "$(cat "$WORK/dated.csv")"
+grep -q "warning: .*modification time (2024-03-01)" "$WORK/dated.err" || fail "no warning of the date: $(cat "$WORK/dated.err")"
+grep -q ",2024-03-01T18:30:00-08:00,2024-03-02T02:30:00Z," "$WORK/dated.csv" || fail "$(cat "$WORK/dated.csv")"
 "$FIXLOG_EXPORT" -f csv --hour-offset 2 --date 2024-03-01 "$WORK/HARBOUR.000" 2>"$WORK/dated.err" |
-  grep -q ",2024-03-01T18:30:00,2024-03-01T16:30:00Z," || fail "--hour-offset 2 not used"
+  grep -q ",2024-03-01T18:30:00+02:00,2024-03-01T16:30:00Z," || fail "--hour-offset 2 not used"
 [ ! -s "$WORK/dated.err" ] || fail "notes despite --date: $(cat "$WORK/dated.err")"
+
+# A recording copied to another machine (its files touched to another day):
+# the quality rows' receiver date wins over the files' times, quietly, and
+# each position takes its row's own time, fraction and all.
+printf '%s\r\n' "4823.517 -12327.864 4823.601 -12327.864 103000" >"$WORK/COPIED.000"
+printf '%s\r\n' "line,date,time,latitude,longitude,quality,status,mode,fix,satellites,hdop,pdop,vdop,altitude,geoid_separation,correction_age,station,sigma_latitude,sigma_longitude,sigma_altitude,tag,averaged,sd_north,sd_east" \
+  "1,1995-12-21,18:29:59.8,48.391950000,-123.464400000,,A,A,,,,,,,,,,,,,,,," \
+  "1,1995-12-21,18:30:00.2,48.393350000,-123.464400000,,A,A,,,,,,,,,,,,,,,," >"$WORK/COPIED.000.csv"
+touch -d "2024-03-04 12:00:00 UTC" "$WORK/COPIED.000" "$WORK/COPIED.000.csv"
+"$FIXLOG_EXPORT" -f csv "$WORK/COPIED.000" >"$WORK/copied.csv" 2>"$WORK/copied.err" || fail "COPIED.000"
+[ ! -s "$WORK/copied.err" ] || fail "notes despite the quality rows: $(cat "$WORK/copied.err")"
+grep -q ",1995-12-21T10:29:59.8-08:00,1995-12-21T18:29:59.8Z," "$WORK/copied.csv" ||
+  fail "the first group's own time: $(cat "$WORK/copied.csv")"
+grep -q ",1995-12-21T10:30:00.2-08:00,1995-12-21T18:30:00.2Z," "$WORK/copied.csv" ||
+  fail "the second group's own time: $(cat "$WORK/copied.csv")"
 
 # The picture, rendered by librsvg, and the PNG fixlog-export makes itself.
 rsvg-convert --format png --output "$WORK/rendered.png" "$WORK/out.svg" ||

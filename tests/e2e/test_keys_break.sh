@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl+\ is a break at every moment: while a question or the pause waits for a
 # key, while the program waits for the receiver, and in a recovery wait. Each
-# time "*Break*" shows, the exit prompt takes one key, the exit status is 0,
+# time "*Break*" shows, the exit prompt takes one key, the exit status is 130,
 # the terminal's modes are as before and the completed records are on disk.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
@@ -28,7 +28,7 @@ break_and_check() {
   fi
   send_keys x
   status=$(wait_for_exit 5)
-  [ "$status" = 0 ] || fail "$moment: exit status $status"
+  [ "$status" = 130 ] || fail "$moment: exit status $status"
   expect_modes_restored "$moment"
   # The shell goes on under the prompt, never inside the status screen.
   if [ "$moment" != question ]; then

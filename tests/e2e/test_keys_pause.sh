@@ -31,7 +31,7 @@ wait_until 5 "the sentences sent in the pause never reached the port" \
   port_holds $((46 + 38))
 expect_bytes PAUSE.000 "$before"
 expect_row 10 "$(box_row "Position:" "48°23.601'N   123°27.864'W")"
-expect_row 16 "$settings_row"
+expect_link_row "$settings_row"
 expect_row 19 "$paused_row"
 [ ! -e "$WORK/status" ] || fail "fixlog ended during the pause"
 

@@ -19,7 +19,7 @@ send_keys C-x
 esc=$'\e' bel=$'\a'
 sequence="$esc\\[[?0-9;]*[A-Za-z]"
 wait_for_output "$esc\\[(16H|[0-9]+B)($sequence)*Closing COM Port Connection\\.\\.\\.[^$bel]*$bel.*COM1: 4800,N,8,1,ASC"
-expect_row 16 "COM1: 4800,N,8,1,ASC"
+expect_link_row "COM1: 4800,N,8,1,ASC"
 row16=$(screen_with_colours | sed -n 16p)
 grep -q $'\e\\[96mCOM1: 4800,N,8,1,ASC' <<<"$row16" || fail "settings line not light cyan"
 p="4823.517 -12327.864"

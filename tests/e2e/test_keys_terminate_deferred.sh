@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Ctrl+Z typed after a position, while sentences come: the program waits for
-# the next sentence, completes the record with it and then ends; the data
-# file ends with that complete record.
+# Ctrl+Z typed after a position, while sentences come, with records stamped
+# by their time sentence: the program waits for the next sentence, completes
+# the record with it and then ends; the data file ends with that complete
+# record.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
+
+DEV_EXTRA="STAMP = sentence"
 
 start_key_run 1 LATER N ""
 start_fixes

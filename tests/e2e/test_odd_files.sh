@@ -38,7 +38,7 @@ rm "$WORK/FIXLOG.DEV"
 } >"$WORK/FIXLOG.DEV"
 expect_refused "70000 bytes" "larger than 64 KiB"
 
-# A FIFO as FIXLOG.CFG is no configuration: the report, and the ordinary end.
+# A FIFO as FIXLOG.CFG is no configuration: the report, status 2, and no event log left.
 write_dev "$WORK/gps"
 rm "$WORK/FIXLOG.CFG"
 mkfifo "$WORK/FIXLOG.CFG"
@@ -46,5 +46,6 @@ start_terminal
 run_fixlog
 wait_for "^Bad or missing configuration file" 5
 status=$(wait_for_exit 5)
-[ "$status" = 0 ] || fail "exit status $status after the report"
+[ "$status" = 2 ] || fail "exit status $status after the report"
+[ -e "$WORK/FIXLOG.LOG" ] && fail "an event log was made without a configuration"
 echo "ok"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What today's receivers send: minutes with five decimals, and a time only in RMC (no ZDA).
-# With TIME = RMC every fix is a record with its local time; without it the hint on row 17
-# says what to do.
+# With TIME = RMC every fix is a record with its local time; with TIME = ZDA the hint on
+# row 17 says what to do.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
@@ -70,15 +70,16 @@ times=$(awk '{ print $3 }' <<<"$records")
 row_matches 17 '^GPS  [0-9]+ sats  HDOP [0-9.]+$' || fail "row 17 shows [$(screen_row 17)] with TIME = RMC"
 unplug
 
-# 3. The same receiver with ZDA as the time sentence: positions pile up on one line, and
-# after 30 s without a ZDA row 17 says why.
+# 3. The same receiver with ZDA named as the time sentence: positions pile up on one line,
+# and after 30 s without a ZDA row 17 says why.
 send_keys "clear" Enter
 rm -f "$WORK/status"
 write_dev "$WORK/gps"
+printf 'TIME = ZDA\n' >>"$WORK/FIXLOG.DEV"
 start_sim --rate 2 --time-sentence rmc --start 18:45:00
 run_fixlog
 answer_form NOZDA N
-wait_for "^No ZDA from the receiver: enable ZDA, or set TIME = RMC in FIXLOG\.DEV$" 45
+wait_for "^No ZDA from the receiver: enable ZDA, or set TIME = auto in FIXLOG\.DEV$" 45
 grep -q $'\r' "$WORK/NOZDA.000" && fail "a record line ended without any time sentence"
 send_keys C-z
 status=$(wait_for_exit 10)

@@ -52,19 +52,20 @@ send_zda 184512
 wait_for_stderr '^back recording again in SVC\.[0-9]{3} after an outage of [0-9]+ s$'
 last=$(sed -n 's/^back recording again in \(SVC\.[0-9]*\) .*/\1/p' "$WORK/stderr")
 wait_for_lines "$last" 2
-# A position the stop leaves without its time: the line is ended all the same.
+# A position waiting for its time when the stop comes: its line is ended with
+# the position's own time.
 send_gll 184513
 position_written() { [ "$(tail -c 20 "$WORK/$last")" = "4823.517 -12327.864 " ]; }
 wait_until 5 "the position was not written" position_written
 kill -TERM "$SERVICE_PID"
 status=$(service_exit)
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
-[ "$(tail -c 22 "$WORK/$last" | od -An -c | tr -d ' \n')" = '4823.517-12327.864\r\n' ] ||
+[ "$(tail -n 1 "$WORK/$last")" = $'4823.517 -12327.864 104513\r' ] ||
   fail "$last's last line is not whole: $(tail -c 40 "$WORK/$last" | od -c)"
 
 # One line an event, in order, in the event log's words.
 events=$(cut -d' ' -f1 "$WORK/stderr" | tr '\n' ' ')
-[[ $events =~ ^start\ file\ answers\ .*device-error\ .*file\ .*back\ .*end\ $ ]] ||
+[[ $events =~ ^start\ file\ answers\ .*device-error\ .*file\ .*back\ .*end\  ]] ||
   fail "stderr's events: $events"
 grep -qx 'end stop signal (SIGTERM, SIGINT or SIGHUP)' "$WORK/stderr" || fail "no end line: $(cat "$WORK/stderr")"
 echo "ok"

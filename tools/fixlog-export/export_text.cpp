@@ -40,12 +40,23 @@ std::string degreesText(double degrees) {
   return text;
 }
 
+namespace {
+std::string fractionText(const Stamp& stamp) {
+  return stamp.fraction.empty() ? std::string() : "." + stamp.fraction;
+}
+}  // namespace
+
 std::string utcText(const Stamp& stamp) {
-  return isoDateTime(stamp.utc) + "Z";
+  return isoDateTime(stamp.utc) + fractionText(stamp) + "Z";
 }
 
 std::string localText(const Stamp& stamp) {
-  return isoDateTime(stamp.local);
+  const int64_t offset = stamp.local - stamp.utc;
+  const int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+',
+                static_cast<int>(minutes / 60 % 100), static_cast<int>(minutes % 60));
+  return isoDateTime(stamp.local) + fractionText(stamp) + zone;
 }
 
 std::string sourceText(const TrackPoint& point) {

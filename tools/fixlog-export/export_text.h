@@ -20,7 +20,8 @@ std::string degreesText(double degrees);
 std::string latitudeText(const TrackPoint& point);
 std::string longitudeText(const TrackPoint& point);
 
-// "YYYY-MM-DDTHH:MM:SSZ" and the local "YYYY-MM-DDTHH:MM:SS" of a record.
+// "YYYY-MM-DDTHH:MM:SS[.ss]Z" and the local "YYYY-MM-DDTHH:MM:SS[.ss]+HH:MM"
+// of a position (ISO 8601), the fraction as the receiver sent it.
 std::string utcText(const Stamp& stamp);
 std::string localText(const Stamp& stamp);
 

@@ -30,27 +30,34 @@ json timeOf(const TrackPoint& point) {
   return point.time ? json(utcText(*point.time)) : json(nullptr);
 }
 
-// A quality field as JSON: numbers as numbers, texts (and the station's
-// leading zeros) as texts, null when the row has none.
+// A quality field as JSON, of its column's one type: counts and codes as
+// whole numbers, measures as real numbers (1 as 1.0, so that a GIS types the
+// field Real however the receiver wrote it), letters and the station (with
+// its leading zeros) as texts; null when the row has none or it is no number.
 json qualityValue(const TrackPoint& point, const std::string& column) {
   auto it = point.quality.find(column);
   if (it == point.quality.end() || it->second.empty()) return nullptr;
+  if (column == "station" || column == "status" || column == "mode") {
+    return json(utf8Text(it->second));
+  }
   char* end = nullptr;
   const double number = std::strtod(it->second.c_str(), &end);
-  const bool numeric =
-      *end == '\0' && column != "station" && column != "status" && column != "mode";
-  if (!numeric) return json(utf8Text(it->second));
-  // Counts stay whole numbers.
-  if (it->second.find_first_of(".eE") == std::string::npos) return json(std::llround(number));
+  if (*end != '\0' || !std::isfinite(number)) return nullptr;
+  const bool whole =
+      column == "quality" || column == "fix" || column == "satellites" || column == "averaged";
+  if (whole) return json(std::llround(number));
   return json(number);
 }
 
-json pointFeature(const TrackPoint& point) {
+// Each property has one type in every feature (or is missing), so a GIS
+// types it once: numbers as Real or Integer, texts as String.
+json pointFeature(const TrackPoint& point, int segment) {
   json properties = {{"time", timeOf(point)},
                      {"local_time", point.time ? json(localText(*point.time)) : json(nullptr)},
                      {"file", utf8Text(point.file)},
-                     {"line", point.line}};
-  if (!point.tag.empty()) properties["tag"] = utf8Text(point.tag);
+                     {"line", point.line},
+                     {"segment", segment},
+                     {"tag", point.tag.empty() ? json(nullptr) : json(utf8Text(point.tag))}};
   for (const std::string& column : kQualityColumns) {
     json value = qualityValue(point, column);
     if (!value.is_null()) properties[column] = std::move(value);
@@ -63,51 +70,18 @@ json pointFeature(const TrackPoint& point) {
 }  // namespace
 
 void writeGeoJson(const Survey& survey, std::ostream& out) {
-  json lines = json::array();
-  json times = json::array();
-  json points = json::array();  // in recording order: tags, and records alone in a segment
-  // With quality rows, each field also as an array beside coordTimes, a value a vertex.
-  bool withQuality = false;
-  for (const Segment& segment : survey.segments) {
-    for (const TrackPoint& point : segment) withQuality = withQuality || !point.quality.empty();
-  }
-  std::map<std::string, json> fieldLines;
-  for (const Segment& segment : survey.segments) {
-    if (segment.size() < 2) {
-      points.push_back(pointFeature(segment.front()));
-      continue;
-    }
-    json line = json::array();
-    json lineTimes = json::array();
-    std::map<std::string, json> lineFields;
-    for (const TrackPoint& point : segment) {
-      line.push_back(coordinates(point));
-      lineTimes.push_back(timeOf(point));
-      if (withQuality) {
-        for (const std::string& column : kQualityColumns) {
-          lineFields[column].push_back(qualityValue(point, column));
-        }
-      }
-      if (!point.tag.empty()) points.push_back(pointFeature(point));
-    }
-    lines.push_back(line);
-    times.push_back(lineTimes);
-    for (auto& [column, values] : lineFields) fieldLines[column].push_back(std::move(values));
-  }
+  // One Point a position, in recording order, its segment numbered from 1:
+  // a single geometry type, so that GDAL and the GIS built on it read the
+  // file as one typed layer; the track is the points joined by segment.
   json features = json::array();
-  if (!lines.empty()) {
-    const bool single = lines.size() == 1;
-    json properties = {{"name", utf8Text(survey.name)}, {"coordTimes", single ? times[0] : times}};
-    if (!survey.header.empty()) properties["header"] = utf8Text(survey.header);
-    for (auto& [column, values] : fieldLines) properties[column] = single ? values[0] : values;
-    features.push_back({{"type", "Feature"},
-                        {"geometry",
-                         {{"type", single ? "LineString" : "MultiLineString"},
-                          {"coordinates", single ? lines[0] : lines}}},
-                        {"properties", properties}});
+  int segmentNumber = 0;
+  for (const Segment& segment : survey.segments) {
+    ++segmentNumber;
+    for (const TrackPoint& point : segment) features.push_back(pointFeature(point, segmentNumber));
   }
-  features.insert(features.end(), points.begin(), points.end());
-  const json collection = {{"type", "FeatureCollection"}, {"features", features}};
+  json collection = {{"type", "FeatureCollection"}, {"name", utf8Text(survey.name)}};
+  if (!survey.header.empty()) collection["description"] = utf8Text(survey.header);
+  collection["features"] = std::move(features);
   out << collection.dump(1, ' ', false, json::error_handler_t::replace) << "\n";
 }
 

@@ -6,10 +6,9 @@
 
 namespace fixlog::exporter {
 
-// GeoJSON (RFC 7946): the track as a LineString, a MultiLineString when it
-// has several segments, with the times of its vertices in "coordTimes"; a
-// Point per tagged record with its tag, time, file and line; a Point for a
-// segment of a single record, which no line can hold.
+// GeoJSON (RFC 7946): a FeatureCollection of one Point a position, in
+// recording order, each with its time (UTC, and local with its offset), file,
+// line, segment, tag and quality fields, every property of one type.
 void writeGeoJson(const Survey& survey, std::ostream& out);
 
 }  // namespace fixlog::exporter

@@ -9,7 +9,7 @@ namespace fixlog::exporter {
 namespace {
 
 std::string coordinateText(const TrackPoint& point) {
-  return degreesText(point.position.longitude) + "," + degreesText(point.position.latitude);
+  return longitudeText(point) + "," + latitudeText(point);
 }
 
 // One segment as a gx:Track: a <when> for every timed position, then their
@@ -22,8 +22,7 @@ void addTrack(pugi::xml_node parent, const Segment& segment) {
   }
   for (const TrackPoint& point : segment) {
     if (!point.time) continue;
-    const std::string coord =
-        degreesText(point.position.longitude) + " " + degreesText(point.position.latitude) + " 0";
+    const std::string coord = longitudeText(point) + " " + latitudeText(point) + " 0";
     track.append_child("gx:coord").text() = coord.c_str();
   }
 }

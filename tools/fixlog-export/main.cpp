@@ -1,4 +1,5 @@
-// fixlog-export: the recorder's data files as GPX, GeoJSON, CSV, KML, SVG or PNG.
+// fixlog-export: the recorder's data files as GPX, GeoJSON, CSV, KML, SVG or PNG,
+// or as a survey report in HTML or PDF.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,14 +11,18 @@
 #include <iostream>
 #include <sstream>
 
+#include "config/device_file.h"
 #include "control/command_style.h"
 #include "csv_writer.h"
+#include "export_text.h"
 #include "geojson_writer.h"
 #include "gpx_writer.h"
 #include "hour_offset_file.h"
 #include "kml_writer.h"
+#include "pdf_printer.h"
 #include "png_renderer.h"
 #include "quality_reader.h"
+#include "report_html.h"
 #include "survey_reader.h"
 #include "svg_writer.h"
 
@@ -27,7 +32,7 @@ namespace {
 constexpr const char* kProgram = "fixlog-export";
 
 constexpr const char* kSummary =
-    "Writes FIXLOG data files as one track with its tags, for a GIS or a GPS program.";
+    "Writes FIXLOG data files as GPX, GeoJSON, CSV, KML, a picture or a report.";
 
 struct Options {
   std::vector<std::string> files;
@@ -38,6 +43,8 @@ struct Options {
   int gapSeconds = 600;
   std::string minFix;
   std::optional<double> maxHdop;
+  std::string log;
+  std::string browser;
 };
 
 void note(const std::string& text) {
@@ -88,13 +95,21 @@ double hourOffset(const Options& options, const std::string& firstFile) {
   return *offset;
 }
 
-// The date of the first record: --date, else the automatic name, else the
-// first file's last change on the recorder's local clock.
-std::optional<DateRule> dateRule(const Options& options, const DataFileName& first, double offset) {
+// The date of the first record: --date, else the receiver's date in the
+// quality rows, else the automatic name, else the first file's last change
+// on the recorder's local clock (with a warning: a copy has the copy's time).
+std::optional<DateRule> dateRule(const Options& options, const DataFileName& first, double offset,
+                                 const std::optional<ClockReading>& fromRows) {
   DateRule rule;
   if (!options.date.empty()) {
     rule.kind = DateRule::Kind::given;
     rule.reading.date = *parseIsoDate(options.date);
+    return rule;
+  }
+  if (fromRows) {
+    // The first dated row belongs to one of the first records.
+    rule.kind = DateRule::Kind::before;
+    rule.reading = *fromRows;
     return rule;
   }
   if (auto named = automaticNameTime(first.baseName)) {
@@ -109,10 +124,10 @@ std::optional<DateRule> dateRule(const Options& options, const DataFileName& fir
   if (seconds < 0) seconds += 86400, --days;
   rule.kind = DateRule::Kind::after;
   rule.reading = {civilFromDays(days), static_cast<int>(seconds)};
-  note("note: " + first.fileName +
-       " has no automatic name and no --date was given: dates "
+  note("warning: " + first.fileName +
+       " has no quality rows with a date, no automatic name and no --date was given: dates "
        "from its modification time (" +
-       isoDateTime(local).substr(0, 10) + ")");
+       isoDateTime(local).substr(0, 10) + "), which a copy does not keep");
   return rule;
 }
 
@@ -139,7 +154,7 @@ void writeFormat(const std::string& format, const Survey& survey, std::ostream& 
 }
 
 // The quality file beside each data file, when there is one.
-void readQualityFiles(const std::vector<SourceFile>& files, Survey& survey) {
+std::map<std::string, QualityRows> readQualityFiles(const std::vector<SourceFile>& files) {
   std::map<std::string, QualityRows> rows;
   for (const SourceFile& file : files) {
     const std::string path = qualityPathOf(file.name.path);
@@ -152,7 +167,82 @@ void readQualityFiles(const std::vector<SourceFile>& files, Survey& survey) {
       note(path + ": " + error + "; its data file is exported without it");
     }
   }
-  if (!rows.empty()) attachQuality(survey, rows);
+  return rows;
+}
+
+// The event log of the survey's runs: --log, else the LOG that the FIXLOG.DEV
+// beside the first file names (relative to that folder), else FIXLOG.LOG there.
+SurveyEvents readEventLog(const Options& options, const std::string& firstFile,
+                          const Survey& survey) {
+  const std::string folder = directoryOf(firstFile);
+  std::string path = options.log;
+  std::string error;
+  if (path.empty()) {
+    path = folder + "FIXLOG.LOG";
+    if (auto device = readBytes(folder + "FIXLOG.DEV", error)) {
+      try {
+        const std::string named = fixlog::parseDeviceFile(*device).log;
+        if (named.empty()) {
+          note("note: " + folder + "FIXLOG.DEV says LOG = off: outages and backups not known");
+          return {};
+        }
+        path = named.front() == '/' ? named : folder + named;
+      } catch (const fixlog::DeviceFileError&) {
+        // The recorder would not have run with it either: the default stands.
+      }
+    }
+  }
+  const auto bytes = readBytes(path, error);
+  if (!bytes) {
+    note("note: no event log " + path + " (" + error +
+         "): outages and backups not known; see --log");
+    return {};
+  }
+  return eventsOfSurvey(parseEventLog(*bytes), survey);
+}
+
+// The report, as HTML, or printed to PDF by the browser.
+int writeReport(const Options& options, const Survey& survey, const std::vector<SourceFile>& files,
+                int status) {
+  std::vector<std::string> names;
+  for (const SourceFile& file : files) names.push_back(utf8Text(file.name.fileName));
+  const SurveyEvents events = readEventLog(options, files.front().name.path, survey);
+  const Report report = buildReport(survey, names, events);
+  if (options.format == "html") {
+    std::ofstream file;
+    if (!options.output.empty()) file.open(options.output, std::ios::binary | std::ios::trunc);
+    std::ostream& out = options.output.empty() ? std::cout : file;
+    if (out) writeHtmlReport(survey, report, out);
+    out.flush();
+    if (!options.output.empty()) file.close();
+    if (!out) {
+      note((options.output.empty() ? std::string("standard output") : options.output) +
+           ": cannot write: " + std::strerror(errno));
+      return 1;
+    }
+    return status;
+  }
+  if (options.output.empty() && isatty(STDOUT_FILENO)) {
+    note("a PDF is not for the terminal: give -o FILE or redirect the output");
+    return 1;
+  }
+  const auto browser = findBrowser(options.browser);
+  if (!browser) {
+    note(options.browser.empty()
+             ? "no Chromium to print the PDF with (chromium, chromium-browser or google-chrome "
+               "on PATH): install one (Debian: apt install chromium) or give --browser PROGRAM; "
+               "--format html writes the same report for any browser to print"
+             : options.browser + ": no such program to print the PDF with");
+    return 1;
+  }
+  std::ostringstream html;
+  writeHtmlReport(survey, report, html);
+  std::cout.flush();
+  if (auto error = printPdf(html.str(), options.output, *browser)) {
+    note(*error);
+    return 1;
+  }
+  return status;
 }
 
 int run(const Options& options) {
@@ -189,7 +279,11 @@ int run(const Options& options) {
 
   SurveyOptions surveyOptions;
   surveyOptions.hourOffset = hourOffset(options, files.front().name.path);
-  const auto rule = dateRule(options, files.front().name, surveyOptions.hourOffset);
+  const std::map<std::string, QualityRows> rows = readQualityFiles(files);
+  std::vector<std::string> fileNames;
+  for (const SourceFile& file : files) fileNames.push_back(file.name.fileName);
+  const auto rule = dateRule(options, files.front().name, surveyOptions.hourOffset,
+                             firstRowReading(rows, fileNames, surveyOptions.hourOffset));
   if (!rule) {
     note(files.front().name.path + ": " + std::strerror(errno));
     return 1;
@@ -200,7 +294,7 @@ int run(const Options& options) {
                               [](const std::string& file, int line, const std::string& what) {
                                 note(file + ":" + std::to_string(line) + ": " + what);
                               });
-  readQualityFiles(files, survey);
+  if (!rows.empty()) attachQuality(survey, rows);
   QualityFilter filter;
   if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
   filter.maxHdop = options.maxHdop;
@@ -213,6 +307,9 @@ int run(const Options& options) {
            " left out of the track (an earlier group of a line, or a line of positions only); "
            "csv and geojson keep every position");
     }
+  }
+  if (options.format == "html" || options.format == "pdf") {
+    return writeReport(options, survey, files, status);
   }
   if (options.format == "png") {
     if (options.output.empty() && isatty(STDOUT_FILENO)) {
@@ -258,21 +355,23 @@ int main(int argc, char** argv) {
   CLI::App app(kSummary, kProgram);
   cli::applyStyle(app, "fixlog-export [OPTIONS] FILE...");
   app.add_option("-f,--format", options.format,
-                 "gpx (GPX 1.1, the default), geojson, csv, kml, svg (a picture of the track) or "
-                 "png (the picture rendered)")
+                 "gpx (GPX 1.1, the default), geojson, csv, kml, svg (a picture of the track), "
+                 "png (the picture rendered), html (the survey report) or pdf (the report "
+                 "printed by Chromium)")
       ->type_name("FORMAT")
       ->transform(CLI::Validator(
           [](std::string& text) {
             std::string lower;
             for (char c : text)
               lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            for (const char* format : {"gpx", "geojson", "csv", "kml", "svg", "png"}) {
+            for (const char* format :
+                 {"gpx", "geojson", "csv", "kml", "svg", "png", "html", "pdf"}) {
               if (lower == format) {
                 text = lower;
                 return std::string();
               }
             }
-            return "'" + text + "' is not gpx, geojson, csv, kml, svg or png";
+            return "'" + text + "' is not gpx, geojson, csv, kml, svg, png, html or pdf";
           },
           ""));
   app.add_option("-o,--output", options.output, "write to FILE instead of standard output")
@@ -304,6 +403,14 @@ int main(int argc, char** argv) {
                  "(default 600)")
       ->type_name("SECONDS")
       ->check(cli::wholeNumberFrom(0, 86400));
+  app.add_option("--log", options.log,
+                 "the event log for the report's outages, recoveries and backups (default: LOG of "
+                 "the FIXLOG.DEV beside the files, else FIXLOG.LOG there)")
+      ->type_name("FILE");
+  app.add_option("--browser", options.browser,
+                 "the Chromium that prints --format pdf (default: chromium, chromium-browser or "
+                 "google-chrome on PATH)")
+      ->type_name("PROGRAM");
   // Not required by CLI11, so that an unknown option is what gets reported
   // when both are wrong.
   app.add_option("FILE", options.files, "data files, e.g. SURVEY.* (NAME.000, NAME.001, ...)");

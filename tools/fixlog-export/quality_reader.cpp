@@ -64,32 +64,78 @@ QualityRows parseQualityFile(std::string_view bytes) {
   const std::vector<std::string> header = csvRecord(bytes, at);
   while (at < bytes.size()) {
     const std::vector<std::string> fields = csvRecord(bytes, at);
-    std::map<std::string, std::string> row;
+    if (fields.size() != header.size()) continue;
+    QualityRow row;
     for (size_t i = 0; i < fields.size() && i < header.size(); ++i) row[header[i]] = fields[i];
     const std::string& line = row["line"];
     if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos ||
         line.size() > 9) {
       continue;
     }
-    rows[std::atoi(line.c_str())] = std::move(row);
+    rows[std::atoi(line.c_str())].push_back(std::move(row));
   }
   return rows;
 }
 
+namespace {
+
+std::string fieldOf(const QualityRow& row, const char* key) {
+  auto it = row.find(key);
+  return it == row.end() ? std::string() : it->second;
+}
+
+void attachRow(TrackPoint& point, const QualityRow& row, double hourOffset) {
+  point.quality = row;
+  if (auto lat = numberIn(point.quality, "latitude")) point.position.latitude = *lat;
+  if (auto lon = numberIn(point.quality, "longitude")) point.position.longitude = *lon;
+  if (auto stamp = stampOfRow(fieldOf(row, "date"), fieldOf(row, "time"), hourOffset)) {
+    point.time = *stamp;
+  }
+}
+
+}  // namespace
+
 void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile) {
   for (Segment& segment : survey.segments) {
-    for (TrackPoint& point : segment) {
-      // A row belongs to its line's record: the group that carries the time.
-      if (!point.time) continue;
-      auto file = rowsByFile.find(point.file);
-      if (file == rowsByFile.end()) continue;
-      auto row = file->second.find(point.line);
-      if (row == file->second.end()) continue;
-      point.quality = row->second;
-      if (auto lat = numberIn(point.quality, "latitude")) point.position.latitude = *lat;
-      if (auto lon = numberIn(point.quality, "longitude")) point.position.longitude = *lon;
+    // The groups of one line stand side by side in their segment.
+    for (size_t first = 0; first < segment.size();) {
+      size_t end = first + 1;
+      while (end < segment.size() && segment[end].file == segment[first].file &&
+             segment[end].line == segment[first].line) {
+        ++end;
+      }
+      auto file = rowsByFile.find(segment[first].file);
+      if (file != rowsByFile.end()) {
+        auto rows = file->second.find(segment[first].line);
+        if (rows != file->second.end()) {
+          const std::vector<QualityRow>& lineRows = rows->second;
+          for (size_t k = 0; k < lineRows.size() && k < end - first; ++k) {
+            attachRow(segment[end - 1 - k], lineRows[lineRows.size() - 1 - k], survey.hourOffset);
+          }
+        }
+      }
+      first = end;
     }
   }
+}
+
+std::optional<ClockReading> firstRowReading(const std::map<std::string, QualityRows>& rowsByFile,
+                                            const std::vector<std::string>& fileNames,
+                                            double hourOffset) {
+  for (const std::string& name : fileNames) {
+    auto file = rowsByFile.find(name);
+    if (file == rowsByFile.end()) continue;
+    for (const auto& [line, rows] : file->second) {
+      for (const QualityRow& row : rows) {
+        if (auto stamp = stampOfRow(fieldOf(row, "date"), fieldOf(row, "time"), hourOffset)) {
+          int64_t days = stamp->local / 86400, seconds = stamp->local % 86400;
+          if (seconds < 0) seconds += 86400, --days;
+          return ClockReading{civilFromDays(days), static_cast<int>(seconds)};
+        }
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<int> fixLevelNamed(std::string_view name) {

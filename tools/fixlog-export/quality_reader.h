@@ -25,13 +25,26 @@ inline const std::vector<std::string> kQualityColumns = {"quality",        "stat
 std::string qualityPathOf(const std::string& dataFilePath);
 
 // Its rows by the data file's line number, each by column name (RFC 4180
-// CSV, the first row the header). Rows without a usable line number are left out.
-using QualityRows = std::map<int, std::map<std::string, std::string>>;
+// CSV, the first row the header): every row of a line, one a position group,
+// in order. Rows without a usable line number, and a row cut short (a
+// program killed while it rewrote it), are left out.
+using QualityRow = std::map<std::string, std::string>;
+using QualityRows = std::map<int, std::vector<QualityRow>>;
 QualityRows parseQualityFile(std::string_view bytes);
 
-// Gives every record that has a row its quality fields, and its position
-// every digit the row holds. Rows are found by file name and line.
+// Gives every position group that has a row its quality fields, its position
+// every digit the row holds and its own time (date and time of the row, to
+// the receiver's fraction). Rows are found by file name and line, and a
+// line's rows go with its groups from the last one back: a recording made
+// before every group had its row holds only the last group's.
 void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile);
+
+// The first row that has a date and a time, in the order of `fileNames`, as
+// the recorder's local clock would have read it then: the date of a survey
+// from the receiver itself.
+std::optional<ClockReading> firstRowReading(const std::map<std::string, QualityRows>& rowsByFile,
+                                            const std::vector<std::string>& fileNames,
+                                            double hourOffset);
 
 // The least fix (--min-fix) and the largest HDOP (--max-hdop) a point must
 // have to stay; a point without a quality row never meets a filter.

@@ -55,6 +55,27 @@ std::optional<CivilDate> parseIsoDate(std::string_view text) {
   return date;
 }
 
+std::optional<Stamp> stampOfRow(std::string_view date, std::string_view time, double hourOffset) {
+  const std::optional<CivilDate> day = parseIsoDate(date);
+  if (!day || time.size() < 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
+  const std::string_view whole = time.substr(0, 8);
+  const std::string_view fraction = time.substr(8);
+  if (!fraction.empty() && (fraction[0] != '.' || fraction.size() < 2)) return std::nullopt;
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u}) {
+    if (whole[i] < '0' || whole[i] > '9') return std::nullopt;
+  }
+  for (char c : fraction.substr(fraction.empty() ? 0 : 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  const auto two = [&whole](size_t at) { return (whole[at] - '0') * 10 + (whole[at + 1] - '0'); };
+  if (two(0) > 23 || two(3) > 59 || two(6) > 59) return std::nullopt;
+  Stamp stamp;
+  stamp.utc = daysFromCivil(*day) * 86400 + two(0) * 3600 + two(3) * 60 + two(6);
+  stamp.local = stamp.utc + std::llround(hourOffset * 3600);
+  if (!fraction.empty()) stamp.fraction = std::string(fraction.substr(1));
+  return stamp;
+}
+
 std::string isoDateTime(int64_t seconds) {
   int64_t days = seconds / kSecondsPerDay;
   int64_t rest = seconds % kSecondsPerDay;

@@ -43,11 +43,18 @@ std::optional<ClockReading> automaticNameTime(std::string_view baseName);
 // side: the two clocks may differ by a little either way.
 CivilDate nearestDay(const ClockReading& reading, const TimeOfDay& time);
 
-// Local time and UTC, in seconds since 1970-01-01 00:00 of each clock.
+// Local time and UTC, in seconds since 1970-01-01 00:00 of each clock, and
+// the fraction of the second as the receiver sent its digits ("25" for .25;
+// empty for a whole second).
 struct Stamp {
   int64_t local = 0;
   int64_t utc = 0;
+  std::string fraction = {};
 };
+
+// A quality row's UTC date (YYYY-MM-DD) and time (hh:mm:ss[.ss]) as a stamp,
+// local time the hours of `hourOffset` on; empty for a row without both.
+std::optional<Stamp> stampOfRow(std::string_view date, std::string_view time, double hourOffset);
 
 // Turns the local times of successive records into dates and UTC: a time
 // that goes back by more than twelve hours from the one before is the next day.

@@ -42,26 +42,11 @@ struct Page {
 };
 
 Page fitPage(const Survey& survey) {
-  double south = 90, north = -90, west = 180, east = -180;
-  for (const Segment& segment : survey.segments) {
-    for (const TrackPoint& point : segment) {
-      south = std::min(south, point.position.latitude);
-      north = std::max(north, point.position.latitude);
-      west = std::min(west, point.position.longitude);
-      east = std::max(east, point.position.longitude);
-    }
-  }
+  const TrackExtent extent = trackExtent(survey, kSmallestExtentMetres);
   Page page;
-  if (survey.pointCount() == 0) south = north = west = east = 0;
-  page.projection = {(south + north) / 2, (west + east) / 2};
-  const Position southWest{south, west}, northEast{north, east};
-  const double width =
-      std::max(page.projection.eastMetres(northEast) - page.projection.eastMetres(southWest),
-               kSmallestExtentMetres);
-  const double height =
-      std::max(page.projection.northMetres(northEast) - page.projection.northMetres(southWest),
-               kSmallestExtentMetres);
-  page.scale = std::min((kRight - kLeft) / width, (kBottom - kTop) / height);
+  page.projection = extent.projection;
+  page.scale =
+      std::min((kRight - kLeft) / extent.widthMetres, (kBottom - kTop) / extent.heightMetres);
   page.originX = (kLeft + kRight) / 2;
   page.originY = (kTop + kBottom) / 2;
   return page;
@@ -235,6 +220,27 @@ double LocalProjection::eastMetres(const Position& p) const {
 
 double LocalProjection::northMetres(const Position& p) const {
   return (p.latitude - centreLatitude) * kMetresPerDegree;
+}
+
+TrackExtent trackExtent(const Survey& survey, double smallestMetres) {
+  double south = 90, north = -90, west = 180, east = -180;
+  for (const Segment& segment : survey.segments) {
+    for (const TrackPoint& point : segment) {
+      south = std::min(south, point.position.latitude);
+      north = std::max(north, point.position.latitude);
+      west = std::min(west, point.position.longitude);
+      east = std::max(east, point.position.longitude);
+    }
+  }
+  if (survey.pointCount() == 0) south = north = west = east = 0;
+  TrackExtent extent;
+  extent.projection = {(south + north) / 2, (west + east) / 2};
+  const Position southWest{south, west}, northEast{north, east};
+  const LocalProjection& p = extent.projection;
+  extent.widthMetres = std::max(p.eastMetres(northEast) - p.eastMetres(southWest), smallestMetres);
+  extent.heightMetres =
+      std::max(p.northMetres(northEast) - p.northMetres(southWest), smallestMetres);
+  return extent;
 }
 
 double scaleBarMetres(double atMost) {

@@ -15,6 +15,16 @@ struct LocalProjection {
   double northMetres(const Position& p) const;
 };
 
+// A local projection centred on the track's bounding box, and the box's
+// width and height in metres, each at least `smallestMetres` (one record
+// still gets a sensible scale).
+struct TrackExtent {
+  LocalProjection projection;
+  double widthMetres = 0;
+  double heightMetres = 0;
+};
+TrackExtent trackExtent(const Survey& survey, double smallestMetres);
+
 // The length of a scale bar: 1, 2 or 5 times a power of ten metres, the
 // longest not above `atMost`.
 double scaleBarMetres(double atMost);
