@@ -39,7 +39,9 @@ std::string answersText(const PresetAnswers& answers) {
 }
 
 std::string deviceText(const DeviceSettings& d) {
-  const char* clock = d.clock == ClockMode::system ? "system" : "program";
+  const std::string clock = d.clock == ClockMode::system   ? "system"
+                            : d.clock == ClockMode::chrony ? "chrony:" + d.chronySocket
+                                                           : "program";
   const char* sound = d.sound == SoundMode::speaker ? "speaker"
                       : d.sound == SoundMode::audio ? "audio"
                       : d.sound == SoundMode::off   ? "off"
@@ -50,6 +52,7 @@ std::string deviceText(const DeviceSettings& d) {
          ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
          ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
          ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d) +
+         ", CORRECTIONS = " + (d.corrections ? shownUrl(*d.corrections) : std::string("off")) +
          answersText(d.answers);
 }
 

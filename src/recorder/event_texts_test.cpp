@@ -32,11 +32,23 @@ TEST(EventTexts, StartLineNamesTheAnswersGiven) {
   EXPECT_EQ(none.find("INTERVAL"), std::string::npos) << none;
   devices.answers = {"5", "", std::nullopt, "\"Pier 4, day 2\""};
   const std::string given = startDetails(devices, {}, false);
-  EXPECT_NE(given.find("AVERAGE = off, INTERVAL = \"5\", FILE = auto, HEADER = "
+  EXPECT_NE(given.find("CORRECTIONS = off, INTERVAL = \"5\", FILE = auto, HEADER = "
                        "\"\"Pier 4, day 2\"\""),
             std::string::npos)
       << given;
   EXPECT_EQ(given.find("DECIMAL"), std::string::npos) << given;
+}
+
+TEST(EventTexts, TheStartLineNamesChronysSocketAndTheCasterWithoutItsPassword) {
+  DeviceSettings devices;
+  devices.clock = ClockMode::chrony;
+  devices.chronySocket = "/run/chrony.fixlog.sock";
+  devices.corrections = NtripMount{"alice", "topsecret", "caster.net", 2101, "VRS3"};
+  const std::string details = startDetails(devices, RecorderConfig{}, false);
+  EXPECT_NE(details.find(", CLOCK = chrony:/run/chrony.fixlog.sock, "), std::string::npos);
+  EXPECT_NE(details.find(", CORRECTIONS = ntrip://alice@caster.net:2101/VRS3"), std::string::npos)
+      << details;
+  EXPECT_EQ(details.find("topsecret"), std::string::npos);
 }
 
 }  // namespace
