@@ -5,6 +5,8 @@
 #include <string>
 
 #include "acquisition/averaged_point.h"
+#include "acquisition/clock_sample.h"
+#include "acquisition/corrections_line.h"
 #include "acquisition/position_record.h"
 #include "acquisition/quality_record.h"
 #include "acquisition/sentence_intake.h"
@@ -90,7 +92,10 @@ IntakeRules intakeRules(Recorder& recorder) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           },
-          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); },
+          [&recorder](std::string_view line) {
+            hearQualitySentence(recorder, line);
+            hearForCorrections(recorder, line);
+          },
           [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
 }
 
@@ -182,6 +187,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const int64_t clockNow = recorder.io.clock.nowMicros();
   const int64_t monotonicNow = recorder.io.time.monotonicMicros();
   showClock(recorder.io.console, Clock::timeTextAt(clockNow));
+  showCorrections(recorder);
   // The pass comes at least once a second, so a row's sync is never later.
   recorder.dataFile.syncQualityIfDue();
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
@@ -242,6 +248,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
+    sendClockSample(recorder, timeBody);
     clearMissingTimeHint(recorder);
     if (tagWaitsForMean(recorder)) {
       // This record ends plain; the tag goes with the averaged one that follows.
@@ -313,6 +320,7 @@ void completeRecord(Recorder& recorder) {
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
     } else if (timeField.size() == 6) {
+      prepareRecordRows(recorder, "");
       file.endLine(timeField);
       state.sampling.lineOpen = false;
     }
@@ -328,12 +336,13 @@ void completeRecord(Recorder& recorder) {
     line += text::oneLine(state.tag.message);
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
+    prepareRecordRows(recorder, tagWritten);
     file.endLine(line);
     state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
-  finishQualityRow(recorder, linesBefore, tagWritten);
+  if (state.quality.dataFileLines != linesBefore) finishRecordRows(recorder);
   state.sampling.awaitingFirstRecord = false;
   noteRecordingBack(recorder);
 
@@ -364,17 +373,16 @@ void endOpenRecord(Recorder& recorder) {
   if (recorder.recordStamp == RecordStamp::position && !state.sampling.skipNextTimeWrite) {
     timeField = positionLocalTime(recorder);
   }
-  const uint64_t linesBefore = state.quality.dataFileLines;
   // A tag pending with the line's last group is that record's: it goes with it.
   const std::string tag = state.tag.pending ? text::oneLine(state.tag.message) : "";
   try {
+    prepareRecordRows(recorder, tag);
     recorder.dataFile.endLine(tag.empty() ? timeField
                                           : (timeField.empty() ? tag : timeField + " " + tag));
     state.tag.pending = false;
     state.sampling.lineOpen = false;
     state.position.fixUtcTime.clear();
-    noteRecordTimeOfPosition(recorder);
-    finishQualityRow(recorder, linesBefore, tag);
+    finishRecordRows(recorder);
     if (!timeField.empty()) {
       // The screen left behind shows the last record's time, as after any record.
       Console& console = recorder.io.console;

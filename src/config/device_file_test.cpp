@@ -96,7 +96,7 @@ TEST(DeviceFile, AHashAfterABlankStartsAComment) {
 // An unknown key's message lists every key the file takes.
 #define KNOWN_KEYS                                                                              \
   " (known: COM1, COM2, CLOCK, SOUND, POSITION, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, " \
-  "MAXHDOP, AVERAGE)"
+  "MAXHDOP, AVERAGE, CORRECTIONS)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
@@ -109,7 +109,8 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1 /dev/ttyUSB0\""},
       {"\r\n\r\nCOM2 =   \r\n", "FIXLOG.DEV line 3: empty device path for COM2"},
       {"com1=", "FIXLOG.DEV line 1: empty device path for COM1"},
-      {"\nCLOCK = fast\n", "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program or system)"},
+      {"\nCLOCK = fast\n",
+       "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program, system or chrony:PATH)"},
       {"SOUND = loud",
        "FIXLOG.DEV line 1: unknown SOUND value \"loud\" (auto, speaker, audio or off)"},
       {"SOUND =", "FIXLOG.DEV line 1: unknown SOUND value \"\" (auto, speaker, audio or off)"},
@@ -119,7 +120,7 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\"" KNOWN_KEYS},
       {"CLOCK = \xf8"
        "C\\",
-       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program or system)"},
+       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program, system or chrony:PATH)"},
       // A second line for a key never overrides the first, whatever its case
       // or value.
       {"COM1 = /dev/ttyUSB0\nCLOCK = program\n\n# later\nclock = System\n",
@@ -129,6 +130,46 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 3: COM2 given twice, first on line 1"},
   };
   for (const auto& c : cases) expectRefused(c.text, c.message);
+}
+
+TEST(DeviceFile, ChronyTakesTheAbsolutePathOfItsSocket) {
+  DeviceSettings settings = parseDeviceFile("CLOCK = Chrony: /run/chrony.fixlog.sock\n");
+  EXPECT_EQ(settings.clock, ClockMode::chrony);
+  EXPECT_EQ(settings.chronySocket, "/run/chrony.fixlog.sock");
+  const std::string tooLong = "CLOCK = chrony:/" + std::string(107, 'a');
+  for (const std::string& text :
+       {std::string("CLOCK = chrony:"), std::string("CLOCK = chrony:gps.sock"), tooLong}) {
+    SCOPED_TRACE(text);
+    try {
+      parseDeviceFile(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const DeviceFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("(chrony: and the absolute path of chronyd's SOCK"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(DeviceFile, CorrectionsNameACasterAndNoMessageShowsThePassword) {
+  EXPECT_FALSE(parseDeviceFile("").corrections);
+  EXPECT_FALSE(parseDeviceFile("CORRECTIONS = off").corrections);
+  const DeviceSettings settings =
+      parseDeviceFile("CORRECTIONS = ntrip://alice:s3cret@caster.example.net/VRS3\n");
+  ASSERT_TRUE(settings.corrections);
+  EXPECT_EQ(settings.corrections->password, "s3cret");
+  EXPECT_EQ(settings.corrections->mount, "VRS3");
+  expectRefused("CORRECTIONS = ntrip://alice:s3cret@caster.example.net\n",
+                "FIXLOG.DEV line 1: bad CORRECTIONS value \"ntrip://...@caster.example.net\": no "
+                "/MOUNT after the host (off, or ntrip://[user:password@]host[:port]/MOUNT)");
+  expectRefused("CORRECTIONS = ntrip://alice:s3c@ret@caster example.net/M\n",
+                "FIXLOG.DEV line 1: bad CORRECTIONS value \"ntrip://...@caster example.net/M\": "
+                "\"caster example.net:2101\" is not HOST:PORT (character \" \" in the host) (off, "
+                "or ntrip://[user:password@]host[:port]/MOUNT)");
+  // A line that lost its "=" is quoted without what may be the password.
+  expectRefused("CORRECTIONS ntrip://alice:s3cret@caster.example.net/VRS3\n",
+                "FIXLOG.DEV line 1: expected KEY = VALUE, found \"CORRECTIONS "
+                "ntrip://...@caster.example.net/VRS3\"");
 }
 
 TEST(DeviceFile, TimeSentence) {

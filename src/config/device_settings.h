@@ -1,14 +1,19 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/tone_sink.h"
+#include "serial/ntrip.h"
 #include "state/sentence_choice_state.h"
 
 namespace fixlog {
 
-enum class ClockMode { program, system };
+// program: the program's own clock follows the receiver; system: the
+// machine's clock is set as well; chrony: the program's own clock, and each
+// time record's sample goes to chronyd's SOCK reference clock.
+enum class ClockMode { program, system, chrony };
 // Which GLL sentences are positions: only fixes (status A, a mode other than
 // N, fields present and in range), or every one as it comes, empty fields read as 0.
 enum class PositionSentences { fixes, all };
@@ -25,6 +30,10 @@ struct DeviceSettings {
   std::string com1 = "/dev/ttyS0";
   std::string com2 = "/dev/ttyS1";
   ClockMode clock = ClockMode::program;
+  // CLOCK = chrony:PATH: the socket chronyd's `refclock SOCK PATH` binds.
+  std::string chronySocket;
+  // CORRECTIONS: the caster's mountpoint whose RTCM goes to the receiver; none when off.
+  std::optional<NtripMount> corrections;
   SoundMode sound = SoundMode::automatic;
   // POSITION and TIME: the sentences that give them (state/sentence_choice_state.h).
   PositionSentence position = PositionSentence::automatic;

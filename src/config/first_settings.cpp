@@ -47,7 +47,10 @@ std::string firstDeviceText(const std::string& device) {
          device +
          "\n"
          "COM2 = /dev/ttyS1\n"
-         "# CLOCK: program (FIXLOG keeps its own clock) or system (also set the machine's clock).\n"
+         "# CLOCK: program (FIXLOG keeps its own clock), system (also set the machine's clock), "
+         "or\n"
+         "# chrony:PATH (send each time record to chronyd's \"refclock SOCK PATH\"; chronyd sets "
+         "the clock).\n"
          "CLOCK = program\n"
          "# SOUND: auto, speaker, audio or off.\n"
          "SOUND = auto\n"
@@ -77,7 +80,12 @@ std::string firstDeviceText(const std::string& device) {
          "default.\n"
          "# MINFIX = fixed\n"
          "# MAXHDOP = 2.0\n"
-         "# AVERAGE = 10\n";
+         "# AVERAGE = 10\n"
+         "# CORRECTIONS: off, or ntrip://user:password@host:port/MOUNT: an NTRIP caster's RTCM "
+         "stream\n"
+         "# written to an RTK receiver's port (not to a gpsd:// one). Keep this file private\n"
+         "# (chmod 600): it alone holds the password.\n"
+         "# CORRECTIONS = ntrip://rover:secret@caster.example.net:2101/NEAR\n";
 }
 
 std::string hourOffsetText(long offsetSeconds) {

@@ -285,6 +285,7 @@ TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile)
 }
 
 TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
+  h.recorder.devices.quality = false;  // the sync that fails is the data file's
   answer("1", "N");
   h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition});
   h.serial.then([this] { h.files.failNextSync(failure::kDiskFull); });

@@ -99,7 +99,7 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
                 "program, SOUND = auto, POSITION = auto, TIME = RMC, POSITIONS = all, STAMP = "
                 "position, LOG = "
                 "survey.log, QUALITY = on, MINFIX = any, MAXHDOP = off, "
-                "AVERAGE = off; FIXLOG.CFG: port \"COM1\", "
+                "AVERAGE = off, CORRECTIONS = off; FIXLOG.CFG: port \"COM1\", "
                 "options \"\", speed 4800, interval mode 0, rotation 1 min, recover \"Y\", sound "
                 "\"N\", NMEA mode \"0\", hour offset \"-8\", open text \"COM1: 4800,N,8,1,ASC\"");
   EXPECT_EQ(events.back(), "end stop signal (SIGTERM or SIGHUP)");

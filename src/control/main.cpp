@@ -14,10 +14,12 @@
 #include "config/device_file.h"
 #include "control/command_line.h"
 #include "control/program.h"
+#include "linux_backends/chrony_socket.h"
 #include "linux_backends/disk_files.h"
 #include "linux_backends/first_settings_files.h"
 #include "linux_backends/linux_ports.h"
 #include "linux_backends/log_file.h"
+#include "linux_backends/ntrip_client.h"
 #include "linux_backends/regular_file.h"
 #include "linux_backends/serial_port.h"
 #include "linux_backends/signals.h"
@@ -174,6 +176,21 @@ int main(int argc, char** argv) {
   recorder.recordStamp = devices.stamp;
   recorder.devices = devices;
   recorder.samplesDirectory = installedSamplesDirectory();
+  // CLOCK = chrony:PATH: chronyd disciplines the machine's clock from the
+  // samples; the program keeps its own clock as with CLOCK = program.
+  std::unique_ptr<ChronySocket> chrony;
+  if (devices.clock == ClockMode::chrony) {
+    chrony = std::make_unique<ChronySocket>(devices.chronySocket);
+    recorder.referenceClock = chrony.get();
+  }
+  // CORRECTIONS: the caster's stream is fetched and written to the receiver
+  // in the program's one wait, beside the reading.
+  std::unique_ptr<NtripClient> corrections;
+  if (devices.corrections) {
+    corrections = std::make_unique<NtripClient>(*devices.corrections, serial, time);
+    wait.watch(*corrections);
+    recorder.corrections = corrections.get();
+  }
   std::unique_ptr<LogFile> log;
   // Without a FIXLOG.CFG to read nothing is recorded, and nothing is left
   // behind in a directory that was perhaps the wrong one.

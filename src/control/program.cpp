@@ -100,6 +100,7 @@ void endProgram(Recorder& recorder) {
   recorder.link.closeAndRelease();
   endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
+  recorder.dataFile.closeFinishedQualityFile();
   recorder.io.tones.silence();
 }
 
@@ -161,6 +162,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   recorder.link.closeAtEnd();
   endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
+  recorder.dataFile.closeFinishedQualityFile();
   recorder.io.console.place(kFinalCursor);
   return PhaseOutcome::done;
 }

@@ -52,8 +52,11 @@ std::string backupName(const FileSystem& files, const std::string& name) {
   return prefix + std::to_string(highest + 1) + "~";
 }
 
-DataFile::DataFile(Recorder& recorder)
-    : recorder_(recorder), quality_(recorder.io.files, recorder.log, recorder.io.time) {}
+DataFile::DataFile(Recorder& recorder) : recorder_(recorder), quality_(newQualityFile()) {}
+
+std::unique_ptr<QualityFile> DataFile::newQualityFile() {
+  return std::make_unique<QualityFile>(recorder_.io.files, recorder_.log, recorder_.io.time);
+}
 
 void DataFile::open() {
   data_.reset();
@@ -70,14 +73,14 @@ void DataFile::open() {
   } else {
     clearNotice(recorder_, Notice::keptBackup);
   }
-  quality_.close();
-  quality_.keepEarlierFile(name);
+  quality_->close();
+  quality_->keepEarlierFile(name);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(files.create(name), lines);
   name_ = name;
   recorder_.log.write("file", "opened " + name);
-  if (recorder_.devices.quality) quality_.open(name);
+  if (recorder_.devices.quality) quality_->open(name);
 }
 
 std::string DataFile::next() {
@@ -94,16 +97,26 @@ void DataFile::close() {
     try {
       closing->close();
     } catch (const OperationError&) {
-      quality_.close();
+      closeQualityFile();
       throw;
     }
   }
-  quality_.close();
+  // A rotation: the last row's epoch may still send its GST, so its file
+  // stays open for it until that epoch ends (closeFinishedQualityFile).
+  writeHeldQualityRows();
+  closeFinishedQualityFile();
+  if (recorder_.state.quality.rowOpen) {
+    finishing_ = std::move(quality_);
+    quality_ = newQualityFile();
+  } else {
+    quality_->close();
+  }
 }
 
 void DataFile::closeQuietly() {
-  quality_.close();
+  // Closed already (by a rotation, whose quality file may still be finishing).
   if (!data_) return;
+  closeQualityFile();
   try {
     data_->close();
   } catch (const OperationError&) {
@@ -115,9 +128,12 @@ void DataFile::closeAfterFailure() {
   if (!data_) return;
   if (data_->discardIfUnwritten()) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
-    quality_.closeWithUnwrittenDataFile();
+    recorder_.state.quality.heldRows.clear();
+    recorder_.state.quality.rowOpen = false;
+    quality_->closeWithUnwrittenDataFile();
+    closeFinishedQualityFile();
   } else {
-    quality_.close();
+    closeQualityFile();
   }
   data_.reset();
 }
@@ -132,7 +148,52 @@ void DataFile::write(std::string_view items) {
 }
 
 void DataFile::endLine(std::string_view lastItem) {
+  // The rows first: a program killed between the two writes leaves rows of a
+  // line without its end (as a line that never ends has), never a complete
+  // line without its rows.
+  writeHeldQualityRows();
   writeText(data(), lastItem, false);
+}
+
+// The rows of the line's groups go in the same pass as its end; the last may
+// still take the rest of its epoch (rewriteLastQualityRow).
+void DataFile::writeHeldQualityRows() {
+  FixQualityState& quality = recorder_.state.quality;
+  if (quality.heldRows.empty()) return;
+  closeFinishedQualityFile();  // the last row is this file's from now on
+  for (const QualityRow& row : quality.heldRows) quality_->writeRow(row.text);
+  quality.lastRow = std::move(quality.heldRows.back());
+  quality.rowOpen = quality.lastRow.values.position.serial != 0;
+  quality.heldRows.clear();
+}
+
+// A line that never gets its end (a rotation, a device error) keeps its
+// groups' rows; none may go into the next file.
+void DataFile::closeQualityFile() {
+  writeHeldQualityRows();
+  recorder_.state.quality.rowOpen = false;
+  quality_->close();
+  closeFinishedQualityFile();
+}
+
+void DataFile::closeFinishedQualityFile() {
+  if (!finishing_) return;
+  finishing_->close();
+  finishing_.reset();
+}
+
+void DataFile::rewriteLastQualityRow(std::string_view row) {
+  (finishing_ ? *finishing_ : *quality_).rewriteLastRow(row);
+}
+
+void DataFile::syncQualityIfDue() {
+  quality_->syncIfDue();
+  if (finishing_) finishing_->syncIfDue();
+}
+
+void DataFile::syncQuality() {
+  quality_->sync();
+  if (finishing_) finishing_->sync();
 }
 
 }  // namespace fixlog

@@ -43,7 +43,8 @@ class DataFile {
   // final flush is raised after both are released.
   void close();
   // The same, swallowing that failure: where the program must go on
-  // regardless (the resumed set-up, the end of the program).
+  // regardless (the resumed set-up, the end of the program). Nothing when
+  // the data file is closed already.
   void closeQuietly();
   // Closes the data file a failure ended; one that never received a byte (an
   // attempt whose port did not open, a disk full from the start) is removed,
@@ -55,25 +56,36 @@ class DataFile {
 
   // Items of a line (a position group), in one write, without a line end.
   void write(std::string_view items);
-  // The last item of a line (possibly none) and the line end (CR LF) in one
-  // write; the line is then made durable.
+  // The quality rows its groups hold (quality.heldRows) are written, then
+  // the last item of the line (possibly none) and the line end (CR LF) in
+  // one write; the line is then made durable.
   void endLine(std::string_view lastItem = {});
 
-  bool hasQualityFile() const { return quality_.isOpen(); }
-  // The quality file's rows: QualityFile::writeRow, rewriteLastRow, syncIfDue, sync.
-  void writeQualityRow(std::string_view row) { quality_.writeRow(row); }
-  void rewriteLastQualityRow(std::string_view row) { quality_.rewriteLastRow(row); }
-  void syncQualityIfDue() { quality_.syncIfDue(); }
-  void syncQuality() { quality_.sync(); }
+  bool hasQualityFile() const { return quality_->isOpen(); }
+  // The last row written, rewritten with the rest of its epoch
+  // (QualityFile::rewriteLastRow), in the file that holds it.
+  void rewriteLastQualityRow(std::string_view row);
+  // The quality files' syncs (QualityFile::syncIfDue, sync).
+  void syncQualityIfDue();
+  void syncQuality();
+  // The epoch of the last row has ended: a quality file a rotation kept open
+  // for it is closed.
+  void closeFinishedQualityFile();
 
  private:
   OutputFile& data();
+  std::unique_ptr<QualityFile> newQualityFile();
+  void writeHeldQualityRows();
+  void closeQualityFile();
 
   Recorder& recorder_;
   std::unique_ptr<OutputFile> data_;
   // The name the data file was opened under, for the log.
   std::string name_;
-  QualityFile quality_;
+  std::unique_ptr<QualityFile> quality_;
+  // The quality file of the data file a rotation closed, kept open while its
+  // last row's epoch goes on, so a GST sent after the time sentence reaches it.
+  std::unique_ptr<QualityFile> finishing_;
 };
 
 }  // namespace fixlog

@@ -24,7 +24,9 @@ std::string qualityText(const DeviceSettings& d) {
 }
 
 std::string deviceText(const DeviceSettings& d) {
-  const char* clock = d.clock == ClockMode::system ? "system" : "program";
+  const std::string clock = d.clock == ClockMode::system   ? "system"
+                            : d.clock == ClockMode::chrony ? "chrony:" + d.chronySocket
+                                                           : "program";
   const char* sound = d.sound == SoundMode::speaker ? "speaker"
                       : d.sound == SoundMode::audio ? "audio"
                       : d.sound == SoundMode::off   ? "off"
@@ -34,7 +36,8 @@ std::string deviceText(const DeviceSettings& d) {
          ", TIME = " + std::string(timeName(d.time, d.position)) +
          ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
          ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
-         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d);
+         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d) +
+         ", CORRECTIONS = " + (d.corrections ? shownUrl(*d.corrections) : std::string("off"));
 }
 
 std::string configText(const RecorderConfig& c) {

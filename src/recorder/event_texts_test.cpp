@@ -24,5 +24,17 @@ TEST(EventTexts, ExplanationsNameTheDeviceAndTheSentence) {
             "Illegal function call after the sentence \"$GPZDA,,,,,,\"");
 }
 
+TEST(EventTexts, TheStartLineNamesChronysSocketAndTheCasterWithoutItsPassword) {
+  DeviceSettings devices;
+  devices.clock = ClockMode::chrony;
+  devices.chronySocket = "/run/chrony.fixlog.sock";
+  devices.corrections = NtripMount{"alice", "topsecret", "caster.net", 2101, "VRS3"};
+  const std::string details = startDetails(devices, RecorderConfig{}, false);
+  EXPECT_NE(details.find(", CLOCK = chrony:/run/chrony.fixlog.sock, "), std::string::npos);
+  EXPECT_NE(details.find(", CORRECTIONS = ntrip://alice@caster.net:2101/VRS3"), std::string::npos)
+      << details;
+  EXPECT_EQ(details.find("topsecret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fixlog

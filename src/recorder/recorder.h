@@ -7,9 +7,11 @@
 #include "config/recorder_config.h"
 #include "console/console.h"
 #include "platform/clock.h"
+#include "platform/corrections.h"
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/reference_clock.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
 #include "recorder/data_file.h"
@@ -62,6 +64,12 @@ struct Recorder {
   PositionSentences positionSentences = PositionSentences::fixes;
   // STAMP in FIXLOG.DEV: whose time a record's time field is.
   RecordStamp recordStamp = RecordStamp::position;
+  // CLOCK = chrony:PATH: where each time record's clock sample goes; none
+  // otherwise.
+  ReferenceClock* referenceClock = nullptr;
+  // CORRECTIONS = ntrip://...: the corrections fetched for the receiver;
+  // none otherwise.
+  CorrectionsFeed* corrections = nullptr;
   // Where the installed samples are, for the missing-configuration report;
   // empty when the program runs from a build.
   std::string samplesDirectory;

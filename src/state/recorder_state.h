@@ -179,9 +179,18 @@ struct NoticeLineState {
     std::string text;
     TextColours colours;
   };
-  std::array<Slot, 10> slots;
+  std::array<Slot, 12> slots;
+  // Shown after the top notice when both fit: the corrections' age and rate.
+  std::string tail;
   std::string shownText;
   TextColours shownColours;
+};
+
+// What the corrections' line last told (acquisition/corrections_line), so
+// the log notes each change once.
+struct CorrectionsWatch {
+  std::string problem;
+  bool flowing = false;
 };
 
 struct RecorderState {
@@ -198,6 +207,7 @@ struct RecorderState {
   ContinuityState continuity;
   NoticeLineState notices;
   FixQualityState quality;
+  CorrectionsWatch corrections;
 };
 
 }  // namespace fixlog
