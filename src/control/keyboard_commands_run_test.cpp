@@ -108,6 +108,18 @@ TEST_F(KeyboardCommandsTest, CtrlZUnderStampPositionCompletesTheWaitingLineWithI
       << rows;
 }
 
+// The line Ctrl+Z completes takes its local time as every record does, the
+// minutes of a half-hour zone included.
+TEST_F(KeyboardCommandsTest, CtrlZCompletesTheWaitingLineInAHalfHourZone) {
+  h.recorder.config.hourOffset = "5.5";
+  answers();
+  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+  pressDuringNextRead(kCtrlZ);
+  h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(file(), kGroup + kGroup + "001501\r\n" + kGroup + "001502\r\n");
+}
+
 // Under STAMP = sentence the deferred ^Z waits for the time sentence...
 TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
   h.recorder.recordStamp = RecordStamp::sentence;
