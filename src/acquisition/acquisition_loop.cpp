@@ -55,11 +55,15 @@ void noteLine(Recorder& recorder) {
 void watchSilence(Recorder& recorder) {
   SamplingState& sampling = recorder.state.sampling;
   if (recorder.io.time.monotonicMicros() - sampling.lastLineMicros < kSilentAfterMicros) return;
-  sampling.silenceShown = true;
   const std::string port = recorder.config.serialPort;
   const std::string forSeconds =
       " for " + std::to_string(silentSeconds(recorder.io.time, sampling)) + " s";
   const std::string& device = port == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+  // The log notes the start too: nobody may be watching row 17.
+  if (!sampling.silenceShown) {
+    recorder.log.write("silence", "no data from " + port + " (" + device + ")" + forSeconds);
+  }
+  sampling.silenceShown = true;
   std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
   if (text.size() > static_cast<size_t>(Screen::kColumns))
     text = "No data from " + port + forSeconds;
