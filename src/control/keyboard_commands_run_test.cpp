@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "control/program.h"
 #include "operator/keyboard_commands.h"
+#include "operator/remote_commands.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -166,6 +167,52 @@ TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
   h.serial.lines({kPosition, kPosition, kPosition, zda(1), kPosition, zda(2), kPosition});
   run();
   EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 B\r\n");
+}
+
+// A tag handed in through the control socket is typed into the field when it
+// is free (never into the middle of the operator's own) and goes on the next
+// record; tags handed in together go on the records that follow, in order.
+TEST_F(KeyboardCommandsTest, HandedInTagsAreTypedAsIfFromTheKeyboard) {
+  answers();
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.type("A"); });
+  h.serial.line(kPosition);
+  h.serial.then([this] {
+    EXPECT_EQ(answerRequest(h.recorder, "tag Post 7"), "ok: the tag goes on the next record");
+    EXPECT_EQ(answerRequest(h.recorder, "tag "),
+              "ok: the tag goes on the next record after the 1 before it");
+  });
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.type("\r"); });
+  h.serial.lines({kPosition, zda(1), kPosition, zda(2), kPosition, zda(3)});
+  h.serial.then([this] { h.keys.press(kCtrlZ); });
+  h.serial.lines({kPosition, zda(4)});
+  run();
+  EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 A\r\n" + kGroup + "104502 Post 7\r\n" +
+                        kGroup + "104503 Tag 1\r\n");
+  EXPECT_TRUE(h.recorder.state.tag.handedIn.empty());
+}
+
+TEST(RemoteCommands, RefusedTagsAndTheStatus) {
+  RecorderHarness h;
+  h.recorder.state.naming.dataFileName = "HARBOUR.002";
+  h.recorder.state.naming.fileNumber = 2;
+  const struct {
+    std::string request, reply;
+  } cases[] = {
+      {"tag " + std::string(40, 'x'), "error: a tag holds at most 39 characters"},
+      {"tag a\tb", "error: a tag cannot hold a control character"},
+      {"tag \xff", "error: the tag is not UTF-8 text"},
+      {"tagged", "error: unknown request"},
+      {"tag K\xc3\xbcste", "ok: the tag goes on the next record"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answerRequest(h.recorder, c.request), c.reply) << c.request;
+  EXPECT_EQ(h.recorder.state.tag.handedIn.front(), "K\x81ste");
+  for (size_t i = 1; i < kMaxHandedIn; ++i) answerRequest(h.recorder, "tag x");
+  EXPECT_EQ(answerRequest(h.recorder, "tag y"), "error: 16 tags wait already");
+  EXPECT_EQ(answerRequest(h.recorder, "status"),
+            "ok: recording\nfile HARBOUR.002\nlast record none yet\nfix no notice on row 17\n"
+            "lines in this file 0, file number 2, tags waiting 16\n");
 }
 
 TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
