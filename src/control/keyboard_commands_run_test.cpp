@@ -94,30 +94,31 @@ std::string timedPosition(int second) {
 
 // ^Z while a group waits for its time, under STAMP = position: the line is
 // completed at once with the group's own time, and its quality row written.
-TEST_F(KeyboardCommandsTest, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnTime) {
-  answers();
-  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
-  pressDuringNextRead(kCtrlZ);
-  h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(file(), kGroup + kGroup + "104501\r\n" + kGroup + "104502\r\n");
-  EXPECT_EQ(h.serial.stepsLeft(), 2u);  // nothing more was waited for
-  const std::string rows = h.files.contents("SURVEY.000.csv");
-  EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.391950000,-123.464400000,"),
-            std::string::npos)
-      << rows;
-}
-
 // The line Ctrl+Z completes takes its local time as every record does, the
 // minutes of a half-hour zone included.
-TEST_F(KeyboardCommandsTest, CtrlZCompletesTheWaitingLineInAHalfHourZone) {
-  h.recorder.config.hourOffset = "5.5";
-  answers();
-  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
-  pressDuringNextRead(kCtrlZ);
-  h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(file(), kGroup + kGroup + "001501\r\n" + kGroup + "001502\r\n");
+TEST(KeyboardCommands, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnTime) {
+  const struct {
+    const char* offset;
+    const char* first;
+    const char* second;
+  } cases[] = {{"-8", "104501", "104502"}, {"5.5", "001501", "001502"}};
+  for (const auto& c : cases) {
+    RecorderHarness h;
+    h.recorder.config.hourOffset = c.offset;
+    h.keys.type("1\rsurvey\rN\r\r");
+    h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+    h.serial.withNextLine([&h] { h.keys.press(kCtrlZ); });
+    h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
+    EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+    EXPECT_EQ(h.files.contents("SURVEY.000"),
+              kGroup + kGroup + c.first + "\r\n" + kGroup + c.second + "\r\n")
+        << c.offset;
+    EXPECT_EQ(h.serial.stepsLeft(), 2u);  // nothing more was waited for
+    const std::string rows = h.files.contents("SURVEY.000.csv");
+    EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.391950000,-123.464400000,"),
+              std::string::npos)
+        << rows;
+  }
 }
 
 // Under STAMP = sentence the deferred ^Z waits for the time sentence...
