@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,9 @@ struct TagEditorState {
   // pending tag into the data file and clears pending.
   std::string message;
   bool pending = false;
+  // Tags handed in through the control socket (operator/remote_commands),
+  // oldest first, each typed into the field when it is free.
+  std::deque<std::string> handedIn;
 };
 
 // Device-error recovery (continuity/recovery).
