@@ -103,26 +103,12 @@ bool sixDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Field `index` (from 0) of a comma-separated line; empty when missing.
-std::string_view field(std::string_view line, int index) {
-  for (int i = 0; i < index; ++i) {
-    const size_t comma = line.find(',');
-    if (comma == std::string_view::npos) return {};
-    line.remove_prefix(comma + 1);
-  }
-  return line.substr(0, line.find(','));
-}
-
-// The time of day in seconds of a sentence that carries one in its first
-// field, or -1.
+// The time of day in seconds of a sentence that carries one (GLL, GGA, RMC,
+// GNS, ZDA), or -1.
 double receiverTimeOf(std::string_view line) {
   if (line.size() < 7 || line[0] != '$') return -1;
-  const std::string_view formatter = line.substr(3, 3);
-  if (formatter != "GGA" && formatter != "RMC" && formatter != "ZDA" && formatter != "GNS") {
-    return -1;
-  }
-  const std::string_view time = field(line, 1);
-  if (time.size() < 6 || !sixDigits(time.substr(0, 6))) return -1;
+  const std::string time = utcTimeField(line.substr(3, 3), line.substr(7));
+  if (time.size() < 6 || !sixDigits(std::string_view(time).substr(0, 6))) return -1;
   const auto digits = [&](size_t at) { return (time[at] - '0') * 10 + (time[at + 1] - '0'); };
   double seconds = digits(0) * 3600.0 + digits(2) * 60.0 + digits(4);
   if (time.size() > 7 && time[6] == '.') {

@@ -36,11 +36,14 @@ void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice);
 void clearMissingTimeHint(Recorder& recorder);
 
 // Hears every normalised line intake reads and follows the receiver's time
-// of day in those that carry it (GGA, RMC, ZDA, GNS). A jump of more than a
-// few epochs (at least kGapSeconds) while the port stayed open means lines
-// were lost between receiver and program (the program was stopped, the
-// computer suspended): the log gets a `gap` event with its length and row 17
-// says so, and the missing time sentence's watch does not count it.
+// of day in those that carry it (GLL, GGA, RMC, GNS, ZDA). A jump of more than a
+// few epochs (at least kGapSeconds) between two lines heard close together,
+// while the port stayed open, means lines were lost between receiver and
+// program (the program was stopped, the computer suspended; the system's
+// buffer gave back what it held, then the stream went on from now): the log
+// gets a `gap` event with its length and row 17 says so, and the missing time
+// sentence's watch does not count it. A receiver that fell quiet and came
+// back is no gap: its time moved on as the program's did.
 void watchReceiverTime(Recorder& recorder, std::string_view line);
 inline constexpr double kGapSeconds = 2.0;
 
