@@ -20,7 +20,7 @@ double rounded(double degrees) {
 
 // Every digit of a quality row's position; seven decimals of the data file's.
 json coordinates(const TrackPoint& point) {
-  if (point.quality.count("latitude")) {
+  if (point.quality.has("latitude")) {
     return json::array({point.position.longitude, point.position.latitude});
   }
   return json::array({rounded(point.position.longitude), rounded(point.position.latitude)});
@@ -35,13 +35,13 @@ json timeOf(const TrackPoint& point) {
 // field Real however the receiver wrote it), letters and the station (with
 // its leading zeros) as texts; null when the row has none or it is no number.
 json qualityValue(const TrackPoint& point, const std::string& column) {
-  auto it = point.quality.find(column);
-  if (it == point.quality.end() || it->second.empty()) return nullptr;
+  const std::string text(point.quality.field(column));
+  if (text.empty()) return nullptr;
   if (column == "station" || column == "status" || column == "mode") {
-    return json(utf8Text(it->second));
+    return json(utf8Text(text));
   }
   char* end = nullptr;
-  const double number = std::strtod(it->second.c_str(), &end);
+  const double number = std::strtod(text.c_str(), &end);
   if (*end != '\0' || !std::isfinite(number)) return nullptr;
   const bool whole =
       column == "quality" || column == "fix" || column == "satellites" || column == "averaged";

@@ -9,8 +9,7 @@ namespace fixlog::exporter {
 namespace {
 
 std::string qualityField(const TrackPoint& point, const char* key) {
-  auto it = point.quality.find(key);
-  return it == point.quality.end() ? std::string() : it->second;
+  return std::string(point.quality.field(key));
 }
 
 void addText(pugi::xml_node node, const char* name, const std::string& text) {

@@ -294,7 +294,8 @@ int run(const Options& options) {
                               [](const std::string& file, int line, const std::string& what) {
                                 note(file + ":" + std::to_string(line) + ": " + what);
                               });
-  if (!rows.empty()) attachQuality(survey, std::move(rows));
+  if (!rows.empty()) attachQuality(survey, rows);
+  rows.clear();
   QualityFilter filter;
   if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
   filter.maxHdop = options.maxHdop;
