@@ -262,7 +262,7 @@ int run(const Options& options) {
   for (const DataFileName& name : names) {
     std::string error;
     if (auto bytes = readBytes(name.path, error)) {
-      files.push_back({name, splitLines(*bytes)});
+      files.push_back({name, std::move(*bytes)});
     } else {
       note(name.path + ": " + error);
       status = 1;

@@ -101,6 +101,7 @@ QualityRows parseQualityFile(std::string_view bytes) {
   size_t at = 0;
   auto table = std::make_shared<QualityTable>(csvRecord(bytes, at));
   while (at < bytes.size()) table->add(csvRecord(bytes, at));
+  table->shrinkToFit();
   return QualityRows(std::move(table));
 }
 

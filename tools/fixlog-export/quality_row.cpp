@@ -34,6 +34,12 @@ std::string_view QualityTable::field(size_t row, size_t column) const {
   return std::string_view(text_).substr(rowStarts_[row] + begin, ends[column] - begin);
 }
 
+void QualityTable::shrinkToFit() {
+  text_.shrink_to_fit();
+  rowStarts_.shrink_to_fit();
+  fieldEnds_.shrink_to_fit();
+}
+
 QualityRow::QualityRow(std::shared_ptr<const QualityTable> table, size_t index)
     : table_(std::move(table)), index_(index) {}
 

@@ -29,6 +29,8 @@ class QualityTable {
   // rows are a few hundred bytes).
   bool add(const std::vector<std::string>& fields);
   std::string_view field(size_t row, size_t column) const;
+  // Gives back what growing row by row reserved beyond the rows: up to as much again.
+  void shrinkToFit();
 
  private:
   std::vector<std::string> columns_;
