@@ -67,22 +67,45 @@ json pointFeature(const TrackPoint& point, int segment) {
           {"properties", properties}};
 }
 
+// JSON text as nlohmann prints it with an indent of one blank, each line
+// `depth` blanks further in (a printed string holds no line feed of its own).
+std::string dumped(const json& value, size_t depth) {
+  const std::string text = value.dump(1, ' ', false, json::error_handler_t::replace);
+  const std::string indent(depth, ' ');
+  std::string out = indent;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += indent;
+  }
+  return out;
+}
+
 }  // namespace
 
+// The features are printed one at a time into the collection's text where
+// its empty list of them would be: a day's features as one JSON value are
+// several gigabytes.
 void writeGeoJson(const Survey& survey, std::ostream& out) {
   // One Point a position, in recording order, its segment numbered from 1:
   // a single geometry type, so that GDAL and the GIS built on it read the
   // file as one typed layer; the track is the points joined by segment.
-  json features = json::array();
-  int segmentNumber = 0;
-  for (const Segment& segment : survey.segments) {
-    ++segmentNumber;
-    for (const TrackPoint& point : segment) features.push_back(pointFeature(point, segmentNumber));
-  }
   json collection = {{"type", "FeatureCollection"}, {"name", utf8Text(survey.name)}};
   if (!survey.header.empty()) collection["description"] = utf8Text(survey.header);
-  collection["features"] = std::move(features);
-  out << collection.dump(1, ' ', false, json::error_handler_t::replace) << "\n";
+  collection["features"] = json::array();
+  const std::string frame = dumped(collection, 0);
+  const std::string list = "\n \"features\": []";
+  const size_t at = frame.find(list) + list.size() - 1;
+  out << frame.substr(0, at);
+  int segmentNumber = 0;
+  bool first = true;
+  for (const Segment& segment : survey.segments) {
+    ++segmentNumber;
+    for (const TrackPoint& point : segment) {
+      out << (first ? "\n" : ",\n") << dumped(pointFeature(point, segmentNumber), 2);
+      first = false;
+    }
+  }
+  out << (first ? "" : "\n ") << frame.substr(at) << "\n";
 }
 
 }  // namespace fixlog::exporter
