@@ -296,6 +296,8 @@ int run(const Options& options) {
                               });
   if (!rows.empty()) attachQuality(survey, rows);
   rows.clear();
+  // The survey now holds all an export takes from the data files' text.
+  for (SourceFile& file : files) file.text = std::string();
   QualityFilter filter;
   if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
   filter.maxHdop = options.maxHdop;

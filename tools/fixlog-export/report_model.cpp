@@ -109,6 +109,8 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
   summary.files = std::move(files);
   summary.positions = survey.pointCount();
   summary.segments = survey.segments.size();
+  // Reserved at once: a day's epochs grown one by one would hold up to twice as many.
+  report.epochs.reserve(summary.positions - survey.untimedCount());
 
   const TrackPoint* lastTimed = nullptr;
   for (size_t s = 0; s < survey.segments.size(); ++s) {
