@@ -27,8 +27,7 @@ std::string xmlReprinted(const std::string& text) {
 }
 
 std::string jsonReprinted(const std::string& text) {
-  return nlohmann::json::parse(text).dump(1, ' ', false,
-                                          nlohmann::json::error_handler_t::replace) +
+  return nlohmann::json::parse(text).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) +
          "\n";
 }
 

@@ -59,7 +59,7 @@ std::string qualityPathOf(const std::string& dataFilePath) {
   return dataFilePath + ".csv";
 }
 
-QualityRows::QualityRows(std::shared_ptr<QualityTable> table) : table_(table) {
+QualityRows::QualityRows(std::shared_ptr<const QualityTable> table) : table_(table) {
   const std::optional<size_t> lineColumn = table->columnOf("line");
   for (size_t row = 0; lineColumn && row < table->rowCount(); ++row) {
     const std::string_view line = table->field(row, *lineColumn);

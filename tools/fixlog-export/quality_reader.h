@@ -33,7 +33,7 @@ std::string qualityPathOf(const std::string& dataFilePath);
 class QualityRows {
  public:
   QualityRows() = default;
-  explicit QualityRows(std::shared_ptr<QualityTable> table);
+  explicit QualityRows(std::shared_ptr<const QualityTable> table);
 
   // The lines that have rows.
   size_t size() const;

@@ -87,7 +87,8 @@ FixKind fixKindOf(const QualityRow& quality) {
 }
 
 UtcSeconds utcOf(const TrackPoint& point) {
-  if (auto time = rowTime(std::string(point.quality.field("date")), std::string(point.quality.field("time")))) {
+  if (auto time = rowTime(std::string(point.quality.field("date")),
+                          std::string(point.quality.field("time")))) {
     return *time;
   }
   return point.time ? static_cast<double>(point.time->utc) : 0;
@@ -133,10 +134,11 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
                   numberIn(row, "sigma_altitude"),
                   numberIn(row, "correction_age")};
       if (!point.tag.empty()) {
-        report.tags.push_back({utf8Text(point.tag), *point.time, epoch.utc, latitudeText(point),
-                               longitudeText(point), epoch.kind, std::string(row.field("satellites")),
-                               std::string(row.field("hdop")), std::string(row.field("averaged")), std::string(row.field("sd_north")),
-                               std::string(row.field("sd_east")), sourceText(point)});
+        report.tags.push_back(
+            {utf8Text(point.tag), *point.time, epoch.utc, latitudeText(point), longitudeText(point),
+             epoch.kind, std::string(row.field("satellites")), std::string(row.field("hdop")),
+             std::string(row.field("averaged")), std::string(row.field("sd_north")),
+             std::string(row.field("sd_east")), sourceText(point)});
       }
       report.epochs.push_back(epoch);
     }
