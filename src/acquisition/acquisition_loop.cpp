@@ -271,6 +271,14 @@ std::string stampedTime(const Recorder& recorder) {
   return local;
 }
 
+// The time field as the "Local time: " field shows it, hh:mm:ss; empty for
+// one that is neither six digits nor that form already.
+std::string shownTime(const std::string& timeField) {
+  if (timeField.size() == 8) return timeField;
+  if (timeField.size() != 6) return {};
+  return timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4, 2);
+}
+
 }  // namespace
 
 void completeRecord(Recorder& recorder) {
@@ -284,7 +292,8 @@ void completeRecord(Recorder& recorder) {
   const std::string tagWritten = state.tag.pending ? text::oneLine(state.tag.message) : "";
 
   if (!state.tag.pending) {
-    showPlainTime(recorder);
+    // The screen shows the time the file gets: the position's own, when it stamps the record.
+    showPlainTime(recorder, shownTime(timeField));
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tag.column == 0) {
@@ -302,7 +311,7 @@ void completeRecord(Recorder& recorder) {
       state.sampling.lineOpen = false;
     }
   } else {
-    showTaggedTime(recorder);
+    showTaggedTime(recorder, shownTime(timeField));
     // The time field, the tag and the line end go to the file in one write.
     std::string line;
     if (state.sampling.skipNextTimeWrite) {

@@ -221,5 +221,21 @@ TEST_F(PositionSentenceTest, ANamedPositionSentenceTheReceiverDoesNotSendIsHinte
   EXPECT_NE(file.find(kGroup), std::string::npos);
 }
 
+// The "Local time: " field shows the time the file gets: with RMC before GGA
+// in each epoch, the record's own (its GGA's), not the next RMC's that ends it.
+TEST_F(PositionSentenceTest, TheScreenShowsTheRecordsOwnTime) {
+  h.recorder.positionSentence = PositionSentence::gga;
+  h.recorder.timeSentence = TimeSentence::rmc;
+  receive([](int s) { return std::vector<std::string>{rmcAt(s), ggaAt(s)}; }, 6);
+  h.serial.then([this] {
+    const std::string file = h.files.contents("SURVEY.000");
+    EXPECT_TRUE(file.ends_with(kGroup + "104504\r\n" + kGroup)) << file;
+    EXPECT_EQ(h.console.screen().rowText(12).substr(26, 8), "10:45:04");
+    EXPECT_EQ(h.clock.timeText(), "10:45:05");  // the clock follows the time sentence
+  });
+  h.serial.line(kGsv);
+  record();
+}
+
 }  // namespace
 }  // namespace fixlog

@@ -404,10 +404,11 @@ std::vector<std::vector<std::string>> replayEpochs(const std::string& file, bool
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.empty() && !stored) continue;
     if (stored) line = text;
-    // "$GPGGA,..." starts a new epoch when its kind is the file's first.
+    // "$GPGGA,..." starts a new epoch when its kind is the file's first. A line
+    // without a "$" (the tail of a sentence cut when the port opened) names none.
     const size_t start = line.rfind('$') == std::string::npos ? 0 : line.rfind('$');
     std::string kind = line.size() >= start + 6 ? line.substr(start + 3, 3) : line;
-    if (first.empty()) first = kind;
+    if (first.empty() && line.find('$') != std::string::npos) first = kind;
     if (kind == first || epochs.empty()) epochs.emplace_back();
     epochs.back().push_back(line);
   }
