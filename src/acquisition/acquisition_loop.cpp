@@ -287,7 +287,6 @@ void completeRecord(Recorder& recorder) {
   DataFile& file = recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
   const std::string timeField = stampedTime(recorder);
-  state.position.fixUtcTime.clear();
   const uint64_t linesBefore = state.quality.dataFileLines;
   const std::string tagWritten = state.tag.pending ? text::oneLine(state.tag.message) : "";
 
@@ -327,6 +326,10 @@ void completeRecord(Recorder& recorder) {
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
+  // A record that wrote no time (the program's first, the first after a
+  // rotation) leaves its line open: the next one ends it, with the time of the
+  // line's last position still.
+  if (!state.sampling.lineOpen) state.position.fixUtcTime.clear();
   finishQualityRow(recorder, linesBefore, tagWritten);
   state.sampling.awaitingFirstRecord = false;
   noteRecordingBack(recorder);

@@ -138,8 +138,9 @@ void findStandIns(SentenceChoiceState& choice) {
     if ((type & (kGns | kGga | kRmc)) == 0) continue;
     const std::string key = epochKey(utcTimeField(address.substr(2), line.substr(7)));
     if (key.empty()) continue;
-    auto at = std::find_if(epochs.begin(), epochs.end(),
-                           [&key](const SentenceChoiceState::StandIn& e) { return e.epoch == key; });
+    auto at =
+        std::find_if(epochs.begin(), epochs.end(),
+                     [&key](const SentenceChoiceState::StandIn& e) { return e.epoch == key; });
     if (at == epochs.end()) at = epochs.insert(epochs.end(), {key, 0});
     at->type |= type;
   }

@@ -135,8 +135,8 @@ TEST(SentenceChoice, WithoutGllTheBestOfWhatTheReceiverSends) {
       // Opened mid-epoch: the GNS of the first whole epoch is the choice, and the half
       // epoch before it, which sent none, has its position from its GGA.
       {{gga(1), gns(2), gga(2), rmc(2), gns(3), gga(3), rmc(3), gns(4)},
-       {"position GGA 184501 4823.517", "position GNS 184502 4823.517", "time RMC 184502", "position GNS 184503 4823.517",
-        "time RMC 184503", "position GNS 184504 4823.517"}},
+       {"position GGA 184501 4823.517", "position GNS 184502 4823.517", "time RMC 184502",
+        "position GNS 184503 4823.517", "time RMC 184503", "position GNS 184504 4823.517"}},
   };
   for (const Case& c : cases) EXPECT_EQ(readAll(c.stream), c.read) << c.stream.front();
 }

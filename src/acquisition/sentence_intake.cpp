@@ -52,7 +52,7 @@ void hearChoosing(IntakeState& intake, const IntakeRules& rules, Hear hear) {
 // those lines are read first and the failure comes after them: a receiver
 // unplugged in its first epochs loses none of them.
 template <typename Read>
-auto readOrRelease(IntakeState& intake, Read read) -> decltype(read()) {
+auto readOrRelease(IntakeState& intake, const IntakeRules& rules, Read read) -> decltype(read()) {
   if (intake.failureAfterWaiting) {
     std::exception_ptr failure = intake.failureAfterWaiting;
     intake.failureAfterWaiting = nullptr;
@@ -61,7 +61,9 @@ auto readOrRelease(IntakeState& intake, Read read) -> decltype(read()) {
   try {
     return read();
   } catch (...) {
-    if (!chooseWithWhatCame(intake.choice)) throw;
+    bool released = false;
+    hearChoosing(intake, rules, [&] { released = chooseWithWhatCame(intake.choice); });
+    if (!released) throw;
     intake.failureAfterWaiting = std::current_exception();
     return {};
   }
@@ -197,7 +199,7 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
             intake, rules, [] { return false; }, stop)) {
       return *kind;
     }
-    std::string line = readOrRelease(intake, [&channel] { return channel.readLine(); });
+    std::string line = readOrRelease(intake, rules, [&channel] { return channel.readLine(); });
     if (!intake.failureAfterWaiting) arrive(intake, rules, std::move(line));
   }
 }
@@ -211,7 +213,7 @@ std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, Intake
     bool stop = false;
     if (std::optional<SentenceKind> kind = takeWaiting(intake, rules, expired, stop)) return kind;
     if (stop) return std::nullopt;
-    std::optional<std::string> read = readOrRelease(intake, [&] {
+    std::optional<std::string> read = readOrRelease(intake, rules, [&] {
       return channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
     });
     if (intake.failureAfterWaiting) continue;

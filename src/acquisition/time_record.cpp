@@ -104,9 +104,9 @@ void setClockFromDigits(Recorder& recorder) {
 
 void showPlainTime(Recorder& recorder, std::string_view recordTime) {
   placeTimeField(recorder);
-  recorder.io.console.print(recordTime.empty() ? recorder.io.clock.timeText()
-                                               : std::string(recordTime),
-                            PrintEnd::semicolon);
+  recorder.io.console.print(
+      recordTime.empty() ? recorder.io.clock.timeText() : std::string(recordTime),
+      PrintEnd::semicolon);
 }
 
 void showTaggedTime(Recorder& recorder, std::string_view recordTime) {

@@ -237,5 +237,17 @@ TEST_F(PositionSentenceTest, TheScreenShowsTheRecordsOwnTime) {
   record();
 }
 
+// A cold start: the position comes before the receiver's first time, whose
+// record writes nothing; the line it leaves open is ended by the next time
+// sentence with its position's own time, not that sentence's.
+TEST_F(PositionSentenceTest, TheFirstLineKeepsItsPositionsOwnTime) {
+  h.serial.line(kGsv);
+  h.serial.lines({gllAt(0), zdaOf(0)});
+  for (int s = 1; s < 4; ++s) h.serial.line(zdaOf(s));  // the fix lost for a while
+  h.serial.lines({gllAt(4), zdaOf(4)});
+  // Time sentences without a position between are lines of a time alone.
+  EXPECT_EQ(record(), kGroup + "104500\r\n104502\r\n104503\r\n" + kGroup + "104504\r\n");
+}
+
 }  // namespace
 }  // namespace fixlog

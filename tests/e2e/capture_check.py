@@ -67,7 +67,6 @@ def main():
             lon = degrees(m.group(lo).decode(), True) * (-1 if m.group(ew) == b"W" else 1)
             found_sent.append((m.start(), (lat, lon), m.group(tm).decode()))
     found_sent.sort()
-    glls = [(fix, time[:6]) for _, fix, time in found_sent]
     # The distinct epochs in their order, each with the positions sent for it.
     epochs, positions = [], {}
     for _, fix, time in found_sent:
@@ -79,6 +78,7 @@ def main():
     by_second = {}
     every = []
     fixed_epochs = set()
+    by_epoch = {}
     for line in open(gpsd_file, encoding="utf-8", errors="replace"):
         try:
             report = json.loads(line)
@@ -90,6 +90,8 @@ def main():
             continue
         second = report["time"][11:19].replace(":", "")
         fixed_epochs.add(epoch(report["time"][11:].rstrip("Z").replace(":", "")))
+        by_epoch.setdefault(epoch(report["time"][11:].rstrip("Z").replace(":", "")), []).append(
+            (report["lat"], report["lon"]))
         fix = (report["lat"], report["lon"])
         by_second.setdefault(second, []).append(fix)
         every.append(fix)
@@ -104,30 +106,40 @@ def main():
     recorded, next_epoch = set(), 0
 
     def match(groups, second):
+        """The epoch each group is the position of (None for none)."""
         nonlocal next_epoch
+        keys = []
         for number, group in enumerate(groups, 1):
             timed = second if number == len(groups) else None
+            keys.append(None)
             for i in range(next_epoch, len(epochs)):
                 if (timed is None or epochs[i][:6] == timed) and near(group, positions[epochs[i]]):
                     recorded.add(epochs[i])
+                    keys[-1] = epochs[i]
                     next_epoch = i + 1
                     break
+        return keys
 
     records = loose = 0
     problems, silent = [], []
 
-    def check_untimed(groups, where):
+    def check_untimed(groups, keys, where):
         nonlocal loose
-        for group in groups:
+        for group, key in zip(groups, keys):
             loose += 1
-            seconds = [t for g, t in glls if near(group, [g])]
-            if not seconds:
+            if key is None:
                 problems.append("%s: group %s is no position the capture sent" % (where, group))
-            elif not any(t in by_second for t in seconds):
-                silent.append("%s: gpsd reports no fix at %s UTC" % (where, seconds[0]))
-            elif not any(near(group, by_second.get(t, [])) for t in seconds):
+            elif key in by_epoch:
+                if not near(group, by_epoch[key]):
+                    problems.append("%s: group %s at %s UTC; gpsd has %s" % (
+                        where, group, key, by_epoch[key]))
+            elif any(k[:6] == key[:6] for k in by_epoch):
+                silent.append("%s: gpsd reports no fix at %s UTC" % (where, key))
+            elif key[:6] not in by_second:
+                silent.append("%s: gpsd reports no fix at %s UTC" % (where, key[:6]))
+            elif not near(group, by_second[key[:6]]):
                 problems.append("%s: group %s at %s UTC; gpsd has %s" % (
-                    where, group, seconds[0], by_second.get(seconds[0])))
+                    where, group, key[:6], by_second[key[:6]]))
 
     for path in paths:
         data = open(path, "rb").read().decode("latin-1")
@@ -148,20 +160,27 @@ def main():
             where = "%s line %d: %s" % (path, number, line)
             if parsed[-1] is None:
                 parsed.pop()
-                check_untimed(parsed, where)
-                match(parsed, None)
+                check_untimed(parsed, match(parsed, None), where)
                 continue
             hour = (int(rest[:2]) - offset) % 24
             utc = "%02d%s" % (hour, rest[2:])
             records += 1
-            if utc not in by_second:
+            keys = match(parsed, utc)
+            # A receiver of several epochs a second: the record is checked at its own
+            # epoch, when gpsd has a fix at another epoch of that second.
+            own, others = keys[-1], [k for k in by_epoch if k[:6] == utc]
+            if own in by_epoch:
+                if not near(parsed[-1], by_epoch[own]):
+                    problems.append("%s at %s UTC; gpsd has %s" % (where, own, by_epoch[own]))
+            elif own is not None and others and own not in others:
+                silent.append("%s: gpsd reports no fix at %s UTC" % (where, own))
+            elif utc not in by_second:
                 silent.append("%s: gpsd reports no fix at %s UTC" % (where, utc))
             elif not near(parsed[-1], by_second[utc]):
                 problems.append("%s at %s UTC; gpsd has %s" % (where, utc, by_second[utc]))
             # The groups before it carry no time: each is checked at the time of the
             # sentence that sent it.
-            check_untimed(parsed[:-1], where)
-            match(parsed, utc)
+            check_untimed(parsed[:-1], keys[:-1], where)
     missed = sorted(fixed_epochs - recorded)
     share = 1 - len(missed) / len(fixed_epochs) if fixed_epochs else 1
     if least is not None and share < least:
