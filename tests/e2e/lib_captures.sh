@@ -92,16 +92,18 @@ gll_less_captures() {
     "$CAPTURES/SOURCES.md"
 }
 
-# check_gll_less HALF: every other capture of gll_less_captures (HALF first: the first, third,
-# ...; second: the others), each replayed whole with the defaults (POSITION and TIME auto),
+# check_gll_less PART PARTS: the PART-th of every PARTS captures of gll_less_captures (1 4: the
+# first, fifth, ...), each replayed whole with the defaults (POSITION and TIME auto),
 # paced in degrees and minutes and in bursts in decimal degrees, from a port opened in the
 # middle of a sentence. Each run must agree with gpsd and hold at least 99 % of gpsd's fix
 # epochs, with one device error (the replay's end) and one data file. Prints a line a run.
 check_gll_less() {
-  local half=$1 n=0 capture name run form pace dir out
+  local part=$1 parts=$2 n=0 capture name run form pace dir out
+  command -v gpsfake >/dev/null || fail "gpsfake (Debian package gpsd-clients) is not installed"
+  [ -d "$CAPTURES" ] || fail "no captures at $CAPTURES"
   for capture in $(gll_less_captures); do
     n=$((n + 1))
-    [ $((n % 2)) = "$([ "$half" = first ] && echo 1 || echo 0)" ] || continue
+    [ $(((n - 1) % parts + 1)) = "$part" ] || continue
     name=${capture%.log}
     decode_capture "$CAPTURES/$capture" 0 cut
     for run in N:paced Y:burst; do
