@@ -98,6 +98,7 @@ IntakeRules intakeRules(Recorder& recorder) {
           },
           [&recorder](std::string_view line) {
             hearQualitySentence(recorder, line);
+            watchReceiverTime(recorder, line);
             hearForCorrections(recorder, line);
           },
           [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
@@ -195,7 +196,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // The pass comes at least once a second, so a row's sync is never later.
   recorder.dataFile.syncQualityIfDue();
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
-                  state.sampling.firstTimeRecordDone)) {
+                  state.sampling.firstTimeRecordDone) &&
+      prepareRotation(recorder)) {
     return PhaseOutcome::rotationDue;
   }
 
