@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds FIXLOG and records from the simulated receiver in
-# a fresh directory (demo/). Answer the four questions; Ctrl+Z ends.
+# Sets up what the two programs need, builds fixlog and fixlog-sim and records
+# from the simulated receiver in a fresh directory (demo/). Answer the four
+# questions; Ctrl+Z ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/setup.sh
-# Only the two programs the demo runs: the tests and benchmarks wait for scripts/test.sh.
-echo "Building fixlog and fixlog-sim in build/ (a minute or so on a fresh machine)..."
-bash scripts/build.sh --target fixlog --target fixlog-sim >/dev/null  # messages on stderr
+bash scripts/setup.sh --programs
+# Only the two programs the demo runs, in a build of their own: the tests, the
+# benchmarks and the export tool wait for scripts/test.sh.
+bin=$root/build-demo
+echo "Building fixlog and fixlog-sim in build-demo/ (a minute or so on a fresh machine)..."
+cmake -S . -B "$bin" -G Ninja -DFIXLOG_WERROR=ON -DFIXLOG_TESTS=OFF -DFIXLOG_BENCHMARKS=OFF \
+  -DFIXLOG_EXPORT=OFF >/dev/null
+cmake --build "$bin" --target fixlog fixlog-sim >/dev/null  # messages on stderr
 echo "Built. Starting the simulated receiver and fixlog."
 demo="$root/demo/run-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$demo"
@@ -17,10 +22,10 @@ COM1 = $demo/gps
 CLOCK = program
 SOUND = auto
 DEV
-"$root/build/fixlog-sim" --talker GP "$demo/gps" >"$demo/sim.log" 2>&1 &
+"$bin/fixlog-sim" --talker GP "$demo/gps" >"$demo/sim.log" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "$demo/gps" ] && break; sleep 0.1; done
 cd "$demo"
-"$root/build/fixlog" || true
+"$bin/fixlog" || true
 echo "Data files are in $demo"

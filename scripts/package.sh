@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Makes the Debian package fixlog_VERSION_ARCH.deb from a built tree: the three
-# programs stripped in /usr/bin, the man pages, FIXLOG.TXT, the samples, the
-# change log and the copyright file in /usr/share/doc/fixlog, the libraries the
-# programs link declared as dependencies (dpkg-shlibdeps) and librsvg2-bin
-# recommended for PNG. Prints the package's path.
-# Usage: scripts/package.sh [BUILD_DIR [OUTPUT_DIR]]   (default build/ and .)
+# Makes the Debian package fixlog_VERSION_ARCH.deb: the three programs stripped
+# in /usr/bin, the man pages, the README, FIXLOG.TXT, the samples, the change log
+# and the copyright file (BSD-2-Clause, from LICENSE) in /usr/share/doc/fixlog,
+# the service unit fixlog@.service and the postinst that makes its user,
+# the libraries the programs link declared as dependencies (dpkg-shlibdeps) and
+# librsvg2-bin recommended for PNG. Prints the package's path.
+# Usage: scripts/package.sh [BUILD_DIR [OUTPUT_DIR]]
+#   Without BUILD_DIR it installs what building the programs needs and builds
+#   them in build-package/ (no tests); a BUILD_DIR given gets the programs it
+#   lacks built. The package goes to OUTPUT_DIR (default .).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
-build=$(cd "${1:-build}" && pwd)
+if [ -z "${1:-}" ]; then
+  bash scripts/setup.sh --package >&2
+  cmake -S . -B build-package -G Ninja -DFIXLOG_WERROR=ON -DFIXLOG_TESTS=OFF \
+    -DFIXLOG_BENCHMARKS=OFF >&2
+fi
+build=$(cd "${1:-build-package}" && pwd)
 mkdir -p "${2:-.}"
 out=$(cd "${2:-.}" && pwd)
 umask 022
 
+# Up to date with the source, whatever was built before (the demo builds two).
+cmake --build "$build" --target fixlog fixlog-sim fixlog-export >&2
 for program in fixlog fixlog-sim fixlog-export; do
   [ -x "$build/$program" ] || { echo "package: $build/$program is not built" >&2; exit 1; }
 done
@@ -35,18 +46,22 @@ gzip -9nc "$source_dir/CHANGELOG.md" >"$doc/CHANGELOG.md.gz"
   printf ' -- FIXLOG developers <fixlog@example.org>  %s\n' \
     "$(date -R -u -d "@$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || date +%s)")"
 } | gzip -9n >"$doc/changelog.gz"
-cat >"$doc/copyright" <<'COPYRIGHT'
+# The machine-readable copyright file; the licence's text is LICENSE's, its
+# permissions and disclaimer as one paragraph each line of the format wants.
+{
+  cat <<'COPYRIGHT'
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: fixlog
-Comment: Field position logger for NMEA 0183 receivers.
+Comment: Field position logger for NMEA 0183 receivers. The programs are
+ built with the header-only libraries CLI11 (BSD-3-Clause) and, in
+ fixlog-export, nlohmann-json (MIT).
 
 Files: *
-Copyright: 2026 FIXLOG developers
-License: FIXLOG
- No licence has been chosen for FIXLOG yet: until one is, the FIXLOG
- developers keep every right, and this package may be installed and used but
- not redistributed.
+Copyright: 2026-2027 the FIXLOG authors
+License: BSD-2-Clause
 COPYRIGHT
+  sed -n '/^Redistribution/,$p' "$source_dir/LICENSE" | sed 's/^$/./; s/^/ /'
+} >"$doc/copyright"
 
 # The shared libraries the programs need, as dpkg-shlibdeps finds them.
 mkdir -p "$work/shlibs/debian"
@@ -55,15 +70,20 @@ depends=$(cd "$work/shlibs" &&
   dpkg-shlibdeps -O "$root"/usr/bin/fixlog "$root"/usr/bin/fixlog-sim "$root"/usr/bin/fixlog-export \
     2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 
+# The unattended recorder: one instance a survey directory, as the user the
+# postinst makes.
+install -D -m 0644 "$source_dir/packaging/fixlog@.service" "$root/lib/systemd/system/fixlog@.service"
+
 mkdir -p "$root/DEBIAN"
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+install -m 0755 "$source_dir/packaging/postinst" "$root/DEBIAN/postinst"
+(cd "$root" && find lib usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 cat >"$root/DEBIAN/control" <<CONTROL
 Package: fixlog
 Version: $version
 Architecture: $arch
 Maintainer: FIXLOG developers <fixlog@example.org>
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $depends
+Depends: $depends, adduser
 Recommends: librsvg2-bin, libasound2
 Suggests: gpsd, gpsbabel
 Section: misc

@@ -145,6 +145,19 @@ std::string epochKey(std::string_view timeField) {
   return key;
 }
 
+bool sameEpoch(std::string_view a, std::string_view b) {
+  if (epochKey(a).empty() || epochKey(b).empty()) return false;
+  if (a.substr(0, 6) != b.substr(0, 6)) return false;
+  const std::string_view fa = a.size() > 7 ? a.substr(7) : std::string_view{};
+  const std::string_view fb = b.size() > 7 ? b.substr(7) : std::string_view{};
+  const std::size_t digits = std::min(fa.size(), fb.size());
+  return fa.substr(0, digits) == fb.substr(0, digits);
+}
+
+uint64_t serialOf(const FixQualityState& quality, std::string_view timeField) {
+  return sameEpoch(timeField, quality.currentEpoch) ? quality.epochSerial : 0;
+}
+
 std::string exactDegrees(std::string_view field, std::string_view hemisphere) {
   int sign = 0;
   if (hemisphere == "N" || hemisphere == "E") sign = 1;
@@ -185,37 +198,49 @@ std::string exactDegrees(std::string_view field, std::string_view hemisphere) {
   return (sign < 0 && !zero ? "-" : "") + std::to_string(units) + "." + fraction;
 }
 
+namespace {
+
+// A sentence's time moves the epoch on when it names another instant; one
+// with no time leaves it.
+void noteTime(FixQualityState& quality, std::string_view time) {
+  if (epochKey(time).empty() || sameEpoch(time, quality.currentEpoch)) return;
+  quality.currentEpoch = std::string(time);
+  ++quality.epochSerial;
+}
+
+}  // namespace
+
 void trackQualitySentence(FixQualityState& quality, std::string_view line) {
   if (line.size() < kIdLength || line[0] != '$' || line[6] != ',') return;
   const std::string_view kind = line.substr(3, 3);
   const std::string_view body = line.substr(kIdLength);
   if (kind == "GGA") {
     const Fields f = splitBody(body);
-    GgaValues v{epochKey(f.items[0]), f.text(5),  f.text(6), f.text(7), f.text(8),
-                f.text(10),           f.text(12), f.text(13)};
-    if (!v.epoch.empty()) quality.currentEpoch = v.epoch;
-    quality.gga.add(std::move(v));
+    noteTime(quality, f.items[0]);
+    // A GGA of no instant (a receiver without a fix yet) belongs to no epoch,
+    // but row 17 still shows it.
+    const uint64_t serial = epochKey(f.items[0]).empty() ? 0 : quality.epochSerial;
+    quality.gga.add(
+        {serial, f.text(5), f.text(6), f.text(7), f.text(8), f.text(10), f.text(12), f.text(13)});
   } else if (kind == "GSA") {
     const Fields f = splitBody(body);
-    quality.gsa.add({quality.currentEpoch, f.text(1), f.text(14), f.text(15), f.text(16)});
+    quality.gsa.add({quality.epochSerial, f.text(1), f.text(14), f.text(15), f.text(16)});
   } else if (kind == "GST") {
     const Fields f = splitBody(body);
-    GstValues v{epochKey(f.items[0]), f.text(5), f.text(6), f.text(7)};
-    if (!v.epoch.empty()) quality.currentEpoch = v.epoch;
-    quality.gst.add(std::move(v));
-  } else if (kind == "GLL" || kind == "RMC" || kind == "ZDA") {
+    noteTime(quality, f.items[0]);
+    const uint64_t serial = epochKey(f.items[0]).empty() ? 0 : quality.epochSerial;
+    quality.gst.add({serial, f.text(5), f.text(6), f.text(7)});
+  } else if (kind == "GLL" || kind == "RMC" || kind == "ZDA" || kind == "GNS") {
     const Fields f = splitBody(body);
-    const std::string epoch = epochKey(kind == "GLL" ? f.items[4] : f.items[0]);
-    if (!epoch.empty()) quality.currentEpoch = epoch;
+    noteTime(quality, kind == "GLL" ? f.items[4] : f.items[0]);
   }
 }
 
 GllValues gllValues(std::string_view body) {
   const Fields f = splitBody(body);
-  const std::string epoch = epochKey(f.items[4]);
-  return {
-      epoch,     epoch.empty() ? std::string() : f.text(4), f.text(5),
-      f.text(6), exactDegrees(f.items[0], f.items[1]),      exactDegrees(f.items[2], f.items[3])};
+  const bool timed = !epochKey(f.items[4]).empty();
+  return {0,         timed ? f.text(4) : std::string(),    f.text(5),
+          f.text(6), exactDegrees(f.items[0], f.items[1]), exactDegrees(f.items[2], f.items[3])};
 }
 
 UtcStamp zdaStamp(std::string_view zdaBody) {
@@ -304,8 +329,8 @@ std::optional<FixLevel> levelOfQuality(std::string_view q) {
   return FixLevel::any;  // no fix, dead reckoning, manual, simulation: no measured fix
 }
 
-EpochFix fixOfEpoch(const FixQualityState& quality, const std::string& epoch) {
-  return {quality.gga.find(epoch), quality.gsa.find(epoch), quality.gst.find(epoch)};
+EpochFix fixOfEpoch(const FixQualityState& quality, uint64_t serial) {
+  return {quality.gga.find(serial), quality.gsa.find(serial), quality.gst.find(serial)};
 }
 
 std::string hdopOf(const EpochFix& fix) {
@@ -337,7 +362,7 @@ std::string unmetGate(const EpochFix& fix, FixLevel minFix, double maxHdop) {
 std::string currentFixText(const FixQualityState& quality, int& colour) {
   const GgaValues* gga = quality.gga.newest();
   if (!gga) return {};
-  const EpochFix fix = fixOfEpoch(quality, gga->epoch);
+  const EpochFix fix = fixOfEpoch(quality, gga->serial);
   const std::optional<FixLevel> level = levelOfQuality(gga->quality);
   colour = !level || *level == FixLevel::any ? kLightRed
            : *level == FixLevel::rtkFixed    ? kLightGreen

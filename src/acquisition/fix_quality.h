@@ -13,6 +13,13 @@ namespace fixlog {
 // the fraction dropped, so 123519.00 and 123519 are one epoch. Empty when the
 // field is no time.
 std::string epochKey(std::string_view timeField);
+// Whether two time fields name one instant to the coarser of their
+// precisions: 123519.303 and 123519.30 do, 123519.30 and 123519.31 do not,
+// 123519 and 123519.5 do. False when either is no time.
+bool sameEpoch(std::string_view a, std::string_view b);
+// The serial of the epoch a time field names: the one in progress when it
+// names that one, else 0 (no values to take).
+uint64_t serialOf(const FixQualityState& quality, std::string_view timeField);
 
 // A coordinate field (ddmm.mmmm or dddmm.mmmm) and its hemisphere letter as
 // signed decimal degrees, computed exactly from the digits: four decimals
@@ -21,10 +28,12 @@ std::string epochKey(std::string_view timeField);
 std::string exactDegrees(std::string_view field, std::string_view hemisphere);
 
 // Hears every normalised line ("$GP..." talker rewritten) and keeps what the
-// GGA, GSA and GST sentences say, by epoch; a GLL, RMC or ZDA moves the epoch on.
+// GGA, GSA and GST sentences say, by epoch; any of them, a GLL, RMC, GNS or
+// ZDA whose time differs from the epoch in progress starts the next.
 void trackQualitySentence(FixQualityState& quality, std::string_view line);
 
-// A GLL body's epoch, status, mode and exact position.
+// A GLL body's time, status, mode and exact position (serial 0: the caller
+// gives it its epoch).
 GllValues gllValues(std::string_view body);
 
 // The UTC date (YYYY-MM-DD, empty when not sent) and time (hh:mm:ss[.ss]) of
@@ -49,7 +58,7 @@ struct EpochFix {
   const GsaValues* gsa = nullptr;
   const GstValues* gst = nullptr;
 };
-EpochFix fixOfEpoch(const FixQualityState& quality, const std::string& epoch);
+EpochFix fixOfEpoch(const FixQualityState& quality, uint64_t serial);
 // HDOP from GSA, else from GGA; empty when neither sent it.
 std::string hdopOf(const EpochFix& fix);
 

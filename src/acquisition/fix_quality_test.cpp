@@ -57,11 +57,15 @@ TEST(FixQuality, ValuesAreFoundByTheirOwnEpoch) {
            "$GPGLL,4823.51712,N,12327.86412,W,184500.00,A,D*00",
            "$GPGSA,A,3,02,05,07,,,,,,,,,,1.3,0.7,1.1*00",
            "$GPGST,184500.00,0.5,0.02,0.01,45,0.010,0.007,0.020*00",
-           "$GPGGA,184501.00,4823.51800,N,12327.86400,W,5,13,1.2,12.5,M,-17.0,M,2.5,0123*00",
        }) {
     trackQualitySentence(q, line);
   }
-  const EpochFix first = fixOfEpoch(q, "184500");
+  const uint64_t firstEpoch = serialOf(q, "184500.00");
+  ASSERT_NE(firstEpoch, 0u);
+  trackQualitySentence(
+      q, "$GPGGA,184501.00,4823.51800,N,12327.86400,W,5,13,1.2,12.5,M,-17.0,M,2.5,0123*00");
+  EXPECT_EQ(serialOf(q, "184500.00"), 0u);  // no longer the epoch in progress
+  const EpochFix first = fixOfEpoch(q, firstEpoch);
   ASSERT_NE(first.gga, nullptr);
   ASSERT_NE(first.gsa, nullptr);
   ASSERT_NE(first.gst, nullptr);
@@ -77,25 +81,61 @@ TEST(FixQuality, ValuesAreFoundByTheirOwnEpoch) {
   EXPECT_EQ(first.gst->sigmaLatitude, "0.010");
   EXPECT_EQ(first.gst->sigmaAltitude, "0.020");
 
-  const EpochFix second = fixOfEpoch(q, "184501");
+  const EpochFix second = fixOfEpoch(q, serialOf(q, "184501"));
   ASSERT_NE(second.gga, nullptr);
   EXPECT_EQ(second.gga->quality, "5");
   EXPECT_EQ(second.gsa, nullptr);  // its GSA has not come yet: never the older one
   EXPECT_EQ(second.gst, nullptr);
-  EXPECT_EQ(fixOfEpoch(q, "184459").gga, nullptr);
-  EXPECT_EQ(fixOfEpoch(q, "").gga, nullptr);
+  EXPECT_EQ(fixOfEpoch(q, serialOf(q, "184459")).gga, nullptr);
+  EXPECT_EQ(fixOfEpoch(q, serialOf(q, "")).gga, nullptr);
+}
+
+// Times name one instant to the coarser precision of the two.
+TEST(FixQuality, EpochsMatchAtTheCoarserPrecision) {
+  const struct {
+    const char *a, *b;
+    bool same;
+  } cases[] = {
+      {"123519.303", "123519.30", true},
+      {"123519.30", "123519.31", false},
+      {"123519", "123519.5", true},
+      {"123519.00", "123519", true},
+      {"123519.5", "123520.5", false},
+      {"123519.25", "123519.2", true},
+      {"", "123519", false},
+      {"12a519", "12a519", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sameEpoch(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+// A GLL at hhmmss.303 and a GGA at hhmmss.30 are one epoch (Magellan); a time
+// label that comes back later is a new epoch, which takes nothing of the old
+// one's (receivers that repeat labels).
+TEST(FixQuality, AnEpochIsTheRunSinceTheLastTimeChange) {
+  FixQualityState q;
+  trackQualitySentence(q, "$GPGGA,184500.30,4823.5,N,12327.8,W,4,14,0.7,12.3,M,-17.0,M,,*00");
+  trackQualitySentence(q, "$GPGLL,4823.5,N,12327.8,W,184500.303,A,A*00");
+  const uint64_t magellan = serialOf(q, "184500.303");
+  ASSERT_NE(fixOfEpoch(q, magellan).gga, nullptr);
+  EXPECT_EQ(fixOfEpoch(q, magellan).gga->quality, "4");
+
+  trackQualitySentence(q, "$GPGLL,4823.5,N,12327.8,W,184501.00,A,A*00");
+  trackQualitySentence(q, "$GPGLL,4823.5,N,12327.8,W,184500.30,A,A*00");  // the label again
+  const uint64_t repeated = serialOf(q, "184500.30");
+  EXPECT_NE(repeated, magellan);
+  EXPECT_EQ(fixOfEpoch(q, repeated).gga, nullptr);
 }
 
 TEST(FixQuality, GllValues) {
   const GllValues v = gllValues("4823.51712,N,12327.86412,W,184500.00,A,D*4A");
-  EXPECT_EQ(v.epoch, "184500");
+  EXPECT_EQ(v.time, "184500.00");
   EXPECT_EQ(v.status, "A");
   EXPECT_EQ(v.mode, "D");
   EXPECT_EQ(v.latitude, "48.391952000");
   EXPECT_EQ(v.longitude, "-123.464402000");
   // The four fields of an old receiver: no time, no status.
   const GllValues old = gllValues("4823.517,N,12327.864,W*5C");
-  EXPECT_EQ(old.epoch, "");
+  EXPECT_EQ(old.time, "");
   EXPECT_EQ(old.status, "");
   EXPECT_EQ(old.longitude, "-123.464400000");
 }
@@ -131,8 +171,8 @@ TEST(FixQuality, FixStampTakesTheDateAcrossMidnight) {
 }
 
 TEST(FixQuality, TheGateSaysWhatItWaitsFor) {
-  GgaValues gga{"1", "5", "12", "1.2", "", "", "", ""};
-  GsaValues gsa{"1", "3", "", "2.0", ""};
+  GgaValues gga{1, "5", "12", "1.2", "", "", "", ""};
+  GsaValues gsa{1, "3", "", "2.0", ""};
   const struct {
     FixLevel minFix;
     double maxHdop;

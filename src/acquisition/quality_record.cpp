@@ -32,16 +32,38 @@ std::string metresText(double metres) {
 
 }  // namespace
 
+namespace {
+
+// A row's fields of its epoch, as the epoch now stands.
+void refreshEpochValues(QualityRowSnapshot& row, const FixQualityState& quality) {
+  const EpochFix fix = fixOfEpoch(quality, row.position.serial);
+  if (fix.gga) row.gga = *fix.gga;
+  if (fix.gsa) row.gsa = *fix.gsa;
+  if (fix.gst) row.gst = *fix.gst;
+}
+
+}  // namespace
+
 void hearQualitySentence(Recorder& recorder, std::string_view line) {
   FixQualityState& quality = recorder.state.quality;
   trackQualitySentence(quality, line);
   const bool qualitySentence = isQualitySentence(line);
-  if (quality.rowOpen) {
-    if (quality.currentEpoch != quality.lastRow.position.epoch) {
-      quality.rowOpen = false;
-    } else if (qualitySentence) {
-      composeQualityRow(quality.lastRowText, quality, quality.lastRow);
-      recorder.dataFile.rewriteLastQualityRow(quality.lastRowText);
+  if (quality.rowOpen && quality.lastRow.values.position.serial != quality.epochSerial) {
+    quality.rowOpen = false;
+    recorder.dataFile.closeFinishedQualityFile();
+  }
+  if (qualitySentence) {
+    // The rows of this epoch take what it has said now: those still held for
+    // their line's end, and the last one written, which is rewritten.
+    for (QualityRow& held : quality.heldRows) {
+      if (held.values.position.serial != quality.epochSerial) continue;
+      refreshEpochValues(held.values, quality);
+      composeQualityRow(held.text, held.values);
+    }
+    if (quality.rowOpen) {
+      refreshEpochValues(quality.lastRow.values, quality);
+      composeQualityRow(quality.lastRow.text, quality.lastRow.values);
+      recorder.dataFile.rewriteLastQualityRow(quality.lastRow.text);
     }
   }
   if (!qualitySentence) return;
@@ -66,8 +88,8 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
   if (!qualityGateActive(recorder.devices)) return true;
   FixQualityState& quality = recorder.state.quality;
   const GllValues gll = gllValues(gllBody);
-  const std::string unmet =
-      unmetGate(fixOfEpoch(quality, gll.epoch), recorder.devices.minFix, recorder.devices.maxHdop);
+  const std::string unmet = unmetGate(fixOfEpoch(quality, serialOf(quality, gll.time)),
+                                      recorder.devices.minFix, recorder.devices.maxHdop);
   const int64_t now = recorder.io.time.monotonicMicros();
   if (unmet.empty()) {
     if (quality.waiting) {
@@ -88,11 +110,21 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
 }
 
 void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
-  FixQualityState& quality = recorder.state.quality;
   if (!recorder.dataFile.hasQualityFile()) return;
-  quality.sampledPosition = gllValues(gllBody);
-  quality.positionSampled = true;
-  quality.sampledOnLine = quality.dataFileLines;
+  FixQualityState& quality = recorder.state.quality;
+  QualityRow held;
+  QualityRowSnapshot& row = held.values;
+  // The group goes on the line in progress, which is numbered when it ends.
+  row.line = quality.dataFileLines + 1;
+  row.position = gllValues(gllBody);
+  row.position.serial = serialOf(quality, row.position.time);
+  row.hasPosition = true;
+  const UtcStamp stamp = fixStamp(row.position.time, {quality.lastDate, quality.lastTime});
+  row.date = stamp.date;
+  row.time = stamp.time;
+  refreshEpochValues(row, quality);
+  composeQualityRow(held.text, row);
+  quality.heldRows.push_back(std::move(held));
 }
 
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
@@ -107,26 +139,46 @@ void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   }
 }
 
-void noteRecordTimeOfPosition(Recorder& recorder) {
+void prepareRecordRows(Recorder& recorder, const std::string& tag) {
+  if (!recorder.dataFile.hasQualityFile()) return;
   FixQualityState& quality = recorder.state.quality;
-  if (!quality.positionSampled) return;
-  const UtcStamp stamp =
-      fixStamp(quality.sampledPosition.time, {quality.lastDate, quality.lastTime});
-  quality.recordDate = stamp.date;
-  quality.recordTime = stamp.time;
+  const UtcStamp record{quality.recordDate, quality.recordTime};
+  if (quality.heldRows.empty()) {
+    // A line of a time alone: its row has the time and the tag.
+    QualityRow held;
+    held.values.line = quality.dataFileLines + 1;
+    held.values.date = record.date;
+    held.values.time = record.time;
+    quality.heldRows.push_back(std::move(held));
+  }
+  for (QualityRow& held : quality.heldRows) {
+    QualityRowSnapshot& row = held.values;
+    // Groups sampled before the receiver's first date take the record's.
+    if (row.date.empty() && !row.time.empty()) {
+      row.date =
+          fixStamp(row.position.time,
+                   record.date.empty() ? UtcStamp{quality.lastDate, quality.lastTime} : record)
+              .date;
+    }
+  }
+  QualityRowSnapshot& last = quality.heldRows.back().values;
+  // A position without a time of its own (a four-field GLL) takes the record's.
+  if (last.time.empty()) {
+    last.date = record.date;
+    last.time = record.time;
+  }
+  last.tag = tag;
+  if (quality.averaged.count > 0) last.averaged = quality.averaged;
+  for (QualityRow& held : quality.heldRows) composeQualityRow(held.text, held.values);
 }
 
-void composeQualityRow(std::string& line, const FixQualityState& quality,
-                       const QualityRowSnapshot& row) {
-  const GllValues empty;
-  const GllValues& gll = row.hasPosition ? row.position : empty;
-  const EpochFix fix = fixOfEpoch(quality, gll.epoch);
-  const GgaValues noGga;
-  const GsaValues noGsa;
-  const GstValues noGst;
-  const GgaValues& gga = fix.gga ? *fix.gga : noGga;
-  const GsaValues& gsa = fix.gsa ? *fix.gsa : noGsa;
-  const GstValues& gst = fix.gst ? *fix.gst : noGst;
+void composeQualityRow(std::string& line, const QualityRowSnapshot& row) {
+  const GllValues& gll = row.position;
+  const GgaValues& gga = row.gga;
+  const GsaValues& gsa = row.gsa;
+  const GstValues& gst = row.gst;
+  const EpochFix fix{gga.serial ? &gga : nullptr, gsa.serial ? &gsa : nullptr,
+                     gst.serial ? &gst : nullptr};
   const AveragedPoint& mean = row.averaged;
   const bool averaged = mean.count > 0;
   line.clear();
@@ -160,20 +212,8 @@ void composeQualityRow(std::string& line, const FixQualityState& quality,
   field(averaged ? metresText(mean.sdEastMetres) : "");
 }
 
-void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag) {
+void finishRecordRows(Recorder& recorder) {
   FixQualityState& quality = recorder.state.quality;
-  if (quality.dataFileLines == linesBefore) return;
-  if (quality.sampledOnLine != linesBefore) quality.positionSampled = false;
-  if (recorder.dataFile.hasQualityFile()) {
-    QualityRowSnapshot& row = quality.lastRow;
-    row = {quality.dataFileLines,   quality.recordDate,      quality.recordTime, tag,
-           quality.sampledPosition, quality.positionSampled, quality.averaged};
-    composeQualityRow(quality.lastRowText, quality, row);
-    recorder.dataFile.writeQualityRow(quality.lastRowText);
-    // Without an epoch nothing more can join the row.
-    quality.rowOpen = row.hasPosition && !row.position.epoch.empty();
-  }
-  quality.positionSampled = false;
   quality.averaged = {};
   quality.recordDate.clear();
   quality.recordTime.clear();

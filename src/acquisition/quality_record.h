@@ -25,23 +25,22 @@ bool waitingForQuality(const FixQualityState& quality);
 // wait and logs its length.
 bool admitPosition(Recorder& recorder, std::string_view gllBody);
 
-// A sampled GLL that goes into the data file.
+// A sampled GLL that goes into the data file: its group's row, with its own
+// UTC time and the values of its epoch, held for its line's end (DataFile
+// writes it then, or at the close for a line that never ends).
 void notePositionSampled(Recorder& recorder, std::string_view gllBody);
 // The time sentence that completes the record (in its ZDA form).
 void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
-// A record that ends without a time sentence takes its position's own time,
-// on the date of the last time sentence.
-void noteRecordTimeOfPosition(Recorder& recorder);
-// After record completion: when it ended a line of the data file (the line
-// count went past `linesBefore`), that line's row, with the tag written, in
-// the same pass. Values of its own epoch sent after the time sentence (GST
-// often is) rewrite it until the next epoch begins.
-void finishQualityRow(Recorder& recorder, uint64_t linesBefore, const std::string& tag);
+// Just before a record's line end: the line's last group's row takes the tag
+// and the average (and the record's time when its GLL had none); groups
+// sampled before the receiver's first date take the record's. A line of a
+// time alone gets a row of its own.
+void prepareRecordRows(Recorder& recorder, const std::string& tag);
+// After it: the record's time and average are done with.
+void finishRecordRows(Recorder& recorder);
 
-// A row's CSV text (header order, no line end) into `line`, with the GGA,
-// GSA and GST of its epoch as they stand now. `line` is emptied first and
-// keeps its capacity, so recomposing a row allocates nothing.
-void composeQualityRow(std::string& line, const FixQualityState& quality,
-                       const QualityRowSnapshot& row);
+// A row's CSV text (header order, no line end) into `line`. `line` is
+// emptied first and keeps its capacity, so recomposing a row allocates nothing.
+void composeQualityRow(std::string& line, const QualityRowSnapshot& row);
 
 }  // namespace fixlog

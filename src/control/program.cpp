@@ -100,6 +100,7 @@ void endProgram(Recorder& recorder) {
   recorder.link.closeAndRelease();
   endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
+  recorder.dataFile.closeFinishedQualityFile();
   recorder.io.tones.silence();
 }
 
@@ -161,6 +162,7 @@ PhaseOutcome terminateProgram(Recorder& recorder) {
   recorder.link.closeAtEnd();
   endOpenRecord(recorder);
   recorder.dataFile.closeQuietly();
+  recorder.dataFile.closeFinishedQualityFile();
   recorder.io.console.place(kFinalCursor);
   return PhaseOutcome::done;
 }
@@ -193,7 +195,8 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
   int status = exit_status::kEnded;
   switch (end->kind) {
     case ProgramEnd::Kind::stop:
-      recorder.endReason = "stop signal (SIGTERM or SIGHUP)";
+      recorder.endReason = recorder.screenless ? "stop signal (SIGTERM, SIGINT or SIGHUP)"
+                                               : "stop signal (SIGTERM or SIGHUP)";
       break;
     case ProgramEnd::Kind::breakRequest:
       recorder.endReason = "break (Ctrl+C or Ctrl+\\)";

@@ -49,6 +49,8 @@ TEST_F(QualityRecordTest, ARowForEveryRecordLineWithTheValuesOfItsEpoch) {
   EXPECT_EQ(h.files.contents("SURVEY.000"),
             kGroup + kGroup + "104501\r\n" + kGroup + "104502 Tag 1\r\n");
   EXPECT_EQ(quality(), kHeader +
+                           "1,1995-12-21,18:45:00.00,48.391952000,-123.464402000,4,A,D,3,14,0.7,"
+                           "1.3,1.1,12.3,-17.0,1.5,0123,,,,,,,\r\n"
                            "1,1995-12-21,18:45:01.00,48.391952000,-123.464402000,4,A,D,3,14,0.7,"
                            "1.3,1.1,12.3,-17.0,1.5,0123,0.010,0.007,0.020,,,,\r\n"
                            "2,1995-12-21,18:45:02.00,48.39195205667,-123.464402000,5,A,D,,14,"
@@ -95,14 +97,36 @@ TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
   run();
   const auto record = h.files.lastOpened("SURVEY.000.csv");
   ASSERT_TRUE(record);
-  // 21 rows over two seconds: the first sync, one a second after it, the close's.
+  // 22 rows (the first line has two groups) over two seconds: the first
+  // sync, one a second after it, the close's.
   const std::string rows = quality();
-  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 22);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 23);
   EXPECT_LE(record->syncPoints.size(), 4u);
   EXPECT_EQ(record->syncPoints.back(), rows.size());
   const auto data = h.files.lastOpened("SURVEY.000");
   ASSERT_TRUE(data);
   EXPECT_EQ(data->syncPoints.size(), 21u);  // the data file: one a line
+}
+
+// The GST sent after the time sentence reaches the last row before a
+// rotation too: that file stays open for it until its epoch ends.
+TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceReachesTheLastRowBeforeARotation) {
+  answer();
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  for (const char* t : {"182958", "182959", "183000", "183001"}) {
+    const std::string time = std::string(t) + ".00";
+    h.serial.lines({gga(time, "2", "1.2"), gll(time), zdaAt(t),
+                    "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
+  }
+  run();
+  ASSERT_TRUE(h.files.exists("SURVEY.001"));
+  const std::string rows = quality();
+  const std::string last = rows.substr(rows.rfind("\r\n", rows.size() - 3) + 2);
+  EXPECT_TRUE(last.starts_with("2,1995-12-21,18:30:00.00,")) << rows;
+  EXPECT_TRUE(last.ends_with(",0.4,0.0,1.4,,,,\r\n")) << rows;
+  EXPECT_FALSE(h.files.lastOpened("SURVEY.000.csv")->open);
+  EXPECT_EQ(quality("SURVEY.001.csv").find("18:30:00"), std::string::npos);
 }
 
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
@@ -115,13 +139,62 @@ TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) 
   }
   run();
   // No GGA at all: the quality fields are empty, the position is still exact.
-  const std::string row2 =
-      "2,1995-12-21,18:29:59.00,48.391952000,-123.464402000,,A,D,,,,,,,,,,"
-      ",,,,,,\r\n";
-  EXPECT_EQ(quality().substr(0, kHeader.size() + row2.size()), kHeader + row2);
+  // The first record line holds two groups, each with its row and its time.
+  const std::string rows =
+      "2,1995-12-21,18:29:58.00,48.391952000,-123.464402000,,A,D,,,,,,,,,,,,,,,,\r\n"
+      "2,1995-12-21,18:29:59.00,48.391952000,-123.464402000,,A,D,,,,,,,,,,,,,,,,\r\n";
+  EXPECT_EQ(quality().substr(0, kHeader.size() + rows.size()), kHeader + rows);
   ASSERT_TRUE(h.files.exists("SURVEY.001"));
   const std::string next = quality("SURVEY.001.csv");
   EXPECT_EQ(next.substr(0, kHeader.size() + 2), kHeader + "1,") << next;
+}
+
+// Every group has its row, timed by its own GLL: with RMC as the time
+// sentence sent before the GLL, a record is a GLL and the next epoch's RMC,
+// and the row still says when the position was taken, not the RMC's second.
+TEST_F(QualityRecordTest, EveryGroupIsTimedByItsOwnPosition) {
+  answer();
+  h.recorder.timeSentence = TimeSentence::rmc;
+  const auto rmc = [](const std::string& t) {
+    return "$GPRMC," + t + ",A,4823.517,N,12327.864,W,0.4,93.1,211295,,,A*00";
+  };
+  h.serial.line(kPosition);
+  for (const char* t : {"184500.20", "184501.20", "184502.20", "184503.20"}) {
+    h.serial.lines({rmc(t), gga(t, "4", "0.7"), gll(t)});
+  }
+  h.serial.line(rmc("184504.20"));
+  run();
+  const std::string rows = quality();
+  // The first RMC is the program's first time record, before any position:
+  // each line is then a GLL and the next second's RMC.
+  std::string expected = kHeader;
+  for (int line = 1; line <= 4; ++line) {
+    expected += std::to_string(line) + ",1995-12-21,18:45:0" + std::to_string(line - 1) +
+                ".20,48.391952000,-123.464402000,4,A,D,,14,0.7,,,12.3,-17.0,1.5,0123,,,,,,,\r\n";
+  }
+  EXPECT_EQ(rows, expected);
+}
+
+// A line a pause ends has its group's row; so has a group whose line never
+// ends (a device error): its row is in the file the group is in.
+TEST_F(QualityRecordTest, LinesWithoutATimeStillHaveTheirRows) {
+  answer();
+  h.serial.line(kPosition);
+  h.serial.lines({gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
+  h.serial.withNextLine([this] {
+    h.keys.press(keys::single(keys::kCtrlP));
+    h.keys.press(keys::single(keys::kCtrlP));
+  });
+  h.serial.lines({gll("184502.00"), zdaAt("184502"), gll("184503.00")});
+  h.serial.fail(failure::kDeviceIoError, "read COM1", "unplugged");
+  h.serial.lines({kPosition, gll("184510.00"), zdaAt("184510")});
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"),
+            kGroup + kGroup + "104501\r\n" + kGroup + "\r\n104502\r\n" + kGroup);
+  const std::string rows = quality();
+  EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.39"), std::string::npos) << rows;  // paused
+  EXPECT_NE(rows.find("\r\n4,1995-12-21,18:45:03.00,48.39"), std::string::npos) << rows;  // no end
+  EXPECT_EQ(quality("SURVEY.001.csv").find("18:45:03"), std::string::npos);
 }
 
 TEST_F(QualityRecordTest, QualityOffWritesNoQualityFile) {

@@ -9,27 +9,30 @@
 namespace fixlog {
 
 // What the receiver said about its fix, kept as the texts it sent so that no
-// digit is lost. Every value carries the epoch (the UTC time of day it belongs
-// to, normalised by epochKey) so a record takes only values of its own epoch.
+// digit is lost. Every value carries its epoch: the serial number of the run
+// of sentences since the receiver's time of day last changed (0: none), so a
+// record takes only values of its own epoch, never those of an older epoch
+// that had the same time label.
 
 struct GgaValues {
-  std::string epoch;
+  uint64_t serial = 0;
   std::string quality, satellites, hdop, altitude, geoidSeparation, correctionAge, station;
 };
 
 struct GsaValues {
-  std::string epoch;
+  uint64_t serial = 0;
   std::string fixMode, pdop, hdop, vdop;
 };
 
 struct GstValues {
-  std::string epoch;
+  uint64_t serial = 0;
   std::string sigmaLatitude, sigmaLongitude, sigmaAltitude;
 };
 
 struct GllValues {
-  std::string epoch;
-  // The time field as sent (hhmmss[.ss]): the row's time keeps its digits.
+  uint64_t serial = 0;
+  // The time field as sent (hhmmss[.ss]; empty when it is no time): the
+  // row's time keeps its digits.
   std::string time;
   std::string status, mode;
   // Decimal degrees, signed, exact to every digit received ("" when none).
@@ -46,12 +49,12 @@ struct EpochHistory {
 
   void add(Values values) { entries[count++ % kDepth] = std::move(values); }
   // The newest value of the epoch, or null.
-  const Values* find(const std::string& epoch) const {
-    if (epoch.empty()) return nullptr;
+  const Values* find(uint64_t serial) const {
+    if (serial == 0) return nullptr;
     const std::size_t kept = count < kDepth ? count : kDepth;
     for (std::size_t i = 0; i < kept; ++i) {
       const Values& v = entries[(count - 1 - i) % kDepth];
-      if (v.epoch == epoch) return &v;
+      if (v.serial == serial) return &v;
     }
     return nullptr;
   }
@@ -65,14 +68,23 @@ struct AveragedPoint {
   double sdNorthMetres = 0, sdEastMetres = 0;
 };
 
-// A record line's row as of its record's completion: what the row shows
-// apart from the epoch's GGA, GSA and GST, which may still arrive.
+// One position group's row: everything it shows, its epoch's GGA, GSA and
+// GST as they stood when last heard (so it needs no history to be written).
 struct QualityRowSnapshot {
   uint64_t line = 0;
   std::string date, time, tag;
   GllValues position;
   bool hasPosition = false;
+  GgaValues gga;
+  GsaValues gsa;
+  GstValues gst;
   AveragedPoint averaged;
+};
+
+// A row and its CSV text (no line end), kept current as its epoch goes on.
+struct QualityRow {
+  QualityRowSnapshot values;
+  std::string text;
 };
 
 // Written by the fix quality tracking (acquisition/fix_quality); the line
@@ -81,14 +93,15 @@ struct FixQualityState {
   EpochHistory<GgaValues> gga;
   EpochHistory<GsaValues> gsa;
   EpochHistory<GstValues> gst;
-  // The epoch of the last sentence that carried a time: GSA has none of its own.
+  // The time label of the epoch in progress and its serial: a timed sentence
+  // whose time differs (compared at the coarser of the two precisions) starts
+  // the next. GSA, which has no time, belongs to the epoch it comes in.
   std::string currentEpoch;
-  // The position sampled for the line in progress.
-  GllValues sampledPosition;
-  bool positionSampled = false;
-  // The data file's line count when it was sampled: a line that ended since
-  // (a pause's line end) took it, and a later record line has none.
-  uint64_t sampledOnLine = 0;
+  uint64_t epochSerial = 0;
+  // The rows of the position groups on the line in progress, in order. Also
+  // written by DataFile (recorder), which writes them at the line's end, or
+  // at the data file's close for a line that never ends, and empties them.
+  std::vector<QualityRow> heldRows;
   // The time sentence of the record: its UTC date (YYYY-MM-DD) and time.
   std::string recordDate, recordTime;
   // The last time sentence that gave a date, for a position's own date.
@@ -98,9 +111,9 @@ struct FixQualityState {
   // The last row written may still take values of its epoch that come after
   // it (a GST after the time sentence): until the next epoch begins, each
   // quality sentence recomposes it and the quality file rewrites it in place.
+  // Also set by DataFile when it writes the held rows.
   bool rowOpen = false;
-  QualityRowSnapshot lastRow;
-  std::string lastRowText;
+  QualityRow lastRow;
   // The quality gate: since when records wait for a good enough fix (0: not waiting).
   bool waiting = false;
   int64_t waitingSinceMicros = 0;

@@ -59,7 +59,10 @@ status=$(wait_for_exit 10)
 python3 - "$WORK/SURVEY.000" "$WORK/fixes.json" "$WORK/expected.json" <<'PY' ||
 import json, re, sys
 data, fixes, out = open(sys.argv[1], "rb").read().decode("ascii"), json.load(open(sys.argv[2])), sys.argv[3]
-by_position = {(f["lat"], f["lon"]): f for f in fixes}
+by_position = {}
+for k, f in enumerate(fixes):
+    by_position.setdefault((f["lat"], f["lon"]), []).append(k)
+last_k = -1  # the figure of eight comes round again: each group is the next fix at its place
 by_local = {"%02d%s" % ((int(f["utc"][:2]) - 8) % 24, f["utc"][2:]): f for f in fixes}
 def degrees(text, width):
     return int(text[:width]) + float(text[width:]) / 60
@@ -76,9 +79,11 @@ for number, line in enumerate(lines[1:-1], 2):
         m = re.match(r"(\d{4}\.\d{3}) -(\d{5}\.\d{3}) ?", line)
         if not m:
             break
-        if (m.group(1), m.group(2)) not in by_position:
+        later = [k for k in by_position.get((m.group(1), m.group(2)), []) if k > last_k]
+        if not later:
             sys.exit("line %d: %s %s was never sent" % (number, m.group(1), m.group(2)))
-        sent.append(by_position[(m.group(1), m.group(2))])
+        last_k = later[0]
+        sent.append(fixes[last_k])
         line = line[m.end():]
     if sent and not line:
         pauses += 1  # paused between the position and its time
@@ -88,9 +93,10 @@ for number, line in enumerate(lines[1:-1], 2):
     fix = by_local.get("".join(m.groups()[:3])) if m else None
     if m and fix is None:
         sys.exit("line %d: local time %s was never sent" % (number, line))
-    for i, f in enumerate(sent):
-        timed = fix if i == len(sent) - 1 else None
-        utc = "2026-12-23T%s:%s:%sZ" % (timed["utc"][:2], timed["utc"][2:4], timed["utc"][4:]) if timed else None
+    # Each group's quality row gives it the time of its own fix, the earlier
+    # groups of a line included.
+    for f in sent:
+        utc = "2026-12-23T%s:%s:%sZ" % (f["utc"][:2], f["utc"][2:4], f["utc"][4:])
         points.append([degrees(f["lat"], 2), -degrees(f["lon"], 3), utc])
     if sent and fix:
         records += 1

@@ -26,7 +26,7 @@ check "$WORK/log.html" "$WORK/log.png" --expect-failure 2>/dev/null ||
 qualities=4,4,4,4,4,4,4,4,5,5,5,5,1,1
 make_sim_log "$WORK/before.nmea" 400 --quality "$qualities" --gst --start 10:00:00 \
   --date 2026-12-23
-make_sim_log "$WORK/after.nmea" 400 --quality "$qualities" --gst --start 10:20:00 \
+make_sim_log "$WORK/after.nmea" 400 --quality "$qualities" --gst --start 10:01:00 \
   --date 2026-12-23 --lat 48.393 --lon -123.462
 write_continuity_cfg 0 Y
 write_dev
@@ -66,16 +66,19 @@ check "$WORK/report.html" "$ARTEFACTS/report.png" --tags "PEG 1,PEG 2" \
   --kinds fixed,float,gps --outages 1 >"$WORK/check.out" ||
   fail "the report as Chromium shows it: $(cat "$WORK/check.out")"
 
-"$FIXLOG_EXPORT" --format pdf --date 2026-12-23 -o "$WORK/report.pdf" "$WORK"/SURVEY.* \
-  2>"$WORK/export.err" || fail "fixlog-export pdf: $(cat "$WORK/export.err")"
+# The print's temporary directory in the work directory: this test's browser is told apart.
+mkdir "$WORK/tmp"
+TMPDIR=$WORK/tmp "$FIXLOG_EXPORT" --format pdf --date 2026-12-23 -o "$WORK/report.pdf" \
+  "$WORK"/SURVEY.* 2>"$WORK/export.err" || fail "fixlog-export pdf: $(cat "$WORK/export.err")"
 pdftoppm -png -r 70 -f 1 -l 1 -singlefile "$WORK/report.pdf" "$ARTEFACTS/report-page1" ||
   fail "pdftoppm could not render the PDF's first page"
 [ -s "$ARTEFACTS/report-page1.png" ] || fail "no PNG of the PDF's first page"
 pdftotext -f 1 -l 1 "$WORK/report.pdf" - | grep -q "Dam survey" ||
   fail "the PDF's first page does not carry the survey's header"
-# No browser left behind.
-pgrep -f "user-data-dir=${TMPDIR:-/tmp}/fixlog-export" >/dev/null &&
-  fail "a browser of the PDF print is still running"
+# No browser left behind, and its temporary directory removed.
+no_browser() { ! pgrep -f "user-data-dir=$WORK/tmp/" >/dev/null; }
+wait_until 10 "a browser of the PDF print is still running" no_browser
+[ -z "$(ls -A "$WORK/tmp")" ] || fail "the print left $(ls "$WORK/tmp") behind"
 
 # Without a browser, --format pdf says what is missing.
 if PATH=/nonexistent "$FIXLOG_EXPORT" --format pdf --date 2026-12-23 -o "$WORK/none.pdf" \

@@ -16,6 +16,8 @@ send_keys C-z
 status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
 expect_bytes END.000 "Last run\r\n4823.517 -12327.864 104500\r\n4823.601 -12327.864 104501\r\n"
+grep -q '^3,1995-12-21,18:45:01.00,48.393350000,-123.464400000,' "$WORK/END.000.csv" ||
+  fail "no row for the last group: $(cat "$WORK/END.000.csv")"
 
 expect_row 2 "Enter file to store data: END.000"
 expect_row 10 "$(box_row "Position:" "48°23.601'N   123°27.864'W")"

@@ -24,4 +24,6 @@ status=$(wait_for_exit 10)
 [ "$status" = 0 ] || fail "exit status $status"
 expect_row 12 "$(box_row "Local time:" "10:45:01")"
 expect_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 104501\r\n"
+grep -q '^2,1995-12-21,18:45:01.00,48.393350000,' "$WORK/LATER.000.csv" ||
+  fail "no row for the last group: $(cat "$WORK/LATER.000.csv")"
 echo "ok"

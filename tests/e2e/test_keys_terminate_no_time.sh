@@ -9,6 +9,10 @@ DEV_EXTRA="STAMP = sentence"
 start_key_run 1 QUIET N ""
 start_fixes
 send_fix 184500
+# The receiver goes quiet after a record: its row is there as soon as its
+# line is (it is written just before the line end), with no wait.
+wait_for_bytes QUIET.000 "4823.517 -12327.864 104500\r\n"
+grep -q '^1,1995-12-21,18:45:00.00,' "$WORK/QUIET.000.csv" || fail "no row with its record"
 send_gll 184501 4823.601
 wait_for_bytes QUIET.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "
 send_keys C-z

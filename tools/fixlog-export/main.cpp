@@ -279,7 +279,7 @@ int run(const Options& options) {
 
   SurveyOptions surveyOptions;
   surveyOptions.hourOffset = hourOffset(options, files.front().name.path);
-  const std::map<std::string, QualityRows> rows = readQualityFiles(files);
+  std::map<std::string, QualityRows> rows = readQualityFiles(files);
   std::vector<std::string> fileNames;
   for (const SourceFile& file : files) fileNames.push_back(file.name.fileName);
   const auto rule = dateRule(options, files.front().name, surveyOptions.hourOffset,
@@ -294,7 +294,7 @@ int run(const Options& options) {
                               [](const std::string& file, int line, const std::string& what) {
                                 note(file + ":" + std::to_string(line) + ": " + what);
                               });
-  if (!rows.empty()) attachQuality(survey, rows);
+  if (!rows.empty()) attachQuality(survey, std::move(rows));
   QualityFilter filter;
   if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
   filter.maxHdop = options.maxHdop;

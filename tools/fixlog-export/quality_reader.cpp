@@ -84,18 +84,18 @@ std::string fieldOf(const QualityRow& row, const char* key) {
   return it == row.end() ? std::string() : it->second;
 }
 
-void attachRow(TrackPoint& point, const QualityRow& row, double hourOffset) {
-  point.quality = row;
-  if (auto lat = numberIn(point.quality, "latitude")) point.position.latitude = *lat;
-  if (auto lon = numberIn(point.quality, "longitude")) point.position.longitude = *lon;
+void attachRow(TrackPoint& point, QualityRow&& row, double hourOffset) {
   if (auto stamp = stampOfRow(fieldOf(row, "date"), fieldOf(row, "time"), hourOffset)) {
     point.time = *stamp;
   }
+  point.quality = std::move(row);
+  if (auto lat = numberIn(point.quality, "latitude")) point.position.latitude = *lat;
+  if (auto lon = numberIn(point.quality, "longitude")) point.position.longitude = *lon;
 }
 
 }  // namespace
 
-void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile) {
+void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile) {
   for (Segment& segment : survey.segments) {
     // The groups of one line stand side by side in their segment.
     for (size_t first = 0; first < segment.size();) {
@@ -108,9 +108,10 @@ void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& row
       if (file != rowsByFile.end()) {
         auto rows = file->second.find(segment[first].line);
         if (rows != file->second.end()) {
-          const std::vector<QualityRow>& lineRows = rows->second;
+          std::vector<QualityRow>& lineRows = rows->second;
           for (size_t k = 0; k < lineRows.size() && k < end - first; ++k) {
-            attachRow(segment[end - 1 - k], lineRows[lineRows.size() - 1 - k], survey.hourOffset);
+            attachRow(segment[end - 1 - k], std::move(lineRows[lineRows.size() - 1 - k]),
+                      survey.hourOffset);
           }
         }
       }

@@ -37,7 +37,8 @@ QualityRows parseQualityFile(std::string_view bytes);
 // the receiver's fraction). Rows are found by file name and line, and a
 // line's rows go with its groups from the last one back: a recording made
 // before every group had its row holds only the last group's.
-void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile);
+// The rows are moved into their points: a day's rows are too many to hold twice.
+void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile);
 
 // The first row that has a date and a time, in the order of `fileNames`, as
 // the recorder's local clock would have read it then: the date of a survey

@@ -54,6 +54,7 @@ svg text { font-family: inherit; font-size: 12px; fill: #222; }
   body { max-width: none; padding: 0; font-size: 11px; }
   figure, .plot, #map { break-inside: avoid; }
   #tags { break-before: page; }
+  h2, h3 { break-after: avoid; }
 }
 )";
 
@@ -116,12 +117,17 @@ std::string summarySection(const Report& report) {
   fact(html, std::to_string(s.files.size()) + (s.files.size() == 1 ? " file" : " files"), files,
        "files");
   fact(html, "Records",
-       std::to_string(s.records) + " with a time, " + std::to_string(s.positions) + " positions, " +
-           std::to_string(s.segments) + (s.segments == 1 ? " segment" : " segments"),
+       std::to_string(s.records) + " (" + std::to_string(s.positions) + " positions, " +
+           std::to_string(s.epochs) + " with a time), " + std::to_string(s.segments) +
+           (s.segments == 1 ? " segment" : " segments"),
        "records");
   if (s.logRead) {
     std::string outages = std::to_string(s.outages);
-    if (s.outages) outages += ", " + durationText(s.outageSeconds) + " in all";
+    // The log gives each outage's length to the second.
+    if (s.outages) {
+      outages += ", " + (s.outageSeconds < 1 ? "under a second" : durationText(s.outageSeconds)) +
+                 " in all";
+    }
     fact(html, "Outages", outages, "outages");
     fact(html, "Recoveries", std::to_string(s.recoveries), "recoveries");
     std::string backups = std::to_string(s.backups.size());

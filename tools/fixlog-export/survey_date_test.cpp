@@ -77,11 +77,24 @@ TEST(SurveyClock, NextDayWhenTimeGoesBackMoreThanTwelveHours) {
   EXPECT_EQ(isoDateTime(clock.stamp({0, 0, 2}).local), "1996-01-01T00:00:02");
 }
 
-TEST(SurveyClock, OffsetsEastAndHalfHours) {
-  SurveyClock east({2024, 1, 1}, 10);
-  EXPECT_EQ(isoDateTime(east.stamp({5, 0, 0}).utc), "2023-12-31T19:00:00");
-  SurveyClock half({2024, 1, 1}, 5.5);
-  EXPECT_EQ(isoDateTime(half.stamp({5, 0, 0}).utc), "2023-12-31T23:30:00");
+// UTC is the local time less the offset, minutes and all, across midnight
+// either way: the inverse of what the recorder wrote.
+TEST(SurveyClock, OffsetsOfWholeHalfAndQuarterHours) {
+  const struct {
+    double offset;
+    TimeOfDay local;
+    const char* utc;
+  } cases[] = {
+      {10, {5, 0, 0}, "2023-12-31T19:00:00"},     {5.5, {5, 0, 0}, "2023-12-31T23:30:00"},
+      {5.5, {22, 30, 4}, "2024-01-01T17:00:04"},  {-3.5, {22, 30, 0}, "2024-01-02T02:00:00"},
+      {-3.5, {0, 0, 0}, "2024-01-01T03:30:00"},   {5.75, {0, 15, 0}, "2023-12-31T18:30:00"},
+      {12.75, {0, 0, 0}, "2023-12-31T11:15:00"},  {12.75, {12, 44, 0}, "2023-12-31T23:59:00"},
+      {-9.5, {14, 30, 0}, "2024-01-02T00:00:00"}, {-9.5, {0, 0, 0}, "2024-01-01T09:30:00"},
+  };
+  for (const auto& c : cases) {
+    SurveyClock clock({2024, 1, 1}, c.offset);
+    EXPECT_EQ(isoDateTime(clock.stamp(c.local).utc), c.utc) << c.offset;
+  }
 }
 
 }  // namespace
