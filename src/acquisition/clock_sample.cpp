@@ -1,5 +1,6 @@
 #include "acquisition/clock_sample.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/clock.h"
@@ -58,9 +59,24 @@ std::optional<int64_t> receiverUtcMicros(std::string_view zdaBody) {
   return civilMicros(year, month, day, hour, minute, second, micros);
 }
 
-std::optional<ClockSample> clockSampleOf(std::string_view zdaBody, int64_t machineUtcMicros) {
-  const std::optional<int64_t> receiver = receiverUtcMicros(zdaBody);
+std::optional<ClockSample> clockSampleOf(std::string_view zdaBody, int64_t machineUtcMicros,
+                                         bool receiverDate) {
+  std::optional<int64_t> receiver = receiverUtcMicros(zdaBody);
   if (!receiver) return std::nullopt;
+  if (!receiverDate) {
+    // The date is not the receiver's: its time of day on the machine's UTC day
+    // nearest to it, so a record just after midnight is not a day out.
+    const int64_t timeOfDay = (*receiver % kMicrosPerDay + kMicrosPerDay) % kMicrosPerDay;
+    const int64_t day =
+        machineUtcMicros - (machineUtcMicros % kMicrosPerDay + kMicrosPerDay) % kMicrosPerDay;
+    int64_t nearest = day + timeOfDay;
+    for (const int64_t other : {nearest - kMicrosPerDay, nearest + kMicrosPerDay}) {
+      if (std::llabs(other - machineUtcMicros) < std::llabs(nearest - machineUtcMicros)) {
+        nearest = other;
+      }
+    }
+    receiver = nearest;
+  }
   ClockSample sample;
   sample.machineUtcMicros = machineUtcMicros;
   sample.offsetSeconds = static_cast<double>(*receiver - machineUtcMicros) / 1e6;
@@ -79,7 +95,10 @@ void sendClockSample(Recorder& recorder, std::string_view zdaBody) {
   // the monotonic one, so a clock stepped meanwhile cannot skew it.
   TimeSource& time = recorder.io.time;
   const int64_t machineUtc = time.utcMicros() - (time.monotonicMicros() - *epoch);
-  const std::optional<ClockSample> sample = clockSampleOf(zdaBody, machineUtc);
+  // With the time taken from the position sentence, the date beside it is
+  // the program's own clock's, not the receiver's.
+  const bool receiverDate = recorder.state.intake.choice.time != TimeSentence::fix;
+  const std::optional<ClockSample> sample = clockSampleOf(zdaBody, machineUtc, receiverDate);
   if (!sample) return;
   const std::string problem = reference->send(*sample);
   const bool wasRefused = noticeRaised(recorder, Notice::clockSamples);

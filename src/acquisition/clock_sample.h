@@ -15,8 +15,11 @@ namespace fixlog {
 std::optional<int64_t> receiverUtcMicros(std::string_view zdaBody);
 
 // The sample of an epoch whose time body is `zdaBody` and whose first byte
-// the machine read at `machineUtcMicros`.
-std::optional<ClockSample> clockSampleOf(std::string_view zdaBody, int64_t machineUtcMicros);
+// the machine read at `machineUtcMicros`. Without `receiverDate` the body's
+// date is not the receiver's: its time of day counts on the machine's UTC day
+// nearest to it.
+std::optional<ClockSample> clockSampleOf(std::string_view zdaBody, int64_t machineUtcMicros,
+                                         bool receiverDate = true);
 
 // CLOCK = chrony:PATH: after a time record, hands the epoch's sample to the
 // reference clock. A refused sample is row 17's notice and one log line

@@ -34,6 +34,21 @@ TEST(ClockSample, OffsetIsTheReceiversUtcLessTheMachinesAtTheEpoch) {
   EXPECT_EQ(sample->leap, 0);
 }
 
+TEST(ClockSample, ATimeWithoutTheReceiversDateCountsOnTheNearestDay) {
+  // 23:59:59.5 from the receiver, read 1 s later by a machine already in the next day
+  // (whose own local date the body carries): the offset is half a second, not a day.
+  const int64_t machine = civilMicros(2027, 1, 3, 0, 0, 0, 500'000);
+  const std::optional<ClockSample> late = clockSampleOf("235959.50,03,01,2027,,", machine, false);
+  ASSERT_TRUE(late);
+  EXPECT_DOUBLE_EQ(late->offsetSeconds, -1.0);
+  const std::optional<ClockSample> early =
+      clockSampleOf("000000.25,01,01,2027,,", civilMicros(2027, 1, 2, 23, 59, 59), false);
+  ASSERT_TRUE(early);
+  EXPECT_DOUBLE_EQ(early->offsetSeconds, 1.25);
+  // The receiver's own date is taken as it is.
+  EXPECT_DOUBLE_EQ(clockSampleOf("235959.50,03,01,2027,,", machine)->offsetSeconds, 86'399.0);
+}
+
 // A time daemon that takes or refuses samples as the test says.
 class FakeReferenceClock : public ReferenceClock {
  public:

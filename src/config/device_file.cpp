@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "config/preset_answers.h"
 #include "serial/network_source.h"
 #include "state/text_ops.h"
 
@@ -181,6 +182,16 @@ int averageCount(std::string_view value, int line) {
   return count;
 }
 
+// A start-up answer given beforehand, checked as its question checks it.
+std::string presetValue(StartUpQuestion question, std::string_view value, int line) {
+  try {
+    return presetAnswer(question, value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(line, "bad " + std::string(questionKey(question)) + " value " +
+                                    quoted(value) + ": " + e.what());
+  }
+}
+
 // A device path or URL for COM1 or COM2, kept as written.
 std::string devicePath(std::string_view name, std::string_view value, int line) {
   if (value.empty()) throw DeviceFileError(line, "empty device path for " + std::string(name));
@@ -228,6 +239,14 @@ constexpr KeyRule kKeys[] = {
      [](DeviceSettings& s, std::string_view v, int l) { s.average = averageCount(v, l); }},
     {"CORRECTIONS",
      [](DeviceSettings& s, std::string_view v, int l) { s.corrections = corrections(v, l); }},
+    {"INTERVAL", [](DeviceSettings& s, std::string_view v,
+                    int l) { s.answers.interval = presetValue(StartUpQuestion::interval, v, l); }},
+    {"FILE", [](DeviceSettings& s, std::string_view v,
+                int l) { s.answers.file = presetValue(StartUpQuestion::file, v, l); }},
+    {"DECIMAL", [](DeviceSettings& s, std::string_view v,
+                   int l) { s.answers.decimal = presetValue(StartUpQuestion::decimal, v, l); }},
+    {"HEADER", [](DeviceSettings& s, std::string_view v,
+                  int l) { s.answers.header = presetValue(StartUpQuestion::header, v, l); }},
 };
 
 std::string knownKeys() {

@@ -96,7 +96,7 @@ TEST(DeviceFile, AHashAfterABlankStartsAComment) {
 // An unknown key's message lists every key the file takes.
 #define KNOWN_KEYS                                                                              \
   " (known: COM1, COM2, CLOCK, SOUND, POSITION, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, " \
-  "MAXHDOP, AVERAGE, CORRECTIONS)"
+  "MAXHDOP, AVERAGE, CORRECTIONS, INTERVAL, FILE, DECIMAL, HEADER)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
@@ -317,6 +317,61 @@ TEST(DeviceFile, BadQualityValuesAreRefused) {
        "FIXLOG.DEV line 1: bad AVERAGE value \"ten\" (a count of fixes from 2 to 9999, or off)"},
   };
   for (const auto& c : cases) expectRefused(c.text, c.message);
+}
+
+// The start-up answers are kept as the operator would have typed them, in the
+// PC character set; a question without one is asked.
+TEST(DeviceFile, StartUpAnswers) {
+  const PresetAnswers none = parseDeviceFile("").answers;
+  EXPECT_FALSE(none.interval || none.file || none.decimal || none.header);
+
+  const PresetAnswers given =
+      parseDeviceFile("INTERVAL = 5\nFILE = harbour\nDECIMAL = n\nHEADER = \"Pier 4, day 2\"\n")
+          .answers;
+  EXPECT_TRUE(given.complete());
+  EXPECT_EQ(given.interval, "5");
+  EXPECT_EQ(given.file, "harbour");
+  EXPECT_EQ(given.decimal, "n");
+  EXPECT_EQ(given.header, "\"Pier 4, day 2\"");
+
+  // auto is the empty answer, the automatic name; an empty header writes none.
+  EXPECT_EQ(parseDeviceFile("FILE = Auto").answers.file, "");
+  EXPECT_EQ(parseDeviceFile("HEADER =").answers.header, "");
+  EXPECT_EQ(parseDeviceFile("INTERVAL = 0.5").answers.interval, "0.5");
+  EXPECT_EQ(parseDeviceFile("HEADER = K\xc3\xbcste").answers.header, "K\x81ste");
+  EXPECT_FALSE(parseDeviceFile("FILE = x").answers.complete());
+}
+
+TEST(DeviceFile, StartUpAnswersAreCheckedAsTheQuestionsCheckThem) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"INTERVAL = five",
+       "FIXLOG.DEV line 1: bad INTERVAL value \"five\": not a number of seconds"},
+      {"INTERVAL =", "FIXLOG.DEV line 1: bad INTERVAL value \"\": not a number of seconds"},
+      {"INTERVAL = 5, 6",
+       "FIXLOG.DEV line 1: bad INTERVAL value \"5, 6\": not a number of seconds"},
+      {"INTERVAL = 1e300", "FIXLOG.DEV line 1: bad INTERVAL value \"1e300\": too large a number"},
+      {"FILE = a,b", "FIXLOG.DEV line 1: bad FILE value \"a,b\": a comma outside double quotes"},
+      {"FILE =",
+       "FIXLOG.DEV line 1: bad FILE value \"\": empty (a name, or auto for the automatic name)"},
+      {"DECIMAL = x", "FIXLOG.DEV line 1: bad DECIMAL value \"x\": not Y or N"},
+      {"HEADER = Pier 4, day 2",
+       "FIXLOG.DEV line 1: bad HEADER value \"Pier 4, day 2\": a comma outside double quotes "
+       "(quote the whole header)"},
+      {"HEADER = a\tb",
+       "FIXLOG.DEV line 1: bad HEADER value \"a\\x09b\": a control character cannot be typed"},
+      {"HEADER = \xff", "FIXLOG.DEV line 1: bad HEADER value \"\\xff\": not UTF-8 text"},
+  };
+  for (const auto& c : cases) expectRefused(c.text, c.message);
+  const std::string tooLong = "HEADER = " + std::string(256, 'x');
+  try {
+    parseDeviceFile(tooLong);
+    ADD_FAILURE() << "a 256-character header was accepted";
+  } catch (const DeviceFileError& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(": longer than 255 characters")) << e.what();
+  }
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ enum class RecordStamp { position, sentence };
 // each level also met by the better ones (RTK float meets dgps, RTK fixed float).
 enum class FixLevel { any, gps, dgps, rtkFloat, rtkFixed };
 
+// Start-up answers given beforehand (FIXLOG.DEV's INTERVAL, FILE, DECIMAL and
+// HEADER, or fixlog's options of the same names), each as the text the
+// operator would have typed (config/preset_answers); a question without one is asked.
+struct PresetAnswers {
+  std::optional<std::string> interval, file, decimal, header;
+  bool complete() const { return interval && file && decimal && header; }
+};
+
 // FIXLOG.DEV: how the PC's devices map onto this machine.
 struct DeviceSettings {
   std::string com1 = "/dev/ttyS0";
@@ -49,6 +57,7 @@ struct DeviceSettings {
   double maxHdop = 0;
   // AVERAGE: a tagged record's position is the mean of this many fixes (0: off).
   int average = 0;
+  PresetAnswers answers;
 };
 
 }  // namespace fixlog

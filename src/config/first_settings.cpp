@@ -85,7 +85,18 @@ std::string firstDeviceText(const std::string& device) {
          "stream\n"
          "# written to an RTK receiver's port (not to a gpsd:// one). Keep this file private\n"
          "# (chmod 600): it alone holds the password.\n"
-         "# CORRECTIONS = ntrip://rover:secret@caster.example.net:2101/NEAR\n";
+         "# CORRECTIONS = ntrip://rover:secret@caster.example.net:2101/NEAR\n"
+         "# INTERVAL, FILE, DECIMAL, HEADER: the start-up answers given beforehand, each question\n"
+         "# then not asked (the options --interval, --file, --decimal, --header win over these).\n"
+         "# An unattended run (fixlog --no-screen, or fixlog@.service) needs all four. FILE = "
+         "auto\n"
+         "# names the file from the date and time; HEADER = (empty) writes no header line; a "
+         "header\n"
+         "# with a comma goes in double quotes.\n"
+         "# INTERVAL = 1\n"
+         "# FILE = auto\n"
+         "# DECIMAL = N\n"
+         "# HEADER = \"Harbour survey, tide gauge 2\"\n";
 }
 
 std::string hourOffsetText(long offsetSeconds) {

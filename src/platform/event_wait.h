@@ -38,7 +38,7 @@ class WatchedInput {
 class EventWait {
  public:
   static constexpr int64_t kForever = INT64_MAX;
-  static constexpr size_t kMaxWatched = 6;
+  static constexpr size_t kMaxWatched = 8;
   explicit EventWait(const Interrupts& interrupts);
   ~EventWait();
   EventWait(const EventWait&) = delete;

@@ -24,6 +24,21 @@ TEST(EventTexts, ExplanationsNameTheDeviceAndTheSentence) {
             "Illegal function call after the sentence \"$GPZDA,,,,,,\"");
 }
 
+// The start line names the answers given beforehand (FILE's empty answer as
+// auto) and none of those left to be asked.
+TEST(EventTexts, StartLineNamesTheAnswersGiven) {
+  DeviceSettings devices;
+  const std::string none = startDetails(devices, {}, false);
+  EXPECT_EQ(none.find("INTERVAL"), std::string::npos) << none;
+  devices.answers = {"5", "", std::nullopt, "\"Pier 4, day 2\""};
+  const std::string given = startDetails(devices, {}, false);
+  EXPECT_NE(given.find("CORRECTIONS = off, INTERVAL = \"5\", FILE = auto, HEADER = "
+                       "\"\"Pier 4, day 2\"\""),
+            std::string::npos)
+      << given;
+  EXPECT_EQ(given.find("DECIMAL"), std::string::npos) << given;
+}
+
 TEST(EventTexts, TheStartLineNamesChronysSocketAndTheCasterWithoutItsPassword) {
   DeviceSettings devices;
   devices.clock = ClockMode::chrony;

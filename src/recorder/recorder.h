@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,11 @@ struct Recorder {
   // then only read.
   // False when the console is redirected: no exit prompt after a break.
   bool interactiveConsole = true;
+  // No screen is drawn (--no-screen, or stdout not a terminal): SIGINT stops.
+  bool screenless = false;
+  // Called after every set-up, once a data file and the port are open (the
+  // service manager is told the recorder is ready).
+  std::function<void()> onRecording;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
   bool syncSystemClock = false;
   // POSITION and TIME in FIXLOG.DEV: the sentences that play the position's

@@ -17,12 +17,7 @@ start_caster() {
   str2str -out "ntripc://$user:$password@:$port/$mount" <&"$feed" >>"$WORK/caster/str2str.log" 2>&1 &
   CASTER_PID=$!
   exec {feed}<&-
-  local deadline=$((SECONDS + 10))
-  until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
-    "$port" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "str2str did not listen on 127.0.0.1:$port"
-    sleep 0.05
-  done
+  wait_for_listener "$port" str2str
 }
 
 stop_caster() {

@@ -80,10 +80,11 @@ wait_until 10 "row 17 kept the caster's fault" no_caster_fault
 arrivals() { (($(grep -c 'corrections arriving' "$WORK/sim.log") > arrived)); }
 wait_until 10 "" arrivals || fail "sim.log: $(cat "$WORK/sim.log")"
 grep -q 'corrections stopped' "$WORK/sim.log" || fail "sim.log: $(cat "$WORK/sim.log")"
-# Every line of the run came in order: a record each second, none twice, none lost.
-lines=$(grep -c $'\r$' "$WORK/OUTAGE.000")
-rows=$(qualities OUTAGE.000 | wc -l)
-((rows >= lines)) || fail "$lines lines, $rows quality rows"
+# Recording never paused: a record every second of the receiver's time, through the outage.
+awk -F, 'NR > 1 { split($3, t, ":"); s = t[1] * 3600 + t[2] * 60 + t[3]
+                  if (NR > 2 && s - last != 1 && s - last != -86399) { print "gap after " last; exit 1 }; last = s }' \
+  "$WORK/OUTAGE.000.csv" || fail "the records paused: $(cut -d, -f3,6 "$WORK/OUTAGE.000.csv" | tr '\n' ' ')"
+(($(qualities OUTAGE.000 | wc -l) >= 6)) || fail "too few records to tell"
 keep_screen
 # A crash, without a core: nothing it prints holds the password either.
 kill -SEGV "$(fixlog_pid)"
