@@ -36,6 +36,12 @@ done
 # still gone); it is not typed into the tag field.
 send_text "Q"
 wait_for_file FIXLOG.LOG "wait a key: trying at once"
+# The receiver comes back only once that attempt has failed and the next wait has begun.
+failed_after_key() {
+  awk '/wait a key: trying at once/ { key = 1 } key && / wait [0-9]+ s before the next attempt/ { found = 1 }
+       END { exit !found }' "$WORK/FIXLOG.LOG"
+}
+wait_until 10 "the attempt the key asked for did not fail" failed_after_key
 
 start_replay "$WORK/after.nmea"
 replugged=$SECONDS
