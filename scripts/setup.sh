@@ -19,13 +19,14 @@ case "${1:-}" in
     # targets; shellcheck for the script gate; the export tool's libraries; the real
     # peers the tests talk to (gpsd, GPSBabel, GDAL, librsvg; Chromium and poppler for
     # the survey report; chrony and RTKLIB's str2str for the clock and the corrections),
-    # the man-page checker, and the package's tools (dpkg-shlibdeps, lintian, and
-    # systemd-analyze for the service unit).
+    # the man-page checker, the package's tools (dpkg-shlibdeps, lintian, and
+    # systemd-analyze for the service unit), and strace, with which a test watches the
+    # order of the program's file calls.
     packages=("${programs[@]}" libgtest-dev libgmock-dev libbenchmark-dev
               tmux clang-format python3 clang libclang-rt-14-dev shellcheck
               nlohmann-json3-dev libpugixml-dev
               gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev
-              chromium poppler-utils chrony rtklib systemd) ;;
+              chromium poppler-utils chrony rtklib systemd strace) ;;
   *) echo "usage: scripts/setup.sh [--programs | --package]" >&2; exit 2 ;;
 esac
 missing=()

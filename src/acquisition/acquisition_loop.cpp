@@ -55,11 +55,15 @@ void noteLine(Recorder& recorder) {
 void watchSilence(Recorder& recorder) {
   SamplingState& sampling = recorder.state.sampling;
   if (recorder.io.time.monotonicMicros() - sampling.lastLineMicros < kSilentAfterMicros) return;
-  sampling.silenceShown = true;
   const std::string port = recorder.config.serialPort;
   const std::string forSeconds =
       " for " + std::to_string(silentSeconds(recorder.io.time, sampling)) + " s";
   const std::string& device = port == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+  // The log notes the start too: nobody may be watching row 17.
+  if (!sampling.silenceShown) {
+    recorder.log.write("silence", "no data from " + port + " (" + device + ")" + forSeconds);
+  }
+  sampling.silenceShown = true;
   std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
   if (text.size() > static_cast<size_t>(Screen::kColumns))
     text = "No data from " + port + forSeconds;
@@ -94,6 +98,7 @@ IntakeRules intakeRules(Recorder& recorder) {
           },
           [&recorder](std::string_view line) {
             hearQualitySentence(recorder, line);
+            watchReceiverTime(recorder, line);
             hearForCorrections(recorder, line);
           },
           [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
@@ -191,7 +196,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // The pass comes at least once a second, so a row's sync is never later.
   recorder.dataFile.syncQualityIfDue();
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
-                  state.sampling.firstTimeRecordDone)) {
+                  state.sampling.firstTimeRecordDone) &&
+      prepareRotation(recorder)) {
     return PhaseOutcome::rotationDue;
   }
 
@@ -293,6 +299,14 @@ std::string stampedTime(const Recorder& recorder) {
   return local;
 }
 
+// The time field as the "Local time: " field shows it, hh:mm:ss; empty for
+// one that is neither six digits nor that form already.
+std::string shownTime(const std::string& timeField) {
+  if (timeField.size() == 8) return timeField;
+  if (timeField.size() != 6) return {};
+  return timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4, 2);
+}
+
 }  // namespace
 
 void completeRecord(Recorder& recorder) {
@@ -301,12 +315,12 @@ void completeRecord(Recorder& recorder) {
   DataFile& file = recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
   const std::string timeField = stampedTime(recorder);
-  state.position.fixUtcTime.clear();
   const uint64_t linesBefore = state.quality.dataFileLines;
   const std::string tagWritten = state.tag.pending ? text::oneLine(state.tag.message) : "";
 
   if (!state.tag.pending) {
-    showPlainTime(recorder);
+    // The screen shows the time the file gets: the position's own, when it stamps the record.
+    showPlainTime(recorder, shownTime(timeField));
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tag.column == 0) {
@@ -325,7 +339,7 @@ void completeRecord(Recorder& recorder) {
       state.sampling.lineOpen = false;
     }
   } else {
-    showTaggedTime(recorder);
+    showTaggedTime(recorder, shownTime(timeField));
     // The time field, the tag and the line end go to the file in one write.
     std::string line;
     if (state.sampling.skipNextTimeWrite) {
@@ -342,6 +356,10 @@ void completeRecord(Recorder& recorder) {
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
+  // A record that wrote no time (the program's first, the first after a
+  // rotation) leaves its line open: the next one ends it, with the time of the
+  // line's last position still.
+  if (!state.sampling.lineOpen) state.position.fixUtcTime.clear();
   if (state.quality.dataFileLines != linesBefore) finishRecordRows(recorder);
   state.sampling.awaitingFirstRecord = false;
   noteRecordingBack(recorder);

@@ -297,8 +297,8 @@ TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
 }
 
 // A receiver that goes quiet: the passes go on once a second, so the clock
-// moves, row 17 counts the silence from its fifth second, and the next line
-// clears it and logs its length.
+// moves, row 17 counts the silence from its fifth second (when the log notes
+// its start), and the next line clears it and logs its length.
 TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   answer("1", "N");
@@ -316,7 +316,10 @@ TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
   h.serial.lines({zdaAt("180023")});
   run();
   const auto events = h.logSink.events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "silent COM1 for 12 s"), events.end());
+  const auto start =
+      std::find(events.begin(), events.end(), "silence no data from COM1 (/dev/ttyUSB0) for 5 s");
+  EXPECT_NE(start, events.end());
+  EXPECT_NE(std::find(start, events.end(), "silent COM1 for 12 s"), events.end());
 }
 
 TEST_F(AcquisitionTest, ANameTooLongForRow17LeavesTheDeviceOut) {
@@ -421,11 +424,13 @@ TEST(RecordStamp, ATaggedRecordTakesItsPositionsOwnTimeInTheSameForm) {
   }
 }
 
-TEST(RecordStamp, ALineWithoutAPositionTakesTheTimeSentences) {
+// The program's first time record writes nothing and leaves the line open: the
+// record that ends it is its position's, at the position's own time.
+TEST(RecordStamp, TheFirstLineHasItsPositionsTimeWhateverTimeRecordEndsIt) {
   RecorderHarness h;
   answer(h, "1", "N");
   h.serial.lines({zdaAt("184500"), gllAt("184400"), zdaAt("184501"), zdaAt("184502")});
-  EXPECT_EQ(run(h), kGroup + "104502\r\n");
+  EXPECT_EQ(run(h), kGroup + "104400\r\n");
 }
 
 TEST(PositionSentences, OnlyFixesArePositionsAndRowSeventeenSaysWhenNone) {

@@ -49,8 +49,9 @@ void showDataFileName(Console& console, const FileNaming& naming) {
 
 void runResumedForm(Recorder& recorder) {
   if (!recorder.state.continuity.channelKeptOpen) recorder.link.close();
-  recorder.dataFile.closeQuietly();
-  recorder.dataFile.open();
+  // A rotation has made its next file before it let the last one go; after a
+  // recovery none is open.
+  if (!recorder.dataFile.isOpen()) recorder.dataFile.open();
   showDataFileName(recorder.io.console, recorder.state.naming);
 }
 

@@ -2,7 +2,7 @@
 # A service manager's notify socket, bound by the test as NOTIFY_SOCKET: READY=1
 # once the data file and the port are open, STATUS= with the file, WATCHDOG=1
 # kept up at the watchdog's pace while the receiver is silent, STOPPING=1 at the
-# end of a SIGTERM; in that order.
+# end of a SIGTERM; in that order. Stderr says the receiver is silent.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_keys.sh"
 source "$(dirname "$0")/lib_service.sh"
@@ -39,6 +39,8 @@ service_holds_port || fail "READY=1 before the port was open"
 keep_alives() { grep -c ' WATCHDOG=1$' "$WORK/notes" || true; }
 enough_keep_alives() { (($(keep_alives) >= 5)); }
 wait_until 30 "fewer than 5 keep-alives" enough_keep_alives
+# Nobody watches row 17: stderr says the receiver has gone quiet.
+wait_for_stderr '^silence no data from COM1 \(.*\) for [0-9]+ s$'
 kill -TERM "$SERVICE_PID"
 status=$(service_exit)
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
