@@ -71,11 +71,14 @@ class DataFile {
   // The epoch of the last row has ended: a quality file a rotation kept open
   // for it is closed.
   void closeFinishedQualityFile();
+  // Writes the rows the line's groups hold (quality.heldRows) now: at the
+  // line's end, at the close, or for the earlier groups of a line once the
+  // next group comes.
+  void writeHeldQualityRows();
 
  private:
   OutputFile& data();
   std::unique_ptr<QualityFile> newQualityFile();
-  void writeHeldQualityRows();
   void closeQualityFile();
 
   Recorder& recorder_;
