@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "control/program.h"
+#include "state/exit_status.h"
 #include "testing/recorder_harness.h"
 
 namespace {
@@ -75,7 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (h.time.totalSleptMicros() > int64_t{600} * 1'000'000) h.interrupts.requestStop();
   });
 
-  if (fixlog::runPhases(h.recorder, fixlog::ProgramPhase::recordingSetup) != 0) std::abort();
+  // One of the program's own ends: asked for, a device error without
+  // recovery, the keys running out, a break.
+  namespace status = fixlog::exit_status;
+  const int ended = fixlog::runPhases(h.recorder, fixlog::ProgramPhase::recordingSetup);
+  if (ended != status::kEnded && ended != status::kDeviceError && ended != status::kKeyboardEnded &&
+      ended != status::kBreak) {
+    std::abort();
+  }
 
   // Every file closed; every line of it ended by CR LF, with no CR or LF
   // inside, but for the last, unfinished line.

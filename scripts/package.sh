@@ -2,6 +2,7 @@
 # Makes the Debian package fixlog_VERSION_ARCH.deb: the three programs stripped
 # in /usr/bin, the man pages, the README, FIXLOG.TXT, the samples, the change log
 # and the copyright file (BSD-2-Clause, from LICENSE) in /usr/share/doc/fixlog,
+# the service unit fixlog@.service and the postinst that makes its user,
 # the libraries the programs link declared as dependencies (dpkg-shlibdeps) and
 # librsvg2-bin recommended for PNG. Prints the package's path.
 # Usage: scripts/package.sh [BUILD_DIR [OUTPUT_DIR]]
@@ -69,15 +70,20 @@ depends=$(cd "$work/shlibs" &&
   dpkg-shlibdeps -O "$root"/usr/bin/fixlog "$root"/usr/bin/fixlog-sim "$root"/usr/bin/fixlog-export \
     2>/dev/null | sed -n 's/^shlibs:Depends=//p')
 
+# The unattended recorder: one instance a survey directory, as the user the
+# postinst makes.
+install -D -m 0644 "$source_dir/packaging/fixlog@.service" "$root/lib/systemd/system/fixlog@.service"
+
 mkdir -p "$root/DEBIAN"
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
+install -m 0755 "$source_dir/packaging/postinst" "$root/DEBIAN/postinst"
+(cd "$root" && find lib usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 cat >"$root/DEBIAN/control" <<CONTROL
 Package: fixlog
 Version: $version
 Architecture: $arch
 Maintainer: FIXLOG developers <fixlog@example.org>
 Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $depends
+Depends: $depends, adduser
 Recommends: librsvg2-bin, libasound2
 Suggests: gpsd, gpsbabel
 Section: misc

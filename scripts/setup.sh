@@ -18,13 +18,15 @@ case "${1:-}" in
     # Besides: the unit tests and benchmarks; clang and its runtime for the fuzz
     # targets; shellcheck for the script gate; the export tool's libraries; the real
     # peers the tests talk to (gpsd, GPSBabel, GDAL, librsvg; Chromium and poppler for
-    # the survey report), the man-page checker, and the package's tools
-    # (dpkg-shlibdeps, lintian).
+    # the survey report; chrony and RTKLIB's str2str for the clock and the corrections),
+    # the man-page checker, the package's tools (dpkg-shlibdeps, lintian, and
+    # systemd-analyze for the service unit), and strace, with which a test watches the
+    # order of the program's file calls.
     packages=("${programs[@]}" libgtest-dev libgmock-dev libbenchmark-dev
               tmux clang-format python3 clang libclang-rt-14-dev shellcheck
               nlohmann-json3-dev libpugixml-dev
               gpsd gpsd-clients gpsbabel gdal-bin librsvg2-bin mandoc man-db time lintian dpkg-dev
-              chromium poppler-utils) ;;
+              chromium poppler-utils chrony rtklib systemd strace) ;;
   *) echo "usage: scripts/setup.sh [--programs | --package]" >&2; exit 2 ;;
 esac
 missing=()
@@ -42,5 +44,15 @@ if ((${#missing[@]})); then
     echo "Waiting for another apt or dpkg to finish (up to 10 minutes)..."
   fi
   $SUDO apt-get "${lock_wait[@]}" update -qq
+  # chrony's package starts its daemon, which would steer this machine's clock: no service is
+  # started while installing (the tests start a chronyd of their own, with -x, that never
+  # touches the clock).
+  no_start=""
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    no_start=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$no_start" >/dev/null
+    $SUDO chmod 755 "$no_start"
+  fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock_wait[@]}" install -y -qq "${missing[@]}"
+  [ -z "$no_start" ] || $SUDO rm -f "$no_start"
 fi

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "acquisition/averaged_point.h"
+#include "acquisition/clock_sample.h"
+#include "acquisition/corrections_line.h"
 #include "acquisition/position_record.h"
 #include "acquisition/quality_record.h"
 #include "acquisition/sentence_intake.h"
@@ -17,6 +19,7 @@
 #include "platform/number_format.h"
 #include "recorder/notice_line.h"
 #include "setup/status_screen.h"
+#include "state/operation_error.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
 
@@ -52,11 +55,15 @@ void noteLine(Recorder& recorder) {
 void watchSilence(Recorder& recorder) {
   SamplingState& sampling = recorder.state.sampling;
   if (recorder.io.time.monotonicMicros() - sampling.lastLineMicros < kSilentAfterMicros) return;
-  sampling.silenceShown = true;
   const std::string port = recorder.config.serialPort;
   const std::string forSeconds =
       " for " + std::to_string(silentSeconds(recorder.io.time, sampling)) + " s";
   const std::string& device = port == "COM2" ? recorder.devices.com2 : recorder.devices.com1;
+  // The log notes the start too: nobody may be watching row 17.
+  if (!sampling.silenceShown) {
+    recorder.log.write("silence", "no data from " + port + " (" + device + ")" + forSeconds);
+  }
+  sampling.silenceShown = true;
   std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
   if (text.size() > static_cast<size_t>(Screen::kColumns))
     text = "No data from " + port + forSeconds;
@@ -89,7 +96,11 @@ IntakeRules intakeRules(Recorder& recorder) {
             return kind == SentenceKind::position ? acceptPosition(recorder, body)
                                                   : acceptTime(recorder, body);
           },
-          [&recorder](std::string_view line) { hearQualitySentence(recorder, line); },
+          [&recorder](std::string_view line) {
+            hearQualitySentence(recorder, line);
+            watchReceiverTime(recorder, line);
+            hearForCorrections(recorder, line);
+          },
           [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
 }
 
@@ -181,10 +192,12 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   const int64_t clockNow = recorder.io.clock.nowMicros();
   const int64_t monotonicNow = recorder.io.time.monotonicMicros();
   showClock(recorder.io.console, Clock::timeTextAt(clockNow));
+  showCorrections(recorder);
   // The pass comes at least once a second, so a row's sync is never later.
   recorder.dataFile.syncQualityIfDue();
   if (rotationDue(state.rotation, recorder.config.rotationMinutes, clockNow, monotonicNow,
-                  state.sampling.firstTimeRecordDone)) {
+                  state.sampling.firstTimeRecordDone) &&
+      prepareRotation(recorder)) {
     return PhaseOutcome::rotationDue;
   }
 
@@ -241,6 +254,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
     const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
     noteRecordTime(recorder, timeBody);
     recordTime(recorder, timeBody);
+    sendClockSample(recorder, timeBody);
     clearMissingTimeHint(recorder);
     if (tagWaitsForMean(recorder)) {
       // This record ends plain; the tag goes with the averaged one that follows.
@@ -255,16 +269,30 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   return std::nullopt;
 }
 
+// The UTC time of the line's last position group, from its GLL, made local as
+// a time record makes it (HHMMSS); empty when the GLL had no time or the
+// offset gives none (one beyond number range, which the start refuses).
+std::string positionLocalTime(const Recorder& recorder) {
+  const std::string& utc = recorder.state.position.fixUtcTime;
+  if (utc.size() != 6) return "";
+  std::string local;
+  try {
+    local = localTimeText(utc, recorder.config.hourOffset);
+  } catch (const OperationError&) {
+    return "";
+  }
+  if (local.size() != 6 || parseNumber(local.substr(0, 2)) > 23) return "";
+  return local;
+}
+
 // The time field of the line: the time record's, or, when records are stamped
 // by their position and the line's last position group came from a GLL with
 // its own time, that time made local the same way and in the same form.
 std::string stampedTime(const Recorder& recorder) {
-  const RecorderState& state = recorder.state;
-  const std::string& recorded = state.time.localTimeDigits;
-  const std::string& utc = state.position.fixUtcTime;
-  if (recorder.recordStamp == RecordStamp::sentence || utc.size() != 6) return recorded;
-  const std::string local = localTimeText(utc, recorder.config.hourOffset);
-  if (local.size() != 6 || parseNumber(local.substr(0, 2)) > 23) return recorded;
+  const std::string& recorded = recorder.state.time.localTimeDigits;
+  if (recorder.recordStamp == RecordStamp::sentence) return recorded;
+  const std::string local = positionLocalTime(recorder);
+  if (local.empty()) return recorded;
   if (recorded.size() == 8) {
     return local.substr(0, 2) + ":" + local.substr(2, 2) + ":" + local.substr(4, 2);
   }
@@ -347,12 +375,9 @@ void endOpenRecord(Recorder& recorder) {
     state.tag.pending = false;
   }
   if (!state.sampling.lineOpen || !recorder.dataFile.isOpen()) return;
-  const std::string& utc = state.position.fixUtcTime;
   std::string timeField;
-  if (recorder.recordStamp == RecordStamp::position && utc.size() == 6 &&
-      !state.sampling.skipNextTimeWrite) {
-    const std::string hour = localHourText(utc.substr(0, 2), recorder.config.hourOffset);
-    if (hour.size() == 2 && parseNumber(hour) <= 23) timeField = hour + utc.substr(2);
+  if (recorder.recordStamp == RecordStamp::position && !state.sampling.skipNextTimeWrite) {
+    timeField = positionLocalTime(recorder);
   }
   // A tag pending with the line's last group is that record's: it goes with it.
   const std::string tag = state.tag.pending ? text::oneLine(state.tag.message) : "";

@@ -18,6 +18,8 @@ std::string timeRecordBody(Recorder& recorder, std::string_view body);
 bool acceptTime(Recorder& recorder, std::string_view body);
 
 inline constexpr int64_t kMissingTimeHintMicros = 30'000'000;
+// Lines further apart than this stopped and came again.
+inline constexpr int64_t kLineStallMicros = 3'000'000;
 inline constexpr std::string_view kMissingTimeHint =
     "No ZDA from the receiver: enable ZDA, or set TIME = auto in FIXLOG.DEV";
 // The hint for a POSITION named in FIXLOG.DEV that the receiver does not send.
@@ -32,5 +34,14 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind);
 void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice);
 // A time record clears the hint.
 void clearMissingTimeHint(Recorder& recorder);
+
+// Hears every normalised line intake reads and follows the receiver's time
+// of day in those that carry it (GGA, RMC, ZDA, GNS). A jump of more than a
+// few epochs (at least kGapSeconds) while the port stayed open means lines
+// were lost between receiver and program (the program was stopped, the
+// computer suspended): the log gets a `gap` event with its length and row 17
+// says so, and the missing time sentence's watch does not count it.
+void watchReceiverTime(Recorder& recorder, std::string_view line);
+inline constexpr double kGapSeconds = 2.0;
 
 }  // namespace fixlog

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "config/preset_answers.h"
 #include "serial/network_source.h"
 #include "state/text_ops.h"
 
@@ -49,11 +50,49 @@ std::string quoted(std::string_view s) {
   return text;
 }
 
-ClockMode clockMode(std::string_view value, int line) {
+// The longest path a Unix socket's address holds.
+constexpr size_t kMaxSocketPath = 107;
+
+ClockMode clockMode(std::string_view value, int line, std::string& socketPath) {
   std::string v = text::upper(value);
   if (v == "PROGRAM") return ClockMode::program;
   if (v == "SYSTEM") return ClockMode::system;
-  throw DeviceFileError(line, "unknown CLOCK value " + quoted(value) + " (program or system)");
+  if (v.starts_with("CHRONY:")) {
+    const std::string_view path = trim(value.substr(7));
+    if (path.empty() || path.front() != '/' || path.size() > kMaxSocketPath) {
+      throw DeviceFileError(line, "bad CLOCK value " + quoted(value) +
+                                      " (chrony: and the absolute path of chronyd's SOCK "
+                                      "socket, at most 107 bytes)");
+    }
+    socketPath = std::string(path);
+    return ClockMode::chrony;
+  }
+  throw DeviceFileError(
+      line, "unknown CLOCK value " + quoted(value) + " (program, system or chrony:PATH)");
+}
+
+// A line shown in a message with any user:password@ of a URL left out: only
+// FIXLOG.DEV holds the password.
+std::string withoutCredentials(std::string_view line) {
+  std::string text(line);
+  const size_t scheme = text.find("://");
+  const size_t at = text.rfind('@');
+  // Everything up to the last "@" may be the password, "/" and "@" included.
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme) {
+    text.replace(scheme + 3, at - scheme - 2, "...@");
+  }
+  return text;
+}
+
+std::optional<NtripMount> corrections(std::string_view value, int line) {
+  if (text::upper(value) == "OFF") return std::nullopt;
+  try {
+    return parseNtripUrl(value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(line, "bad CORRECTIONS value " + quoted(withoutCredentials(value)) +
+                                    ": " + printable(e.what()) +
+                                    " (off, or ntrip://[user:password@]host[:port]/MOUNT)");
+  }
 }
 
 SoundMode soundMode(std::string_view value, int line) {
@@ -143,6 +182,16 @@ int averageCount(std::string_view value, int line) {
   return count;
 }
 
+// A start-up answer given beforehand, checked as its question checks it.
+std::string presetValue(StartUpQuestion question, std::string_view value, int line) {
+  try {
+    return presetAnswer(question, value);
+  } catch (const std::invalid_argument& e) {
+    throw DeviceFileError(line, "bad " + std::string(questionKey(question)) + " value " +
+                                    quoted(value) + ": " + e.what());
+  }
+}
+
 // A device path or URL for COM1 or COM2, kept as written.
 std::string devicePath(std::string_view name, std::string_view value, int line) {
   if (value.empty()) throw DeviceFileError(line, "empty device path for " + std::string(name));
@@ -172,7 +221,8 @@ constexpr KeyRule kKeys[] = {
      [](DeviceSettings& s, std::string_view v, int l) { s.com1 = devicePath("COM1", v, l); }},
     {"COM2",
      [](DeviceSettings& s, std::string_view v, int l) { s.com2 = devicePath("COM2", v, l); }},
-    {"CLOCK", [](DeviceSettings& s, std::string_view v, int l) { s.clock = clockMode(v, l); }},
+    {"CLOCK", [](DeviceSettings& s, std::string_view v,
+                 int l) { s.clock = clockMode(v, l, s.chronySocket); }},
     {"SOUND", [](DeviceSettings& s, std::string_view v, int l) { s.sound = soundMode(v, l); }},
     {"POSITION",
      [](DeviceSettings& s, std::string_view v, int l) { s.position = positionSentence(v, l); }},
@@ -187,6 +237,16 @@ constexpr KeyRule kKeys[] = {
     {"MAXHDOP", [](DeviceSettings& s, std::string_view v, int l) { s.maxHdop = maxHdop(v, l); }},
     {"AVERAGE",
      [](DeviceSettings& s, std::string_view v, int l) { s.average = averageCount(v, l); }},
+    {"CORRECTIONS",
+     [](DeviceSettings& s, std::string_view v, int l) { s.corrections = corrections(v, l); }},
+    {"INTERVAL", [](DeviceSettings& s, std::string_view v,
+                    int l) { s.answers.interval = presetValue(StartUpQuestion::interval, v, l); }},
+    {"FILE", [](DeviceSettings& s, std::string_view v,
+                int l) { s.answers.file = presetValue(StartUpQuestion::file, v, l); }},
+    {"DECIMAL", [](DeviceSettings& s, std::string_view v,
+                   int l) { s.answers.decimal = presetValue(StartUpQuestion::decimal, v, l); }},
+    {"HEADER", [](DeviceSettings& s, std::string_view v,
+                  int l) { s.answers.header = presetValue(StartUpQuestion::header, v, l); }},
 };
 
 std::string knownKeys() {
@@ -232,7 +292,8 @@ DeviceSettings parseDeviceFile(std::string_view text) {
     if (line.empty()) continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      throw DeviceFileError(lineNumber, "expected KEY = VALUE, found " + quoted(line));
+      throw DeviceFileError(lineNumber,
+                            "expected KEY = VALUE, found " + quoted(withoutCredentials(line)));
     }
     std::string_view key = trim(line.substr(0, equals));
     std::string_view value = trim(line.substr(equals + 1));

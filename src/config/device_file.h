@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "config/device_settings.h"
+#include "config/preset_answers.h"
 
 namespace fixlog {
 

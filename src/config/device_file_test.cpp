@@ -96,7 +96,7 @@ TEST(DeviceFile, AHashAfterABlankStartsAComment) {
 // An unknown key's message lists every key the file takes.
 #define KNOWN_KEYS                                                                              \
   " (known: COM1, COM2, CLOCK, SOUND, POSITION, TIME, POSITIONS, STAMP, LOG, QUALITY, MINFIX, " \
-  "MAXHDOP, AVERAGE)"
+  "MAXHDOP, AVERAGE, CORRECTIONS, INTERVAL, FILE, DECIMAL, HEADER)"
 
 TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
   const struct {
@@ -109,7 +109,8 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 1: expected KEY = VALUE, found \"COM1 /dev/ttyUSB0\""},
       {"\r\n\r\nCOM2 =   \r\n", "FIXLOG.DEV line 3: empty device path for COM2"},
       {"com1=", "FIXLOG.DEV line 1: empty device path for COM1"},
-      {"\nCLOCK = fast\n", "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program or system)"},
+      {"\nCLOCK = fast\n",
+       "FIXLOG.DEV line 2: unknown CLOCK value \"fast\" (program, system or chrony:PATH)"},
       {"SOUND = loud",
        "FIXLOG.DEV line 1: unknown SOUND value \"loud\" (auto, speaker, audio or off)"},
       {"SOUND =", "FIXLOG.DEV line 1: unknown SOUND value \"\" (auto, speaker, audio or off)"},
@@ -119,7 +120,7 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 1: unknown key \"\\x1b[2J\\x1b]0;title\\x07\"" KNOWN_KEYS},
       {"CLOCK = \xf8"
        "C\\",
-       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program or system)"},
+       "FIXLOG.DEV line 1: unknown CLOCK value \"\\xf8C\\x5c\" (program, system or chrony:PATH)"},
       // A second line for a key never overrides the first, whatever its case
       // or value.
       {"COM1 = /dev/ttyUSB0\nCLOCK = program\n\n# later\nclock = System\n",
@@ -129,6 +130,46 @@ TEST(DeviceFile, RefusedLinesNameTheLineAndTheFault) {
        "FIXLOG.DEV line 3: COM2 given twice, first on line 1"},
   };
   for (const auto& c : cases) expectRefused(c.text, c.message);
+}
+
+TEST(DeviceFile, ChronyTakesTheAbsolutePathOfItsSocket) {
+  DeviceSettings settings = parseDeviceFile("CLOCK = Chrony: /run/chrony.fixlog.sock\n");
+  EXPECT_EQ(settings.clock, ClockMode::chrony);
+  EXPECT_EQ(settings.chronySocket, "/run/chrony.fixlog.sock");
+  const std::string tooLong = "CLOCK = chrony:/" + std::string(107, 'a');
+  for (const std::string& text :
+       {std::string("CLOCK = chrony:"), std::string("CLOCK = chrony:gps.sock"), tooLong}) {
+    SCOPED_TRACE(text);
+    try {
+      parseDeviceFile(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const DeviceFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("(chrony: and the absolute path of chronyd's SOCK"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+TEST(DeviceFile, CorrectionsNameACasterAndNoMessageShowsThePassword) {
+  EXPECT_FALSE(parseDeviceFile("").corrections);
+  EXPECT_FALSE(parseDeviceFile("CORRECTIONS = off").corrections);
+  const DeviceSettings settings =
+      parseDeviceFile("CORRECTIONS = ntrip://alice:s3cret@caster.example.net/VRS3\n");
+  ASSERT_TRUE(settings.corrections);
+  EXPECT_EQ(settings.corrections->password, "s3cret");
+  EXPECT_EQ(settings.corrections->mount, "VRS3");
+  expectRefused("CORRECTIONS = ntrip://alice:s3cret@caster.example.net\n",
+                "FIXLOG.DEV line 1: bad CORRECTIONS value \"ntrip://...@caster.example.net\": no "
+                "/MOUNT after the host (off, or ntrip://[user:password@]host[:port]/MOUNT)");
+  expectRefused("CORRECTIONS = ntrip://alice:s3c@ret@caster example.net/M\n",
+                "FIXLOG.DEV line 1: bad CORRECTIONS value \"ntrip://...@caster example.net/M\": "
+                "\"caster example.net:2101\" is not HOST:PORT (character \" \" in the host) (off, "
+                "or ntrip://[user:password@]host[:port]/MOUNT)");
+  // A line that lost its "=" is quoted without what may be the password.
+  expectRefused("CORRECTIONS ntrip://alice:s3cret@caster.example.net/VRS3\n",
+                "FIXLOG.DEV line 1: expected KEY = VALUE, found \"CORRECTIONS "
+                "ntrip://...@caster.example.net/VRS3\"");
 }
 
 TEST(DeviceFile, TimeSentence) {
@@ -276,6 +317,61 @@ TEST(DeviceFile, BadQualityValuesAreRefused) {
        "FIXLOG.DEV line 1: bad AVERAGE value \"ten\" (a count of fixes from 2 to 9999, or off)"},
   };
   for (const auto& c : cases) expectRefused(c.text, c.message);
+}
+
+// The start-up answers are kept as the operator would have typed them, in the
+// PC character set; a question without one is asked.
+TEST(DeviceFile, StartUpAnswers) {
+  const PresetAnswers none = parseDeviceFile("").answers;
+  EXPECT_FALSE(none.interval || none.file || none.decimal || none.header);
+
+  const PresetAnswers given =
+      parseDeviceFile("INTERVAL = 5\nFILE = harbour\nDECIMAL = n\nHEADER = \"Pier 4, day 2\"\n")
+          .answers;
+  EXPECT_TRUE(given.complete());
+  EXPECT_EQ(given.interval, "5");
+  EXPECT_EQ(given.file, "harbour");
+  EXPECT_EQ(given.decimal, "n");
+  EXPECT_EQ(given.header, "\"Pier 4, day 2\"");
+
+  // auto is the empty answer, the automatic name; an empty header writes none.
+  EXPECT_EQ(parseDeviceFile("FILE = Auto").answers.file, "");
+  EXPECT_EQ(parseDeviceFile("HEADER =").answers.header, "");
+  EXPECT_EQ(parseDeviceFile("INTERVAL = 0.5").answers.interval, "0.5");
+  EXPECT_EQ(parseDeviceFile("HEADER = K\xc3\xbcste").answers.header, "K\x81ste");
+  EXPECT_FALSE(parseDeviceFile("FILE = x").answers.complete());
+}
+
+TEST(DeviceFile, StartUpAnswersAreCheckedAsTheQuestionsCheckThem) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"INTERVAL = five",
+       "FIXLOG.DEV line 1: bad INTERVAL value \"five\": not a number of seconds"},
+      {"INTERVAL =", "FIXLOG.DEV line 1: bad INTERVAL value \"\": not a number of seconds"},
+      {"INTERVAL = 5, 6",
+       "FIXLOG.DEV line 1: bad INTERVAL value \"5, 6\": not a number of seconds"},
+      {"INTERVAL = 1e300", "FIXLOG.DEV line 1: bad INTERVAL value \"1e300\": too large a number"},
+      {"FILE = a,b", "FIXLOG.DEV line 1: bad FILE value \"a,b\": a comma outside double quotes"},
+      {"FILE =",
+       "FIXLOG.DEV line 1: bad FILE value \"\": empty (a name, or auto for the automatic name)"},
+      {"DECIMAL = x", "FIXLOG.DEV line 1: bad DECIMAL value \"x\": not Y or N"},
+      {"HEADER = Pier 4, day 2",
+       "FIXLOG.DEV line 1: bad HEADER value \"Pier 4, day 2\": a comma outside double quotes "
+       "(quote the whole header)"},
+      {"HEADER = a\tb",
+       "FIXLOG.DEV line 1: bad HEADER value \"a\\x09b\": a control character cannot be typed"},
+      {"HEADER = \xff", "FIXLOG.DEV line 1: bad HEADER value \"\\xff\": not UTF-8 text"},
+  };
+  for (const auto& c : cases) expectRefused(c.text, c.message);
+  const std::string tooLong = "HEADER = " + std::string(256, 'x');
+  try {
+    parseDeviceFile(tooLong);
+    ADD_FAILURE() << "a 256-character header was accepted";
+  } catch (const DeviceFileError& e) {
+    EXPECT_TRUE(std::string(e.what()).ends_with(": longer than 255 characters")) << e.what();
+  }
 }
 
 }  // namespace

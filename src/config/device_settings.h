@@ -1,14 +1,19 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/tone_sink.h"
+#include "serial/ntrip.h"
 #include "state/sentence_choice_state.h"
 
 namespace fixlog {
 
-enum class ClockMode { program, system };
+// program: the program's own clock follows the receiver; system: the
+// machine's clock is set as well; chrony: the program's own clock, and each
+// time record's sample goes to chronyd's SOCK reference clock.
+enum class ClockMode { program, system, chrony };
 // Which GLL sentences are positions: only fixes (status A, a mode other than
 // N, fields present and in range), or every one as it comes, empty fields read as 0.
 enum class PositionSentences { fixes, all };
@@ -20,11 +25,23 @@ enum class RecordStamp { position, sentence };
 // each level also met by the better ones (RTK float meets dgps, RTK fixed float).
 enum class FixLevel { any, gps, dgps, rtkFloat, rtkFixed };
 
+// Start-up answers given beforehand (FIXLOG.DEV's INTERVAL, FILE, DECIMAL and
+// HEADER, or fixlog's options of the same names), each as the text the
+// operator would have typed (config/preset_answers); a question without one is asked.
+struct PresetAnswers {
+  std::optional<std::string> interval, file, decimal, header;
+  bool complete() const { return interval && file && decimal && header; }
+};
+
 // FIXLOG.DEV: how the PC's devices map onto this machine.
 struct DeviceSettings {
   std::string com1 = "/dev/ttyS0";
   std::string com2 = "/dev/ttyS1";
   ClockMode clock = ClockMode::program;
+  // CLOCK = chrony:PATH: the socket chronyd's `refclock SOCK PATH` binds.
+  std::string chronySocket;
+  // CORRECTIONS: the caster's mountpoint whose RTCM goes to the receiver; none when off.
+  std::optional<NtripMount> corrections;
   SoundMode sound = SoundMode::automatic;
   // POSITION and TIME: the sentences that give them (state/sentence_choice_state.h).
   PositionSentence position = PositionSentence::automatic;
@@ -40,6 +57,7 @@ struct DeviceSettings {
   double maxHdop = 0;
   // AVERAGE: a tagged record's position is the mean of this many fixes (0: off).
   int average = 0;
+  PresetAnswers answers;
 };
 
 }  // namespace fixlog

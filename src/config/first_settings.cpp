@@ -47,7 +47,10 @@ std::string firstDeviceText(const std::string& device) {
          device +
          "\n"
          "COM2 = /dev/ttyS1\n"
-         "# CLOCK: program (FIXLOG keeps its own clock) or system (also set the machine's clock).\n"
+         "# CLOCK: program (FIXLOG keeps its own clock), system (also set the machine's clock), "
+         "or\n"
+         "# chrony:PATH (send each time record to chronyd's \"refclock SOCK PATH\"; chronyd sets "
+         "the clock).\n"
          "CLOCK = program\n"
          "# SOUND: auto, speaker, audio or off.\n"
          "SOUND = auto\n"
@@ -77,7 +80,23 @@ std::string firstDeviceText(const std::string& device) {
          "default.\n"
          "# MINFIX = fixed\n"
          "# MAXHDOP = 2.0\n"
-         "# AVERAGE = 10\n";
+         "# AVERAGE = 10\n"
+         "# CORRECTIONS: off, or ntrip://user:password@host:port/MOUNT: an NTRIP caster's RTCM "
+         "stream\n"
+         "# written to an RTK receiver's port (not to a gpsd:// one). Keep this file private\n"
+         "# (chmod 600): it alone holds the password.\n"
+         "# CORRECTIONS = ntrip://rover:secret@caster.example.net:2101/NEAR\n"
+         "# INTERVAL, FILE, DECIMAL, HEADER: the start-up answers given beforehand, each question\n"
+         "# then not asked (the options --interval, --file, --decimal, --header win over these).\n"
+         "# An unattended run (fixlog --no-screen, or fixlog@.service) needs all four. FILE = "
+         "auto\n"
+         "# names the file from the date and time; HEADER = (empty) writes no header line; a "
+         "header\n"
+         "# with a comma goes in double quotes.\n"
+         "# INTERVAL = 1\n"
+         "# FILE = auto\n"
+         "# DECIMAL = N\n"
+         "# HEADER = \"Harbour survey, tide gauge 2\"\n";
 }
 
 std::string hourOffsetText(long offsetSeconds) {

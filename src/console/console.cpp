@@ -231,6 +231,16 @@ void Console::newLineKeepingTheScreen() {
   }
 }
 
+std::string Console::showGivenAnswer(std::string_view typed) {
+  if (screen_.column() > Screen::kColumns) screen_.newLine();
+  AnswerEcho echo(screen_);
+  const std::string text(typed);
+  echo.show(text, static_cast<int>(text.size()));
+  echo.leaveAtEnd(text);
+  screen_.newLine();
+  return text;
+}
+
 std::string Console::readAnswer() {
   if (screen_.column() > Screen::kColumns) screen_.newLine();
   AnswerEcho echo(screen_);

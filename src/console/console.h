@@ -62,6 +62,10 @@ class Console {
   // in single precision is refused like one beyond double, with "Overflow".
   float askSingle(float shownFactor = 1);
 
+  // An answer given beforehand, shown where a typed one would be echoed and
+  // ended as Enter ends it; returns it for the caller's item rules.
+  std::string showGivenAnswer(std::string_view typed);
+
   // Prints "*Break*" at the cursor, without a line end, once in a run: the
   // handler of a break request calls it whatever the break interrupted, and
   // a question that was interrupted has printed it already.

@@ -120,4 +120,36 @@ std::string encodeUtf8(char32_t cp) {
   return out;
 }
 
+std::optional<std::string> fromUtf8Text(std::string_view text) {
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const size_t length = lead >= 0xF8   ? 0
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 0;
+    if (length == 0 || i + length > text.size()) return std::nullopt;
+    char32_t codePoint = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      codePoint = codePoint << 6 | (next & 0x3F);
+    }
+    if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    out += static_cast<char>(fromUnicode(codePoint));
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace fixlog::cp437

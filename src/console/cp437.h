@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The PC character set as a terminal shows it: every code has a glyph, the
 // control codes included, so that nothing the program prints can act as a
@@ -23,6 +25,10 @@ char ascii(uint8_t code);
 // The code whose glyph is this code point (used for typed characters), or '?'
 // when the PC character set has none.
 uint8_t fromUnicode(char32_t codePoint);
+
+// A UTF-8 text in the PC character set, each character as a typed one would
+// be ('?' for one the set has none of); nothing when the bytes are not UTF-8.
+std::optional<std::string> fromUtf8Text(std::string_view text);
 
 // UTF-8 bytes of any code point (U+FFFD for one that cannot be encoded).
 std::string encodeUtf8(char32_t codePoint);

@@ -25,44 +25,96 @@ std::string recoveryLine(int delaySeconds) {
   return line;
 }
 
-// How often the wait looks whether a device that was gone is back: a device
-// node costs a stat, a network source a connection attempt.
-constexpr int64_t kNodeLookMicros = 250'000;
-constexpr int64_t kNetworkLookMicros = 2'000'000;
+// How often the wait looks whether the cause of the failure has passed: a
+// device node or a directory costs a stat or two, a network source a
+// connection attempt.
+constexpr int64_t kLocalLookMicros = 250'000;
+constexpr int64_t kNetworkLookMicros = 1'000'000;
 
 bool onNetwork(const RecorderConfig& config, const DeviceSettings& devices) {
   const std::string& path = config.serialPort == "COM2" ? devices.com2 : devices.com1;
   return path.find("://") != std::string::npos;
 }
 
+bool dataFileOperation(const std::string& operation) {
+  return operation.rfind("create ", 0) == 0 || operation.rfind("write ", 0) == 0 ||
+         operation.rfind("sync ", 0) == 0 || operation.rfind("rename ", 0) == 0;
+}
+
+// What of a failure the wait before the next attempt can watch pass.
+enum class WatchedCause {
+  none,       // nothing it can see: the back-off runs its course
+  device,     // the receiver's device or network source was not there
+  directory,  // the data file's directory could not be written (full, read-only, refused)
+};
+
+WatchedCause watchedCause(const OperationError& failure) {
+  const std::string& operation = failure.operation();
+  const std::string& message = failure.message();
+  if (dataFileOperation(operation)) {
+    return message == failure::kPermissionDenied || message == failure::kDiskFull
+               ? WatchedCause::directory
+               : WatchedCause::none;
+  }
+  if (message == failure::kDeviceUnavailable) return WatchedCause::device;
+  const std::string& detail = failure.detail();
+  if (operation.rfind("open COM", 0) == 0 &&
+      (detail.rfind("tcp://", 0) == 0 || detail.rfind("gpsd://", 0) == 0)) {
+    return WatchedCause::device;
+  }
+  return WatchedCause::none;
+}
+
+bool causeCleared(Recorder& recorder, WatchedCause cause) {
+  if (cause == WatchedCause::device) {
+    return recorder.io.serial.devicePresent(recorder.config.serialOpenText());
+  }
+  return recorder.io.files.roomToWrite(recorder.state.naming.dataFileName);
+}
+
 // Waits before retrying a fault that recurs at once, with the keyboard live:
-// ^Z ends the program, every other key is dropped. Returns false for ^Z.
-// A device that was gone when the wait began ends it as soon as it is back,
-// so recording resumes within moments of the receiver's return however long
-// the back-off has grown; one that is there and fails at once keeps it.
-bool waitBeforeRetry(Recorder& recorder, int delaySeconds) {
+// ^Z ends the program, any other key asks for the attempt at once. Returns
+// false for ^Z. From the moment the attempt failed, the wait watches its cause
+// when it can (a device that was not there, a directory that could not be
+// written) and ends as soon as the cause has passed, so recording resumes
+// within moments however long the back-off has grown. A cause that looks
+// passed at the first look, when the attempt it brought on failed the same
+// way, no longer ends a wait at once: the fault is one the look cannot see,
+// and only a change seen during the wait ends it early.
+bool waitBeforeRetry(Recorder& recorder, int delaySeconds, WatchedCause cause) {
   TimeSource& time = recorder.io.time;
-  Channel& serial = recorder.io.serial;
-  const std::string openText = recorder.config.serialOpenText();
-  const bool watching = !serial.devicePresent(openText);
+  ContinuityState& continuity = recorder.state.continuity;
+  const bool watching = cause != WatchedCause::none;
   const int64_t lookEvery =
-      onNetwork(recorder.config, recorder.devices) ? kNetworkLookMicros : kNodeLookMicros;
+      onNetwork(recorder.config, recorder.devices) ? kNetworkLookMicros : kLocalLookMicros;
   const int64_t until = time.monotonicMicros() + int64_t{delaySeconds} * 1'000'000;
-  int64_t nextLook = time.monotonicMicros() + lookEvery;
+  int64_t nextLook = time.monotonicMicros();
+  bool causeSeen = false;
   for (int64_t now = time.monotonicMicros(); now < until; now = time.monotonicMicros()) {
     recorder.io.interrupts.checkpoint();
-    const int64_t wait = watching ? std::min(until, nextLook) - now : until - now;
-    if (wait > 0 && recorder.io.console.waitKeyFor(wait) == keys::single(keys::kCtrlZ)) {
-      return false;
-    }
-    if (watching && time.monotonicMicros() >= nextLook) {
-      if (serial.devicePresent(openText)) {
-        recorder.log.write("wait", "the device is back: trying at once");
+    if (watching && now >= nextLook) {
+      if (!causeCleared(recorder, cause)) {
+        causeSeen = true;
+      } else if (causeSeen || !continuity.retriedAtFirstLook) {
+        continuity.retriedAtFirstLook = !causeSeen;
+        recorder.log.write("wait", cause == WatchedCause::device
+                                       ? "the device is back: trying at once"
+                                       : "the directory can be written again: trying at once");
         return true;
       }
       nextLook = time.monotonicMicros() + lookEvery;
+      now = time.monotonicMicros();
+    }
+    const int64_t wait = watching ? std::min(until, nextLook) - now : until - now;
+    if (wait <= 0) continue;
+    const std::string key = recorder.io.console.waitKeyFor(wait);
+    if (key == keys::single(keys::kCtrlZ)) return false;
+    if (!key.empty()) {
+      recorder.log.write("wait", "a key: trying at once");
+      break;
     }
   }
+  continuity.retriedAtFirstLook = false;
   return true;
 }
 
@@ -73,8 +125,7 @@ std::string deviceErrorCause(const Recorder& recorder, const OperationError& fai
   const std::string& detail = failure.detail();
   const std::string message = failure.message();
   const bool portOpen = operation.rfind("open COM", 0) == 0;
-  const bool dataFile = operation.rfind("create ", 0) == 0 || operation.rfind("write ", 0) == 0 ||
-                        operation.rfind("sync ", 0) == 0 || operation.rfind("rename ", 0) == 0;
+  const bool dataFile = dataFileOperation(operation);
   if (portOpen && message == failure::kPermissionDenied) {
     return "permission denied: add the user to the dialout group";
   }
@@ -96,6 +147,7 @@ std::string deviceErrorCause(const Recorder& recorder, const OperationError& fai
 void noteRecordingBack(Recorder& recorder) {
   ContinuityState& continuity = recorder.state.continuity;
   continuity.recoveriesWithoutRecord = 0;
+  continuity.retriedAtFirstLook = false;
   if (!continuity.outage) return;
   continuity.outage = false;
   const int64_t seconds =
@@ -144,13 +196,28 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
     return PhaseOutcome::terminate;
   }
 
-  recorder.dataFile.next();
-  state.continuity.dataErrorSeen = true;
   // A file that took data shows the port worked, though no record was
   // completed (a receiver without time sentences): the back-off starts over.
-  if (recorder.dataFile.anyWritten() && state.naming.fileNumber > 1) {
+  // The first file does not count: the first set-up's header line is in it.
+  const float endedNumber = state.naming.fileNumber;
+  if (recorder.dataFile.anyWritten() && endedNumber >= 1) {
     state.continuity.recoveriesWithoutRecord = 0;
   }
+  const bool nameFree = recorder.dataFile.closeAfterFailure();
+  // An attempt that left no file (it failed before its file took a byte, or
+  // before its file was made) leaves its number to the next attempt, so an
+  // outage leaves no hole in the numbering: after SURVEY.000 comes SURVEY.001
+  // however many attempts failed. A name that itself failed (taken by
+  // something that cannot be moved aside, refused by the system) moves on.
+  const bool reuseNumber = nameFree && endedNumber >= 1 &&
+                           failure.message() != failure::kFileAlreadyOpen &&
+                           failure.message() != failure::kBadFileName;
+  if (!reuseNumber) recorder.dataFile.next();
+  state.continuity.dataErrorSeen = true;
+  // What a rotation set up for its next file is no business of the file a
+  // recovery opens: its first record writes its time.
+  state.sampling.skipNextTimeWrite = false;
+  clearNotice(recorder, Notice::rotationHeld);
   const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
   console.locate(kNextFileNumber.row, kNextFileNumber.column);
   console.bell();
@@ -158,12 +225,12 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
   recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
-                                         state.naming.dataFileName);
-  recorder.dataFile.closeAfterFailure();
+                                         state.naming.dataFileName +
+                                         (reuseNumber ? " (the failed attempt left none)" : ""));
   state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");
-    if (!waitBeforeRetry(recorder, delay)) {
+    if (!waitBeforeRetry(recorder, delay, watchedCause(failure))) {
       recorder.endReason = "Ctrl+Z during the wait before a recovery";
       return PhaseOutcome::terminate;
     }

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "continuity/recovery.h"
+#include "recorder/notice_line.h"
+
 namespace fixlog {
 
 namespace {
@@ -46,6 +49,7 @@ void startRotationInterval(RotationWatch& watch, int64_t clockMicros, int64_t mo
   watch.lastMonotonicMicros = monotonicMicros;
   watch.startMonotonicMicros = monotonicMicros;
   watch.onReceiverTime = onReceiverTime;
+  watch.heldUntilMicros = 0;
 }
 
 bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicros,
@@ -70,19 +74,61 @@ bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicro
   // waits for the next whole one, so a file opened late in a minute is never
   // due at once (nor again at every pass of that minute).
   return static_cast<double>(wholeMinutes(watch.progressMicros)) >=
-         static_cast<double>(rotationMinutes);
+             static_cast<double>(rotationMinutes) &&
+         watch.progressMicros >= watch.heldUntilMicros;
+}
+
+void holdRotationToNextMinute(RotationWatch& watch) {
+  watch.heldUntilMicros = (wholeMinutes(watch.progressMicros) + 1) * kMicrosPerMinute;
+}
+
+namespace {
+
+// A name that is itself the trouble (taken by something that cannot be moved
+// aside, refused by the system) is passed over for the next number; any
+// other cause (a full disk, a directory that cannot be written) would strike
+// every number alike.
+bool nameFailure(const OperationError& failure) {
+  return failure.message() == failure::kFileAlreadyOpen ||
+         failure.message() == failure::kBadFileName;
+}
+
+constexpr int kNamesTried = 3;
+
+}  // namespace
+
+bool prepareRotation(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  const FileNaming current = state.naming;
+  for (int tried = 1;; ++tried) {
+    recorder.dataFile.next();
+    try {
+      recorder.dataFile.openSuccessor();
+      return true;
+    } catch (const OperationError& failure) {
+      if (nameFailure(failure) && tried < kNamesTried) continue;
+      const std::string next = state.naming.dataFileName;
+      state.naming = current;
+      holdRotationToNextMinute(state.rotation);
+      const std::string why = deviceErrorCause(recorder, failure);
+      raiseNotice(recorder, Notice::rotationHeld,
+                  "Cannot start " + next + " (" + why + "): still in " + current.dataFileName);
+      recorder.log.write("rotation", "cannot create " + next + ": " + failure.what() + " (" +
+                                         failure.detail() + "); recording goes on in " +
+                                         current.dataFileName + ", next try in a minute");
+      return false;
+    }
+  }
 }
 
 PhaseOutcome rotateDataFile(Recorder& recorder) {
   RecorderState& state = recorder.state;
-  // The file is closed before the number moves on: a close that fails goes
-  // to recovery, which takes the next number itself, so none is skipped.
-  recorder.dataFile.close();
-  const std::string closed = recorder.dataFile.next();
+  const std::string closed = recorder.dataFile.changeToSuccessor();
   recorder.io.tones.tone(500, 1);
   recorder.io.tones.tone(675, 1);
   recorder.io.tones.tone(800, 1);
   recorder.log.write("rotation", closed + " closed, next " + state.naming.dataFileName);
+  clearNotice(recorder, Notice::rotationHeld);
   state.sampling.skipNextTimeWrite = true;
   state.continuity.channelKeptOpen = recorder.io.serial.isOpen();
   return PhaseOutcome::done;

@@ -4,7 +4,14 @@
 
 namespace fixlog {
 
-// Closes the data file with three tones and continues in the next numbered one.
+// At a rotation's minute, before the loop is left: makes sure of the next
+// numbered file (and its quality file) while the current one stays open. True
+// when it is open and the rotation can go on; false when it cannot be
+// created: the current file goes on taking records, row 17 and the log say
+// why, and the rotation is tried again at the next minute.
+bool prepareRotation(Recorder& recorder);
+// Changes to the file prepareRotation made, closing the one before, with
+// three tones, and continues in it.
 PhaseOutcome rotateDataFile(Recorder& recorder);
 
 // A data file's interval begins at the start of the minute the clock shows
@@ -26,5 +33,8 @@ void startRotationInterval(RotationWatch& watch, int64_t clockMicros, int64_t mo
 // Only moves the watch on: it may be called at any moment.
 bool rotationDue(RotationWatch& watch, float rotationMinutes, int64_t clockMicros,
                  int64_t monotonicMicros, bool onReceiverTime);
+// A due rotation that could not be made is due again once the clock has
+// shown the next minute.
+void holdRotationToNextMinute(RotationWatch& watch);
 
 }  // namespace fixlog

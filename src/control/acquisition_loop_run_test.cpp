@@ -298,8 +298,8 @@ TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
 }
 
 // A receiver that goes quiet: the passes go on once a second, so the clock
-// moves, row 17 counts the silence from its fifth second, and the next line
-// clears it and logs its length.
+// moves, row 17 counts the silence from its fifth second (when the log notes
+// its start), and the next line clears it and logs its length.
 TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   answer("1", "N");
@@ -317,7 +317,10 @@ TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
   h.serial.lines({zdaAt("180023")});
   run();
   const auto events = h.logSink.events();
-  EXPECT_NE(std::find(events.begin(), events.end(), "silent COM1 for 12 s"), events.end());
+  const auto start =
+      std::find(events.begin(), events.end(), "silence no data from COM1 (/dev/ttyUSB0) for 5 s");
+  EXPECT_NE(start, events.end());
+  EXPECT_NE(std::find(start, events.end(), "silent COM1 for 12 s"), events.end());
 }
 
 TEST_F(AcquisitionTest, ANameTooLongForRow17LeavesTheDeviceOut) {

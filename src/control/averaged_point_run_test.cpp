@@ -37,7 +37,8 @@ TEST(AveragedPointRecord, ATaggedRecordIsTheMeanOfTheNextFixes) {
   epoch("184500", "4", "23.5170");
   epoch("184501", "4", "23.5170");
   // Typed as the position arrives, so it is taken after the position and
-  // before its time.
+  // before its time. The receiver's clock ran on meanwhile, and so did ours.
+  h.serial.then([&h] { h.time.advance(9'000'000); });
   h.serial.line(gga("184510.00", "4"));
   h.serial.withNextLine([&h] { h.keys.press("\r"); });
   h.serial.lines({gll("23.5170", "184510.00"), zdaAt("184510")});

@@ -15,11 +15,12 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome run(std::vector<const char*> arguments) {
+Outcome run(std::vector<const char*> arguments, CommandLine* given = nullptr) {
   arguments.insert(arguments.begin(), "fixlog");
   std::ostringstream out, err;
   const CommandLine line =
       handleCommandLine(static_cast<int>(arguments.size()), arguments.data(), out, err);
+  if (given) *given = line;
   return {line.exitStatus, line.init, out.str(), err.str()};
 }
 
@@ -42,7 +43,8 @@ TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--help", "-h"}) {
     const Outcome help = run({option});
     EXPECT_EQ(help.status, 0) << option;
-    EXPECT_TRUE(help.out.starts_with("Usage: fixlog [--init | -h | --help | --version]\n"))
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage: fixlog [ANSWERS] [--no-screen] | --init | --tag TEXT | --status\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
   }
@@ -53,8 +55,21 @@ TEST(CommandLine, HelpAndVersion) {
 
 // Anything else is a bad option: one line on stderr, status 2.
 TEST(CommandLine, AnyOtherArgumentIsBad) {
-  for (const auto& arguments : std::vector<std::vector<const char*>>{
-           {"-x"}, {"--verbose"}, {"SURVEY"}, {"--help", "extra"}, {"--version", "--help"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<const char*>>{{"-x"},
+                                             {"--verbose"},
+                                             {"SURVEY"},
+                                             {"--help", "extra"},
+                                             {"--version", "--help"},
+                                             {"--interval", "five"},
+                                             {"--file", "a,b"},
+                                             {"--decimal", "maybe"},
+                                             {"--header", "Pier 4, day 2"},
+                                             {"--tag"},
+                                             {"--tag", "A", "--status"},
+                                             {"--status", "--no-screen"},
+                                             {"--file", "auto", "--tag", "A"},
+                                             {"--init", "--status"}}) {
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.status, 2) << arguments[0];
     EXPECT_EQ(outcome.out, "");
@@ -65,6 +80,30 @@ TEST(CommandLine, AnyOtherArgumentIsBad) {
   EXPECT_EQ(run({"--help", "extra"}).err,
             "fixlog: unexpected argument 'extra' (see fixlog --help)\n");
   EXPECT_EQ(run({"--verbose"}).err, "fixlog: unknown option '--verbose' (see fixlog --help)\n");
+  EXPECT_EQ(run({"--decimal", "maybe"}).err,
+            "fixlog: --decimal: 'maybe': not Y or N (see fixlog --help)\n");
+}
+
+// The answers are kept as typed (FILE's auto as the empty answer); the rest
+// stay to be asked.
+TEST(CommandLine, AnswersAndModes) {
+  CommandLine given;
+  const Outcome outcome =
+      run({"--interval", "5", "--file", "auto", "--header", "", "--no-screen"}, &given);
+  EXPECT_FALSE(outcome.status.has_value()) << outcome.err;
+  EXPECT_EQ(given.answers.interval, "5");
+  EXPECT_EQ(given.answers.file, "");
+  EXPECT_EQ(given.answers.header, "");
+  EXPECT_FALSE(given.answers.decimal.has_value());
+  EXPECT_TRUE(given.noScreen);
+  EXPECT_FALSE(given.status || given.tag);
+
+  CommandLine tag;
+  EXPECT_FALSE(run({"--tag", "Pier 4, post 2"}, &tag).status.has_value());
+  EXPECT_EQ(tag.tag, "Pier 4, post 2");
+  CommandLine status;
+  EXPECT_FALSE(run({"--status"}, &status).status.has_value());
+  EXPECT_TRUE(status.status);
 }
 
 }  // namespace

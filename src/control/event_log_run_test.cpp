@@ -67,8 +67,9 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
                 "file opened SURVEY.001",
                 // The fake time stands still: the outage took no time.
                 "back recording again in SURVEY.001 after an outage of 0 s",
-                "rotation SURVEY.001 closed, next SURVEY.002",
                 "file opened SURVEY.002",
+                // The next file is made before the rotation lets the last one go.
+                "rotation SURVEY.001 closed, next SURVEY.002",
                 // The first record after a rotation wrote no time field.
                 "file the last line of SURVEY.002 ended without a time field",
                 "end Ctrl+Z",
@@ -99,7 +100,7 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
                 "program, SOUND = auto, POSITION = auto, TIME = RMC, POSITIONS = all, STAMP = "
                 "position, LOG = "
                 "survey.log, QUALITY = on, MINFIX = any, MAXHDOP = off, "
-                "AVERAGE = off; FIXLOG.CFG: port \"COM1\", "
+                "AVERAGE = off, CORRECTIONS = off; FIXLOG.CFG: port \"COM1\", "
                 "options \"\", speed 4800, interval mode 0, rotation 1 min, recover \"Y\", sound "
                 "\"N\", NMEA mode \"0\", hour offset \"-8\", open text \"COM1: 4800,N,8,1,ASC\"");
   EXPECT_EQ(events.back(), "end stop signal (SIGTERM or SIGHUP)");
@@ -153,16 +154,17 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
   w.serial.fail(failure::kDeviceTimeout, "open COM1", "COM1 is /dev/ttyUSB0: No such device");
   runPhases(w.recorder, ProgramPhase::recordingSetup);
   const Events events = w.logSink.events();
+  // The second attempt left no file, so the third takes its number again.
   const Events expected = {
+      "file removed SURVEY.000: nothing was written to it",
       "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
       "next file SURVEY.001",
-      "file removed SURVEY.000: nothing was written to it",
       "file opened SURVEY.001",
-      "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
-      "next file SURVEY.002",
       "file removed SURVEY.001: nothing was written to it",
+      "device-error \"Device timeout\" in open COM1: COM1 is /dev/ttyUSB0: No such device; "
+      "next file SURVEY.001 (the failed attempt left none)",
       "wait 1 s before the next attempt",
-      "file opened SURVEY.002",
+      "file opened SURVEY.001",
   };
   EXPECT_EQ(Events(events.begin() + 2, events.begin() + 9), expected);
 }

@@ -3,6 +3,7 @@
 #include "console/keys.h"
 #include "control/program.h"
 #include "operator/keyboard_commands.h"
+#include "operator/remote_commands.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -93,18 +94,31 @@ std::string timedPosition(int second) {
 
 // ^Z while a group waits for its time, under STAMP = position: the line is
 // completed at once with the group's own time, and its quality row written.
-TEST_F(KeyboardCommandsTest, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnTime) {
-  answers();
-  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
-  pressDuringNextRead(kCtrlZ);
-  h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
-  EXPECT_EQ(run(), 0);
-  EXPECT_EQ(file(), kGroup + kGroup + "104501\r\n" + kGroup + "104502\r\n");
-  EXPECT_EQ(h.serial.stepsLeft(), 2u);  // nothing more was waited for
-  const std::string rows = h.files.contents("SURVEY.000.csv");
-  EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.391950000,-123.464400000,"),
-            std::string::npos)
-      << rows;
+// The line Ctrl+Z completes takes its local time as every record does, the
+// minutes of a half-hour zone included.
+TEST(KeyboardCommands, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnTime) {
+  const struct {
+    const char* offset;
+    const char* first;
+    const char* second;
+  } cases[] = {{"-8", "104501", "104502"}, {"5.5", "001501", "001502"}};
+  for (const auto& c : cases) {
+    RecorderHarness h;
+    h.recorder.config.hourOffset = c.offset;
+    h.keys.type("1\rsurvey\rN\r\r");
+    h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+    h.serial.withNextLine([&h] { h.keys.press(kCtrlZ); });
+    h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
+    EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
+    EXPECT_EQ(h.files.contents("SURVEY.000"),
+              kGroup + kGroup + c.first + "\r\n" + kGroup + c.second + "\r\n")
+        << c.offset;
+    EXPECT_EQ(h.serial.stepsLeft(), 2u);  // nothing more was waited for
+    const std::string rows = h.files.contents("SURVEY.000.csv");
+    EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.391950000,-123.464400000,"),
+              std::string::npos)
+        << rows;
+  }
 }
 
 // Under STAMP = sentence the deferred ^Z waits for the time sentence...
@@ -153,6 +167,52 @@ TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
   h.serial.lines({kPosition, kPosition, kPosition, zda(1), kPosition, zda(2), kPosition});
   run();
   EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 B\r\n");
+}
+
+// A tag handed in through the control socket is typed into the field when it
+// is free (never into the middle of the operator's own) and goes on the next
+// record; tags handed in together go on the records that follow, in order.
+TEST_F(KeyboardCommandsTest, HandedInTagsAreTypedAsIfFromTheKeyboard) {
+  answers();
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.type("A"); });
+  h.serial.line(kPosition);
+  h.serial.then([this] {
+    EXPECT_EQ(answerRequest(h.recorder, "tag Post 7"), "ok: the tag goes on the next record");
+    EXPECT_EQ(answerRequest(h.recorder, "tag "),
+              "ok: the tag goes on the next record after the 1 before it");
+  });
+  h.serial.line(kPosition);
+  h.serial.then([this] { h.keys.type("\r"); });
+  h.serial.lines({kPosition, zda(1), kPosition, zda(2), kPosition, zda(3)});
+  h.serial.then([this] { h.keys.press(kCtrlZ); });
+  h.serial.lines({kPosition, zda(4)});
+  run();
+  EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 A\r\n" + kGroup + "104502 Post 7\r\n" +
+                        kGroup + "104503 Tag 1\r\n");
+  EXPECT_TRUE(h.recorder.state.tag.handedIn.empty());
+}
+
+TEST(RemoteCommands, RefusedTagsAndTheStatus) {
+  RecorderHarness h;
+  h.recorder.state.naming.dataFileName = "HARBOUR.002";
+  h.recorder.state.naming.fileNumber = 2;
+  const struct {
+    std::string request, reply;
+  } cases[] = {
+      {"tag " + std::string(40, 'x'), "error: a tag holds at most 39 characters"},
+      {"tag a\tb", "error: a tag cannot hold a control character"},
+      {"tag \xff", "error: the tag is not UTF-8 text"},
+      {"tagged", "error: unknown request"},
+      {"tag K\xc3\xbcste", "ok: the tag goes on the next record"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(answerRequest(h.recorder, c.request), c.reply) << c.request;
+  EXPECT_EQ(h.recorder.state.tag.handedIn.front(), "K\x81ste");
+  for (size_t i = 1; i < kMaxHandedIn; ++i) answerRequest(h.recorder, "tag x");
+  EXPECT_EQ(answerRequest(h.recorder, "tag y"), "error: 16 tags wait already");
+  EXPECT_EQ(answerRequest(h.recorder, "status"),
+            "ok: recording\nfile HARBOUR.002\nlast record none yet\nfix no notice on row 17\n"
+            "lines in this file 0, file number 2, tags waiting 16\n");
 }
 
 TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {

@@ -195,7 +195,8 @@ int runPhases(Recorder& recorder, ProgramPhase first) {
   int status = exit_status::kEnded;
   switch (end->kind) {
     case ProgramEnd::Kind::stop:
-      recorder.endReason = "stop signal (SIGTERM or SIGHUP)";
+      recorder.endReason = recorder.screenless ? "stop signal (SIGTERM, SIGINT or SIGHUP)"
+                                               : "stop signal (SIGTERM or SIGHUP)";
       break;
     case ProgramEnd::Kind::breakRequest:
       recorder.endReason = "break (Ctrl+C or Ctrl+\\)";

@@ -37,6 +37,34 @@ TEST_F(FirstFormTest, QuestionsAnswersAndFieldsInTheirPlaces) {
   EXPECT_EQ(h.files.contents("SURVEY.000"), "");  // no header line
 }
 
+// Answers given beforehand are shown and read as if typed: the screen and the
+// data file are those of the typed run, and only the questions without one
+// wait for keys.
+TEST(FirstForm, GivenAnswersAreTakenAsIfTyped) {
+  RecorderHarness typed;
+  typed.keys.type("0\rharbour\rno\r\"Pier 4, day 2\"\r");
+  runPhases(typed.recorder, ProgramPhase::recordingSetup);
+  const struct {
+    const char* keys;
+    PresetAnswers given;
+  } cases[] = {
+      {"", {"0", "harbour", "no", "\"Pier 4, day 2\""}},
+      {"no\r\"Pier 4, day 2\"\r", {"0", "harbour", std::nullopt, std::nullopt}},
+      {"0\rharbour\r", {std::nullopt, std::nullopt, "no", "\"Pier 4, day 2\""}},
+  };
+  for (const auto& c : cases) {
+    RecorderHarness h;
+    h.recorder.devices.answers = c.given;
+    h.keys.type(c.keys);
+    runPhases(h.recorder, ProgramPhase::recordingSetup);
+    SCOPED_TRACE(c.keys);
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(h.row(row), typed.row(row)) << row;
+    EXPECT_EQ(h.files.contents("HARBOUR.000"), "Pier 4, day 2\r\n");
+    EXPECT_EQ(h.recorder.state.answers.decimalDegrees, "N");
+    EXPECT_EQ(h.recorder.state.answers.sampleInterval, typed.recorder.state.answers.sampleInterval);
+  }
+}
+
 TEST_F(FirstFormTest, EmptyIntervalShowsFifteenOrTimesFiveInStandardMode) {
   setUp("\rx\r\r\r");
   EXPECT_EQ(h.row(1).substr(25, 4), " 75 ");

@@ -45,28 +45,31 @@ TEST_F(RecoveryTest, RepeatedRecoveryShowsTheFileNumberAndWhenItTriesAgain) {
     if (looked) return;
     looked = true;
     // The second recovery in a row waits before its attempt; its lines show meanwhile.
-    EXPECT_EQ(h.row(15).substr(39, 3), " 2 ");
+    // The attempt in SURVEY.001 failed before the file took a byte: the next
+    // attempt takes the number again.
+    EXPECT_EQ(h.row(15).substr(39, 3), " 1 ");
     EXPECT_EQ(h.cell(15, 41).foreground, 30);
     EXPECT_EQ(h.cell(15, 41).background, 1);
     EXPECT_EQ(h.linkRow(), " Attempting data recovery in 1 s...");
   });
   run();
   EXPECT_TRUE(looked);
-  EXPECT_TRUE(h.files.exists("SURVEY.002"));
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
 }
 
 // A close that fails leaves the port released: recovery runs once for it and
-// recording goes on in the next file, instead of the same close failing for
-// ever and using up a file number each time.
+// recording goes on, instead of the same close failing for ever. The set-up
+// it struck had not made its file yet, so the number is used once.
 TEST_F(RecoveryTest, AFailingCloseIsRecoveredOnceAndRecordingGoesOn) {
   h.serial.lines({kPosition, zdaAt("184501")});
   h.serial.fail(failure::kDeviceIoError);
   h.serial.failCloses(3, failure::kDeviceTimeout);
   h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(h.files.contents("SURVEY.002"), kGroup + "104503\r\n" + kGroup + "104504\r\n");
-  EXPECT_FALSE(h.files.exists("SURVEY.003"));
-  EXPECT_EQ(h.recorder.state.naming.fileNumber, 2);
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "104503\r\n" + kGroup + "104504\r\n");
+  EXPECT_FALSE(h.files.exists("SURVEY.002"));
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
 }
 
 TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
@@ -85,9 +88,10 @@ TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
 }
 
 TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
-  // The port never opens: each attempt fails at once.
-  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable, failure::kDeviceUnavailable});
+  // The port never opens, for a cause the wait cannot watch pass: each
+  // attempt fails at once.
+  h.serial.failOpens({failure::kDeviceTimeout, failure::kDeviceTimeout, failure::kDeviceTimeout,
+                      failure::kDeviceTimeout});
   std::vector<int64_t> attempts;
   int opensSeen = 0;
   h.time.setSleepHook([&](int64_t slept) {
@@ -98,18 +102,18 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
     if (opensSeen == 4) h.keys.press(keys::single(keys::kCtrlZ));
   });
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(h.recorder.state.naming.fileNumber, 4);
   // Each failed attempt's file, never written, is gone: the outage leaves
-  // no empty files, and the numbers it used are skipped.
+  // no empty files, and each attempt after the first takes its number again.
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
   std::vector<std::string> dataFiles;
   for (const auto& file : h.files.opened()) {
     if (!file->name.ends_with(".csv")) dataFiles.push_back(file->name);
   }
-  ASSERT_EQ(dataFiles.size(), 4u);
-  EXPECT_EQ(dataFiles.back(), "SURVEY.003");
+  EXPECT_EQ(dataFiles,
+            (std::vector<std::string>{"SURVEY.000", "SURVEY.001", "SURVEY.001", "SURVEY.001"}));
   // Their quality files, never written either, went with them.
   EXPECT_EQ(h.files.names(), std::vector<std::string>{});
-  EXPECT_FALSE(h.files.exists("SURVEY.004"));  // ^Z during the wait ended it
+  EXPECT_EQ(h.serial.opens.size(), 4u);  // ^Z during the wait ended it
   ASSERT_EQ(attempts.size(), 3u);
   EXPECT_NEAR(attempts[1] - attempts[0], 1'000'000, 100'000);
   EXPECT_NEAR(attempts[2] - attempts[1], 2'000'000, 100'000);
@@ -128,7 +132,7 @@ TEST_F(RecoveryTest, ADeviceThatComesBackEndsTheWaitAtOnce) {
   h.serial.lines({kPosition, kPosition, zdaAt("184501")});
   run();
   ASSERT_EQ(h.serial.opens.size(), 7u);
-  EXPECT_TRUE(h.files.exists("SURVEY.006"));
+  EXPECT_TRUE(h.files.exists("SURVEY.001"));
   // Attempts at 0, 0, 1, 3, 7, 15 s; the next wait (16 s, to 31 s) ends within
   // a look of the device's return.
   EXPECT_LT(h.time.monotonicMicros() - start, 20'100'000 + 500'000);
@@ -138,19 +142,89 @@ TEST_F(RecoveryTest, ADeviceThatComesBackEndsTheWaitAtOnce) {
             events.end());
 }
 
+// The device came back between the failed open and the wait: the wait looks
+// at once, and the attempt comes without the grown back-off.
+TEST_F(RecoveryTest, ADeviceBackBeforeTheWaitBeginsIsTriedAtOnce) {
+  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable});
+  // Gone until the fifth open has failed, then there at once.
+  h.serial.present = [&] { return h.serial.opens.size() >= 5; };
+  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  const int64_t start = h.time.monotonicMicros();
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(h.serial.opens.size(), 6u);
+  // Waits of 1, 2 and 4 s with the device gone; the fifth failure's 8 s
+  // wait ends at its first look.
+  EXPECT_LT(h.time.monotonicMicros() - start, 7'500'000);
+  EXPECT_TRUE(h.files.contents("SURVEY.001").ends_with(kGroup + "104502\r\n"));
+}
+
+// A directory that could not be written is watched as the device is: the
+// attempt comes within a look of its being writable again.
+TEST_F(RecoveryTest, ADirectoryWritableAgainEndsTheWaitAtOnce) {
+  h.serial.fail(failure::kDeviceIoError);  // into .001, whose create is refused
+  h.files.failCreate("SURVEY.001", failure::kPermissionDenied);
+  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  const int64_t start = h.time.monotonicMicros();
+  const int64_t writable = start + 9'300'000;  // in the 8 s wait after 1 + 2 + 4 s
+  h.time.setSleepHook([&](int64_t) {
+    if (h.time.monotonicMicros() >= writable) h.files.failCreate("SURVEY.001", std::nullopt);
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_TRUE(h.files.contents("SURVEY.001").ends_with(kGroup + "104502\r\n"));
+  EXPECT_LT(h.time.monotonicMicros() - writable, 1'000'000);  // not the 8 s wait's end
+  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
+  const auto events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(),
+                      "wait the directory can be written again: trying at once"),
+            events.end());
+}
+
+// Any key but ^Z asks for the attempt at once.
+TEST_F(RecoveryTest, AKeyDuringTheWaitTriesAtOnce) {
+  h.serial.failOpens({failure::kDeviceTimeout, failure::kDeviceTimeout, failure::kDeviceTimeout});
+  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  const int64_t start = h.time.monotonicMicros();
+  h.keys.setTime(h.time);
+  // Into the 4 s wait after the third failure (at 0, 1 and 3 s).
+  h.keys.pressAt(h.time, start + 3'500'000, "a");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(h.serial.opens.size(), 4u);
+  EXPECT_TRUE(h.files.contents("SURVEY.001").ends_with(kGroup + "104502\r\n"));
+  EXPECT_LT(h.time.monotonicMicros() - start, 3'600'000);
+}
+
+// A cause the look cannot see (the device is there, yet each open fails as
+// though it were not): the early attempt comes once, and the waits after it
+// run their course, never a retry at every look.
+TEST_F(RecoveryTest, ACauseThatOnlyLooksPassedStillBacksOff) {
+  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                      failure::kDeviceUnavailable});
+  h.serial.lines({kPosition, kPosition, zdaAt("184501")});
+  const int64_t start = h.time.monotonicMicros();
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(h.serial.opens.size(), 6u);
+  // After the first failure at once; then waits of 1 s (ended at once), 2 s
+  // (run), 4 s (ended at once), 8 s (run).
+  EXPECT_GE(h.time.monotonicMicros() - start, 10'000'000);
+  EXPECT_LT(h.time.monotonicMicros() - start, 11'000'000);
+}
+
 // Without time sentences no record is ever completed; a file that took the
 // receiver's positions still shows the port worked: the next recovery is
 // immediate again instead of waiting ever longer.
 TEST_F(RecoveryTest, DataReceivedWithoutTimeSentencesAlsoResetsTheBackOff) {
   h.serial.fail(failure::kDeviceIoError);  // into .001 at once
-  h.serial.fail(failure::kDeviceIoError);  // into .002 after 1 s: nothing yet
+  h.serial.fail(failure::kDeviceIoError);  // into .001 again after 1 s: nothing yet
   h.serial.lines({kPosition, kPosition, kPosition});
-  h.serial.fail(failure::kDeviceIoError);  // .002 took positions: into .003 at once
+  h.serial.fail(failure::kDeviceIoError);  // .001 took positions: into .002 at once
   h.serial.lines({kPosition, kPosition});
   std::vector<int64_t> slept;
   h.time.setSleepHook([&](int64_t micros) { slept.push_back(micros); });
   run();
-  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  EXPECT_TRUE(h.files.exists("SURVEY.002"));
   int64_t total = 0;
   for (int64_t micros : slept) total += micros;
   EXPECT_NEAR(total, 1'000'000, 100'000);  // the one wait before .002 only
@@ -158,15 +232,15 @@ TEST_F(RecoveryTest, DataReceivedWithoutTimeSentencesAlsoResetsTheBackOff) {
 
 TEST_F(RecoveryTest, ACompletedRecordMakesTheNextRecoveryImmediateAgain) {
   h.serial.fail(failure::kDeviceIoError);  // into .001 at once
-  h.serial.fail(failure::kDeviceIoError);  // into .002 after 1 s: no record since
+  h.serial.fail(failure::kDeviceIoError);  // into .001 again after 1 s: no record since
   h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
-  h.serial.fail(failure::kDeviceIoError);  // into .003: a record came between
+  h.serial.fail(failure::kDeviceIoError);  // into .002: a record came between
   h.serial.lines({kPosition, kPosition, zdaAt("184503")});
   const int64_t start = h.time.monotonicMicros();
   EXPECT_EQ(run(), 0);
-  const std::string second = h.files.contents("SURVEY.002");
+  const std::string second = h.files.contents("SURVEY.001");
   ASSERT_TRUE(second.ends_with("104502\r\n")) << second;  // a record was completed
-  EXPECT_TRUE(h.files.exists("SURVEY.003"));
+  EXPECT_TRUE(h.files.exists("SURVEY.002"));
   // Only the second recovery waited (1 s, with the passes around it well under
   // another second); without the reset the third would wait 2 s more.
   EXPECT_LT(h.time.monotonicMicros() - start, 2'000'000);

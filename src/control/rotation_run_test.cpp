@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/keys.h"
 #include "continuity/rotation.h"
 #include "control/program.h"
@@ -98,19 +100,72 @@ TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
 }
 
-// A close that fails at the change goes to recovery, which takes the next
-// number: no file number is skipped.
-TEST_F(RotationTest, ACloseThatFailsAtTheChangeSkipsNoFileNumber) {
+// The next file is open before the current one is let go, so a close that
+// fails at the change (every line of the file was made durable at its end)
+// is logged and recording goes on in the next file, no recovery needed.
+TEST_F(RotationTest, ACloseThatFailsAtTheChangeIsLoggedAndRecordingGoesOn) {
   h.recorder.config.rotationMinutes = 1;
   h.serial.line(kPosition);
   fixes(10, 3);  // 10:00:10 to 10:00:50
-  h.serial.then([this] { h.files.failNextClose(failure::kDiskFull); });
+  h.serial.then([this] { h.files.failNextClose(failure::kDeviceIoError); });
   fixes(70, 3);  // 10:01:10: due
   run();
-  EXPECT_TRUE(h.files.exists("SURVEY.001"));
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "100150\r\n");
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
-  EXPECT_EQ(h.recorder.state.naming.fileNumber, 1);
-  EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
+  EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
+  const auto events = h.logSink.events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "file closing SURVEY.000: Device I/O error"),
+            events.end());
+}
+
+// The next file cannot be created (the directory has become read-only): the
+// current one goes on taking every record, row 17 and the log say so, and the
+// rotation is tried again at each later minute until it can be made.
+TEST_F(RotationTest, ANextFileThatCannotBeCreatedKeepsRecordingInTheCurrentOne) {
+  h.recorder.config.rotationMinutes = 1;
+  h.files.failCreate("SURVEY.001", failure::kPermissionDenied);
+  h.serial.line(kPosition);
+  fixes(10, 3);  // 10:00:10 to 10:00:50
+  fixes(70, 3);  // 10:01:10 (due, refused), :30, :50: no retry within the minute
+  h.serial.then([this] {
+    EXPECT_EQ(h.row(17),
+              "Cannot start SURVEY.001 (cannot write in this directory): still in "
+              "SURVEY.000");
+    EXPECT_EQ(h.files.opened().size(), 2u);  // SURVEY.000 and its quality file only
+  });
+  fixes(130, 1);  // 10:02:10: refused again
+  h.serial.then([this] { h.files.failCreate("SURVEY.001", std::nullopt); });
+  fixes(150, 2);  // 10:02:30, :50: still held to the next minute
+  fixes(190, 3);  // 10:03:10: rotates
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.000"),
+            kGroup + kGroup + "100030\r\n" + kGroup + "100050\r\n" + kGroup + "100110\r\n" +
+                kGroup + "100130\r\n" + kGroup + "100150\r\n" + kGroup + "100210\r\n" + kGroup +
+                "100230\r\n" + kGroup + "100250\r\n" + kGroup + "100310\r\n");
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "100350\r\n");
+  EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
+  EXPECT_EQ(h.row(17), "");
+  const auto events = h.logSink.events();
+  const std::string held =
+      "rotation cannot create SURVEY.001: Permission denied (SURVEY.001: Permission denied); "
+      "recording goes on in SURVEY.000, next try in a minute";
+  EXPECT_EQ(std::count(events.begin(), events.end(), held), 2);
+}
+
+// A rotation's skip of the next time field is for the file it made: a
+// recovery before that field was reached gives its own file a first record
+// with its time.
+TEST_F(RotationTest, NoRotationStateReachesTheFileOfARecovery) {
+  h.recorder.config.rotationMinutes = 1;
+  h.serial.line(kPosition);
+  fixes(10, 4);  // into SURVEY.001 at 10:01:10
+  h.serial.line(kPosition);
+  h.serial.fail(failure::kDeviceIoError);
+  h.serial.line(kPosition);  // the entry line of the reopened port
+  fixes(90, 2);
+  run();
+  EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);
+  EXPECT_EQ(h.files.contents("SURVEY.002"), kGroup + "100130\r\n" + kGroup + "100150\r\n");
 }
 
 }  // namespace

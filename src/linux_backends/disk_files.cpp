@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -31,14 +33,39 @@ void checkName(const std::string& name) {
   }
 }
 
+// The directory that holds `name` ("." for a bare name).
+std::string directoryOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
 // Whether the directory part of `name` exists, to tell a missing file from a
 // missing directory when opening for reading.
 bool directoryExists(const std::string& name) {
-  size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return true;  // the working directory
-  std::string directory = slash == 0 ? "/" : name.substr(0, slash);
   struct stat info;
-  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(directoryOf(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A new name (a file created, a file renamed) lives in its directory, which
+// the file's own syncs never touch: without this a power cut can lose a file
+// whose every line was made durable. Returns 0 or the errno of the failure.
+// A directory that cannot be opened to sync (no read permission) or a file
+// system with nothing to sync is left as it is.
+int syncDirectoryOf(const std::string& name) {
+  int fd;
+  do {
+    fd = ::open(directoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return 0;
+  int error = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != EROFS) error = errno;
+    break;
+  }
+  ::close(fd);
+  return error;
 }
 
 class DiskFile : public OutputFile {
@@ -56,8 +83,14 @@ class DiskFile : public OutputFile {
       ssize_t written = ::write(fd_, bytes.data(), bytes.size());
       if (written < 0) {
         if (errno == EINTR) continue;
-        fail(errno, false, "write " + name_);
+        const int error = errno;
+        cutBackToLineEnd();
+        fail(error, false, "write " + name_);
       }
+      const std::string_view taken = bytes.substr(0, static_cast<size_t>(written));
+      const size_t lastEnd = taken.rfind('\n');
+      if (lastEnd != std::string_view::npos) lineEnd_ = size_ + static_cast<off_t>(lastEnd) + 1;
+      size_ += static_cast<off_t>(written);
       bytes.remove_prefix(static_cast<size_t>(written));
       if (written > 0) everWritten_ = true;
     }
@@ -74,7 +107,13 @@ class DiskFile : public OutputFile {
       ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), at);
       if (written < 0) {
         if (errno == EINTR) continue;
-        fail(errno, false, "write " + name_);
+        // The line rewritten is cut: the file goes back to where it began.
+        const int error = errno;
+        struct stat info;
+        if (::fstat(fd_, &info) == 0) size_ = info.st_size;
+        lineEnd_ = std::min(lineEnd_, static_cast<off_t>(offset));
+        cutBackToLineEnd();
+        fail(error, false, "write " + name_);
       }
       bytes.remove_prefix(static_cast<size_t>(written));
       at += written;
@@ -86,6 +125,7 @@ class DiskFile : public OutputFile {
     }
     // pwrite leaves the file offset where it was: the next write follows the new tail.
     if (::lseek(fd_, at, SEEK_SET) < 0) fail(errno, false, "write " + name_);
+    size_ = lineEnd_ = at;  // the tail is whole lines
   }
 
   bool discardIfUnwritten() override {
@@ -130,10 +170,25 @@ class DiskFile : public OutputFile {
   }
 
  private:
+  // A write that failed part way (a full disk, a quota, an I/O error) would
+  // leave the file ending in a cut line that a reader takes for a record: the
+  // file goes back to its last line end, so it ends in a whole line or holds
+  // nothing. A file that holds nothing again counts as never written.
+  void cutBackToLineEnd() {
+    if (size_ == lineEnd_) return;
+    if (::ftruncate(fd_, lineEnd_) != 0 || ::lseek(fd_, lineEnd_, SEEK_SET) < 0) return;
+    size_ = lineEnd_;
+    everWritten_ = size_ > 0;
+  }
+
   int fd_;
   std::string name_;
   bool watchDeletion_;
   bool everWritten_ = false;
+  // Bytes in the file, all ours (it was created new), and where its last
+  // line end leaves off.
+  off_t size_ = 0;
+  off_t lineEnd_ = 0;
 };
 
 class DiskInputFile : public InputFile {
@@ -245,6 +300,12 @@ int DiskFileSystem::createNew(const std::string& name) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // The new name is made durable before the file takes its first byte.
+  if (const int error = syncDirectoryOf(name); error != 0) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    fail(error, true, "sync " + name);
+  }
   return fd;
 }
 
@@ -266,7 +327,10 @@ void DiskFileSystem::rename(const std::string& from, const std::string& to) {
       }
     }
   }
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    syncRenamed(from, to);
+    return;
+  }
   if (errno == EEXIST) {
     throw OperationError(failure::kFileAlreadyOpen, operation, to + ": exists already");
   }
@@ -280,6 +344,15 @@ void DiskFileSystem::rename(const std::string& from, const std::string& to) {
     fail(errno, true, operation);
   }
   if (::unlink(from.c_str()) != 0) fail(errno, true, operation);
+  syncRenamed(from, to);
+}
+
+// Both names' directories, so that after a power cut the file is under one
+// name or the other and never under neither.
+void DiskFileSystem::syncRenamed(const std::string& from, const std::string& to) {
+  int error = syncDirectoryOf(to);
+  if (error == 0 && directoryOf(from) != directoryOf(to)) error = syncDirectoryOf(from);
+  if (error != 0) fail(error, true, "sync " + to);
 }
 
 std::vector<std::string> DiskFileSystem::namesBeside(const std::string& name) const {
@@ -291,6 +364,18 @@ std::vector<std::string> DiskFileSystem::namesBeside(const std::string& name) co
   while (const dirent* entry = ::readdir(directory)) names.push_back(prefix + entry->d_name);
   ::closedir(directory);
   return names;
+}
+
+bool DiskFileSystem::roomToWrite(const std::string& name) const {
+  const std::string directory = directoryOf(name);
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  struct statvfs disk;
+  if (::statvfs(directory.c_str(), &disk) != 0) return false;
+  if ((disk.f_flag & ST_RDONLY) != 0) return false;
+  // Root may write into the blocks kept back for it.
+  const fsblkcnt_t blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+  // A file system that counts no inodes (some do not) has no limit on them.
+  return blocks > 0 && (disk.f_files == 0 || disk.f_favail > 0);
 }
 
 void DiskFileSystem::keepClearOf(int fd) {

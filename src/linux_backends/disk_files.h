@@ -20,15 +20,19 @@ class DiskFileSystem : public FileSystem {
   std::string readWhole(const std::string& name) override;
   std::unique_ptr<InputFile> openForReading(const std::string& name) override;
   // Creates the file new (O_EXCL, never through a link): a name already
-  // taken is refused with "File already open".
+  // taken is refused with "File already open". The directory is synced
+  // before the file is handed over, so its name survives a power cut.
   std::unique_ptr<OutputFile> create(const std::string& name) override;
   // The same, without the deleted-file check at each sync (one fstat less).
   std::unique_ptr<OutputFile> createCompanion(const std::string& name) override;
   bool exists(const std::string& name) const override;
   // Without replacing: a `to` that appeared meanwhile is refused, and so is a
-  // file kept clear as `from`.
+  // file kept clear as `from`. The directory is synced after it.
   void rename(const std::string& from, const std::string& to) override;
   std::vector<std::string> namesBeside(const std::string& name) const override;
+  // The directory's write permission for this program's user (root's too),
+  // the file system's read-only flag, its free blocks and inodes.
+  bool roomToWrite(const std::string& name) const override;
 
   // The file `fd` has open (the event log) is never renamed away to make room
   // for a data file: "File already open".
@@ -44,6 +48,7 @@ class DiskFileSystem : public FileSystem {
   std::vector<Identity> keptClear_;
 
   int createNew(const std::string& name);
+  void syncRenamed(const std::string& from, const std::string& to);
 };
 
 // The failure message for an errno met while opening, writing or syncing a

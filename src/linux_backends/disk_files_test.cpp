@@ -114,26 +114,61 @@ TEST_F(DiskFilesTest, WritingAfterCloseFails) {
 }
 
 // A file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored) fails a write with
-// EFBIG, which is a full disk to the recorder: the write that crosses the
-// limit keeps what fits.
-TEST_F(DiskFilesTest, AFullDiskFailsTheWriteItself) {
+// EFBIG, which is a full disk to the recorder. The write that crosses the
+// limit could keep what fits: the file goes back to its last line end, so it
+// never ends in a cut line, and one that holds nothing again counts as never
+// written. Cases: where the limit falls, what was written, what stays.
+TEST_F(DiskFilesTest, AWriteThatFailsPartWayLeavesNoCutLine) {
+  struct Case {
+    rlim_t limit;
+    std::vector<std::string> writes;  // the last one fails
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {12, {"4823.456 -12330.123 "}, ""},
+      {30,
+       {"4823.456 -12330.123 101500\r\n", "4823.457 -12330.124 "},
+       "4823.456 -12330.123 101500\r\n"},
+      // Whole groups of the unfinished line go too: the line is the record.
+      {40, {"a,b\r\n", "4823.457 -12330.124 ", "4823.458 -12330.125 "}, "a,b\r\n"},
+      // Two lines in one write, cut in the second.
+      {8, {"a,b\r\nc,d\r\n"}, "a,b\r\n"},
+  };
   struct rlimit before;
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   struct sigaction ignore = {}, previous = {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
-  auto file = files.create(path("SURVEY.000"));
-  struct rlimit small = before;
-  small.rlim_cur = 12;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string failure = failureOf([&] { file->write("4823.456 -12330.123 "); });
-  const std::string again = failureOf([&] { file->write("x"); });
-  ::setrlimit(RLIMIT_FSIZE, &before);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string name = path("SURVEY." + std::to_string(i));
+    auto file = files.create(name);
+    struct rlimit small = before;
+    small.rlim_cur = c.limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (size_t w = 0; w + 1 < c.writes.size(); ++w) file->write(c.writes[w]);
+    const std::string failure = failureOf([&] { file->write(c.writes.back()); });
+    const std::string again = failureOf([&] { file->write(std::string(c.limit + 1, 'x')); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(failure, "Disk full") << i;
+    EXPECT_EQ(again, "Disk full") << i;
+    EXPECT_EQ(rawContents(name), c.kept) << i;
+    EXPECT_EQ(file->anyWritten(), !c.kept.empty()) << i;
+    // Room again: the file goes on from its last line end.
+    file->write("e,f\r\n");
+    EXPECT_EQ(rawContents(name), c.kept + "e,f\r\n") << i;
+    file->close();
+  }
   ::sigaction(SIGXFSZ, &previous, nullptr);
-  EXPECT_EQ(failure, "Disk full");
-  EXPECT_EQ(again, "Disk full");
-  file->close();
-  EXPECT_EQ(rawContents(path("SURVEY.000")), "4823.456 -12");
+}
+
+TEST_F(DiskFilesTest, RoomToWriteSeesTheDirectory) {
+  EXPECT_TRUE(files.roomToWrite(path("SURVEY.000")));
+  EXPECT_FALSE(files.roomToWrite(path("missing/SURVEY.000")));
+  fs::create_directory(dir / "sub");
+  EXPECT_TRUE(files.roomToWrite(path("sub/SURVEY.000")));
+  // A read-only file system (/proc is mounted so).
+  EXPECT_FALSE(files.roomToWrite("/proc/SURVEY.000"));
 }
 
 TEST_F(DiskFilesTest, OpenFailuresNameTheirCause) {

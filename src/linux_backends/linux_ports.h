@@ -21,6 +21,12 @@ class LinuxPorts : public SerialDevice {
   void setRts(bool raised) override { active().setRts(raised); }
   void writeByte(uint8_t byte) override { active().writeByte(byte); }
   void drain() override { active().drain(); }
+  size_t writeSome(const uint8_t* bytes, size_t count) override {
+    return claimed_ ? active().writeSome(bytes, count) : 0;
+  }
+  bool writable() const override {
+    return claimed_ && (onNetwork_ ? network_.writable() : serial_.writable());
+  }
   int inputDescriptor() const override {
     return claimed_ ? (onNetwork_ ? network_.inputDescriptor() : serial_.inputDescriptor()) : -1;
   }

@@ -1,11 +1,15 @@
 #include "linux_backends/log_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace fixlog {
 
@@ -62,6 +66,28 @@ bool LogFile::append(std::string_view line) {
     problem_ = path_ + ": " + std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+bool StreamSink::append(std::string_view line) {
+  std::string text;
+  if (dropped_ > 0) text = "(" + std::to_string(dropped_) + " lines not shown: stderr was full)\n";
+  text += line;
+  text += '\n';
+  // A pipe that polls writable takes PIPE_BUF bytes whole; a socket is sent
+  // to without waiting. Longer lines are rare and cut to what fits.
+  if (text.size() > PIPE_BUF) text.resize(PIPE_BUF - 1), text += '\n';
+  pollfd ready{fd_, POLLOUT, 0};
+  ssize_t sent = -1;
+  if (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLOUT)) {
+    sent = ::send(fd_, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && errno == ENOTSOCK) sent = ::write(fd_, text.data(), text.size());
+  }
+  if (sent < 0) {
+    ++dropped_;
+    return true;
+  }
+  dropped_ = 0;
   return true;
 }
 

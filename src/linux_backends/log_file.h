@@ -33,4 +33,19 @@ class LogFile : public LogSink {
   std::string problem_;
 };
 
+// Lines on an inherited descriptor (stderr) that the program shares and must
+// not make non-blocking: a line goes out only when the descriptor can take it
+// at once (a pipe or socket nobody reads is never waited for); one it cannot
+// take is dropped and counted, and the next line that goes out says how many.
+class StreamSink : public LogSink {
+ public:
+  explicit StreamSink(int fd) : fd_(fd) {}
+  bool append(std::string_view line) override;
+  std::string problem() const override { return {}; }
+
+ private:
+  int fd_;
+  unsigned dropped_ = 0;
+};
+
 }  // namespace fixlog

@@ -1,5 +1,6 @@
 #include "linux_backends/log_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,37 @@ TEST_F(LogFileTest, ALinkAsTheLogIsRefused) {
   EXPECT_EQ(slurp(other), "someone else's\n");
   struct stat info;
   EXPECT_NE(lstat((dir + "/nothing").c_str(), &info), 0);
+}
+
+// Stderr that nobody reads never holds the recorder up: a line the pipe cannot
+// take at once is dropped (the descriptor itself stays blocking), and the next
+// line that goes out says how many were.
+TEST(StreamSink, AFullPipeDropsLinesAndSaysSoLater) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  // Filled through a non-blocking description of its own, as far as it goes.
+  const int filler =
+      open(("/proc/self/fd/" + std::to_string(fds[1])).c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  size_t filled = 0;
+  while (write(filler, block.data(), block.size()) > 0) filled += block.size();
+  close(filler);
+  ASSERT_EQ(fcntl(fds[1], F_GETFL) & O_NONBLOCK, 0);
+
+  StreamSink sink(fds[1]);
+  EXPECT_TRUE(sink.append("file opened SURVEY.000"));  // returns: dropped, not waited for
+  EXPECT_TRUE(sink.append("fix none"));
+  std::string drained(filled, '\0');
+  size_t got = 0;
+  while (got < filled) got += static_cast<size_t>(read(fds[0], drained.data() + got, filled - got));
+  EXPECT_TRUE(sink.append("end Ctrl+Z"));
+  char tail[200] = {};
+  const ssize_t n = read(fds[0], tail, sizeof tail);
+  EXPECT_EQ(std::string(tail, static_cast<size_t>(n)),
+            "(2 lines not shown: stderr was full)\nend Ctrl+Z\n");
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "linux_backends/name_lookup.h"
 #include "platform/thread_safety.h"
 #include "state/operation_error.h"
 
@@ -35,38 +36,6 @@ bool reservedInvalid(std::string host) {
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!host.empty() && host.back() == '.') host.pop_back();
   return host == "invalid" || (host.size() > 8 && host.ends_with(".invalid"));
-}
-
-// The system's resolver cannot be given a time limit, so it runs on a thread
-// of its own that the open waits for with one; a lookup still running when
-// the open gives up finishes on its own and frees its answer.
-struct Lookup {
-  Mutex mutex;
-  std::condition_variable_any done;
-  bool finished GUARDED_BY(mutex) = false;
-  int error GUARDED_BY(mutex) = 0;
-  addrinfo* addresses GUARDED_BY(mutex) = nullptr;
-  ~Lookup() {
-    MutexLock lock(mutex);
-    if (addresses) freeaddrinfo(addresses);
-  }
-};
-
-std::shared_ptr<Lookup> startLookup(const NetworkSource& source) {
-  auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host = source.host, port = std::to_string(source.port)] {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* addresses = nullptr;
-    const int error = getaddrinfo(host.c_str(), port.c_str(), &hints, &addresses);
-    MutexLock lock(lookup->mutex);
-    lookup->error = error;
-    lookup->addresses = error == 0 ? addresses : nullptr;
-    lookup->finished = true;
-    lookup->done.notify_all();
-  }).detach();
-  return lookup;
 }
 
 // A descriptor closed on every way out of the open.
@@ -163,7 +132,7 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
   OwnedFd wake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
   if (wake.fd < 0) throw OperationError(failure::kDeviceUnavailable);
 
-  std::shared_ptr<Lookup> lookup = startLookup(source);
+  std::shared_ptr<NameLookup> lookup = startNameLookup(source.host, source.port);
   {
     // Registered without the lookup's lock held: a request takes the
     // interrupts' lock, then the lookup's.
@@ -172,7 +141,7 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
       lookup->done.notify_all();
     });
     MutexLock lock(lookup->mutex);
-    Lookup& l = *lookup;
+    NameLookup& l = *lookup;
     l.done.wait_until(l.mutex, deadline,
                       [&]() REQUIRES(l.mutex) { return l.finished || interrupts_.pending(); });
   }
@@ -249,6 +218,7 @@ void NetworkDevice::open(int port, const SerialSettings& settings, ReceiveQueue&
     }
   }
   arrival_.start(socketFd.fd, queue);
+  toGpsd_ = source.kind == NetworkSource::Kind::gpsd;
   fd_ = socketFd.release();
 }
 
@@ -259,6 +229,16 @@ void NetworkDevice::writeByte(uint8_t byte) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return;  // a peer that reads nothing
     throw OperationError(failure::kDeviceIoError);
+  }
+}
+
+size_t NetworkDevice::writeSome(const uint8_t* bytes, size_t count) {
+  if (fd_ < 0 || toGpsd_ || count == 0) return 0;
+  for (;;) {
+    const ssize_t n = ::send(fd_, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    return 0;
   }
 }
 

@@ -40,6 +40,9 @@ class NetworkDevice : public SerialDevice {
   void setRts(bool) override {}
   // Never waits: a byte the connection cannot take now is dropped.
   void writeByte(uint8_t byte) override;
+  size_t writeSome(const uint8_t* bytes, size_t count) override;
+  // gpsd's watch only reports: nothing written reaches the receiver.
+  bool writable() const override { return fd_ >= 0 && !toGpsd_; }
   void drain() override {}
   void release() override;
   int inputDescriptor() const override { return arrival_.descriptor(); }
@@ -52,6 +55,7 @@ class NetworkDevice : public SerialDevice {
   std::optional<NetworkSource> sources_[2];
   const Interrupts& interrupts_;
   int fd_ = -1;
+  bool toGpsd_ = false;
   RoomAwareArrival arrival_;
 };
 

@@ -253,6 +253,16 @@ void LinuxSerialDevice::writeByte(uint8_t byte) {
   }
 }
 
+size_t LinuxSerialDevice::writeSome(const uint8_t* bytes, size_t count) {
+  if (fd_ < 0 || count == 0) return 0;
+  for (;;) {
+    const ssize_t n = ::write(fd_, bytes, count);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    return 0;  // full (EAGAIN) or gone: the next read says which
+  }
+}
+
 void LinuxSerialDevice::drain() {
   using namespace std::chrono;
   if (fd_ < 0) return;

@@ -47,6 +47,7 @@ class LinuxSerialDevice : public SerialDevice {
   void setDtr(bool raised) override;
   void setRts(bool raised) override;
   void writeByte(uint8_t byte) override;
+  size_t writeSome(const uint8_t* bytes, size_t count) override;
   void drain() override;
   void release() override;
   int inputDescriptor() const override { return arrival_.descriptor(); }

@@ -11,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "acquisition/sentence_intake.h"
+#include "linux_backends/system_time.h"
 #include "serial/serial_channel.h"
 #include "state/operation_error.h"
 #include "testing/failure_of.h"
@@ -174,6 +177,38 @@ TEST_F(PtyTest, BurstsLargerThanTheQueueLoseNothing) {
   send(burst);
   for (const std::string& line : sent) EXPECT_EQ(readSentence(pty.channel), line);
   EXPECT_FALSE(pty.channel.queue().overflowSeen());
+}
+
+// A time record's sample is stamped with the read that ended the silence
+// before its epoch: every line of one burst carries that read's time, and the
+// next burst after a silence its own.
+TEST_F(PtyTest, ALinesEpochIsTheReadThatEndedTheSilenceBeforeIt) {
+  LinuxSerialDevice device(path, "/nonexistent/fixlog-com2");
+  LinuxTimeSource time;
+  Interrupts interrupts;
+  SerialChannel channel(device, time, interrupts);
+  channel.open("COM1: 4800,N,8,1,ASC");
+  EXPECT_FALSE(channel.lastLineEpochMicros());
+  for (int epoch = 0; epoch < 2; ++epoch) {
+    SCOPED_TRACE(epoch);
+    int64_t sentAt = 0;
+    auto receiver = std::async(std::launch::async, [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      sentAt = time.monotonicMicros();
+      send("$GPGGA,184503.00,4823.517,N\r\n$GPGLL,4823.517,N\r\n$GPZDA,184503.00,21,12,1995,,\r\n");
+    });
+    EXPECT_EQ(channel.readLine(), "$GPGGA,184503.00,4823.517,N");
+    receiver.wait();
+    const std::optional<int64_t> first = channel.lastLineEpochMicros();
+    EXPECT_EQ(channel.readLine(), "$GPGLL,4823.517,N");
+    EXPECT_EQ(channel.readLine(), "$GPZDA,184503.00,21,12,1995,,");
+    const int64_t readBy = time.monotonicMicros();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(channel.lastLineEpochMicros(), first);
+    EXPECT_GE(*first, sentAt);
+    EXPECT_LE(*first, readBy);
+  }
+  channel.release();
 }
 
 // Nothing wakes the reader while the receiver is silent; a request does.

@@ -38,8 +38,9 @@ void blockProgramSignals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-SignalThread::SignalThread(Interrupts& interrupts, std::function<void()> onResize)
-    : interrupts_(interrupts), onResize_(std::move(onResize)) {
+SignalThread::SignalThread(Interrupts& interrupts, std::function<void()> onResize,
+                           bool interruptStops)
+    : interrupts_(interrupts), onResize_(std::move(onResize)), interruptStops_(interruptStops) {
   // The thread must start with the signals blocked, even when the caller
   // forgot to block them, or a wake-up could go to the default action.
   sigset_t set = programSignals();
@@ -68,6 +69,12 @@ void SignalThread::run() {
     }
     switch (sig) {
       case SIGINT:
+        if (interruptStops_) {
+          interrupts_.requestStop();
+          break;
+        }
+        interrupts_.requestBreak();
+        break;
       case SIGQUIT:
         interrupts_.requestBreak();
         break;

@@ -17,10 +17,12 @@ void blockProgramSignals();
 
 // Takes the program's signals on a thread of its own and turns them into
 // requests: SIGINT and SIGQUIT ask for a break, SIGTERM and SIGHUP for a stop,
-// SIGWINCH calls `onResize`. Destroying it stops the thread.
+// SIGWINCH calls `onResize`. With `interruptStops` (no screen, no operator)
+// SIGINT is a stop too, as a service manager or a shell's job control means
+// it. Destroying it stops the thread.
 class SignalThread {
  public:
-  SignalThread(Interrupts& interrupts, std::function<void()> onResize);
+  SignalThread(Interrupts& interrupts, std::function<void()> onResize, bool interruptStops = false);
   ~SignalThread();
   SignalThread(const SignalThread&) = delete;
   SignalThread& operator=(const SignalThread&) = delete;
@@ -30,6 +32,7 @@ class SignalThread {
 
   Interrupts& interrupts_;
   std::function<void()> onResize_;
+  bool interruptStops_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };

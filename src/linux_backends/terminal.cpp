@@ -224,9 +224,12 @@ std::optional<std::string> TerminalKeys::takeOrWait(std::chrono::steady_clock::t
       if (left.count() <= 0) return std::nullopt;
       timeoutMs = static_cast<int>(std::min<int64_t>(left.count(), 3'600'000));
     }
+    if (ended_ && timeoutMs < 0) return std::nullopt;
+    if (longestBlockMs_ >= 0 && (timeoutMs < 0 || timeoutMs > longestBlockMs_)) {
+      timeoutMs = longestBlockMs_;
+    }
     if (ended_) {
       // Nothing more will come: the rest of the wait is a plain sleep.
-      if (timeoutMs < 0) return std::nullopt;
       if (beforeBlocking_) beforeBlocking_();
       interrupts_.sleepUnlessStopped(int64_t{timeoutMs} * 1000);
       interrupts_.checkpoint();

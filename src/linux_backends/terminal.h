@@ -60,6 +60,9 @@ class TerminalKeys : public KeySource, public WatchedInput {
   void setWatched(bool watched) { watched_ = watched; }
   // Runs before a key wait blocks (the screen's pending frame goes out).
   void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
+  // A key wait blocks for at most this long at a time before it runs the
+  // hook again (a service manager's watchdog is fed there); -1: no limit.
+  void setLongestBlock(int milliseconds) { longestBlockMs_ = milliseconds; }
 
   bool isTerminal() const { return terminal_; }
 
@@ -85,6 +88,7 @@ class TerminalKeys : public KeySource, public WatchedInput {
   bool ended_ = false;
   bool watched_ = false;
   std::function<void()> beforeBlocking_;
+  int longestBlockMs_ = -1;
 };
 
 // Shows the screen model on the terminal. The program's thread only copies

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/keys.h"
+#include "operator/remote_commands.h"
 #include "operator/tag_editor.h"
 #include "setup/status_screen.h"
 #include "state/screen_layout.h"
@@ -171,6 +172,7 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   }
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
+  if (typeHandedInTag(recorder)) return KeyPollOutcome::continueLoop;
   Console& console = recorder.io.console;
   std::string key;
   if (!state.keys.heldKeys.empty()) {

@@ -38,14 +38,18 @@ std::string EventLog::isoUtc(int64_t utcMicros) {
 }
 
 void EventLog::write(std::string_view event, std::string_view details) {
-  if (!sink_) return;
-  std::string line = isoUtc(time_->utcMicros()) + " " + clock_->timeText() + " ";
-  line += event;
-  if (!details.empty()) line += " ";
+  if (!sink_ && listeners_.empty()) return;
   // One event, one line, whatever the details hold: a received sentence may
   // bring any byte, so control bytes are written escaped.
-  line += text::withControlsEscaped(details);
-  if (!sink_->append(line)) noteTrouble(sink_->problem());
+  const std::string escaped = text::withControlsEscaped(details);
+  if (sink_) {
+    std::string line = isoUtc(time_->utcMicros()) + " " + clock_->timeText() + " ";
+    line += event;
+    if (!escaped.empty()) line += " ";
+    line += escaped;
+    if (!sink_->append(line)) noteTrouble(sink_->problem());
+  }
+  for (EventListener* listener : listeners_) listener->event(event, escaped);
 }
 
 }  // namespace fixlog

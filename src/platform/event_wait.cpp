@@ -96,7 +96,8 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
                  .count());
     }
     for (WatchedInput* input : inputs_) {
-      fds[count++] = {input->watchedDescriptor(), POLLIN, 0};
+      const short events = input->wantsOutput() ? POLLIN | POLLOUT : POLLIN;
+      fds[count++] = {input->watchedDescriptor(), events, 0};
       timeout = std::min(timeout, input->serviceDueInMicros());
     }
     // Rounded up, so a deadline is never woken for early and waited for again.

@@ -22,6 +22,9 @@ class WatchedInput {
   // Microseconds from now until it wants service() without input (a lone
   // Esc that becomes a key after a short wait), or kNoDeadline.
   virtual int64_t serviceDueInMicros() const { return kNoDeadline; }
+  // Whether the descriptor is also watched for room to write (a connect in
+  // progress).
+  virtual bool wantsOutput() const { return false; }
   // Takes what the descriptor holds, without waiting.
   virtual void service() = 0;
   // Something waits for the program (a decoded key).
@@ -35,7 +38,7 @@ class WatchedInput {
 class EventWait {
  public:
   static constexpr int64_t kForever = INT64_MAX;
-  static constexpr size_t kMaxWatched = 4;
+  static constexpr size_t kMaxWatched = 8;
   explicit EventWait(const Interrupts& interrupts);
   ~EventWait();
   EventWait(const EventWait&) = delete;

@@ -81,6 +81,14 @@ class FileSystem {
   // Gives `from` the name `to`, which must be free; a link is renamed itself,
   // never what it points at.
   virtual void rename(const std::string& from, const std::string& to) = 0;
+  // Whether a file could be created and written beside `name` now: its
+  // directory is there and writable by this program, and its file system is
+  // writable and has room for a line. Cheap enough to ask a few times a
+  // second while a fault lasts; true where it cannot tell.
+  virtual bool roomToWrite(const std::string& name) const {
+    (void)name;
+    return true;
+  }
   // The names in the directory of `name` (the working directory for a bare
   // name), each with that directory's prefix as `name` has it.
   virtual std::vector<std::string> namesBeside(const std::string& name) const = 0;

@@ -58,13 +58,12 @@ std::unique_ptr<QualityFile> DataFile::newQualityFile() {
   return std::make_unique<QualityFile>(recorder_.io.files, recorder_.log, recorder_.io.time);
 }
 
-void DataFile::open() {
-  data_.reset();
+// The data file `name`, new: an earlier survey under this name (the same
+// answer again, an automatic name within the same ten minutes) is kept,
+// never emptied, and so is its quality file.
+std::unique_ptr<OutputFile> DataFile::createDataFile(const std::string& name,
+                                                     QualityFile& quality) {
   FileSystem& files = recorder_.io.files;
-  const std::string name = recorder_.state.naming.dataFileName;
-  // An earlier survey under this name (the same answer again, an automatic
-  // name within the same ten minutes) is kept, never emptied; its quality
-  // file goes with it.
   if (files.exists(name)) {
     const std::string backup = backupName(files, name);
     files.rename(name, backup);
@@ -73,14 +72,69 @@ void DataFile::open() {
   } else {
     clearNotice(recorder_, Notice::keptBackup);
   }
+  quality.keepEarlierFile(name);
+  std::unique_ptr<OutputFile> file = files.create(name);
+  recorder_.log.write("file", "opened " + name);
+  return file;
+}
+
+void DataFile::open() {
+  data_.reset();
+  const std::string name = recorder_.state.naming.dataFileName;
   quality_->close();
-  quality_->keepEarlierFile(name);
+  std::unique_ptr<OutputFile> file = createDataFile(name, *quality_);
   uint64_t& lines = recorder_.state.quality.dataFileLines;
   lines = 0;
-  data_ = std::make_unique<LineCountingFile>(files.create(name), lines);
+  data_ = std::make_unique<LineCountingFile>(std::move(file), lines);
   name_ = name;
-  recorder_.log.write("file", "opened " + name);
+  clearNotice(recorder_, Notice::qualityStopped);
   if (recorder_.devices.quality) quality_->open(name);
+  noteQualityStopped();
+}
+
+void DataFile::openSuccessor() {
+  discardSuccessor();
+  const std::string name = recorder_.state.naming.dataFileName;
+  successorQuality_ = newQualityFile();
+  successor_ = createDataFile(name, *successorQuality_);
+  successorName_ = name;
+  if (recorder_.devices.quality) successorQuality_->open(name);
+}
+
+std::string DataFile::changeToSuccessor() {
+  if (!successor_) throw std::logic_error("a rotation changes files with no next file made");
+  const std::string closed = name_;
+  try {
+    closeCurrent();
+  } catch (const OperationError& failure) {
+    recorder_.log.write("file", "closing " + closed + ": " + failure.what());
+  }
+  uint64_t& lines = recorder_.state.quality.dataFileLines;
+  lines = 0;
+  data_ = std::make_unique<LineCountingFile>(std::move(successor_), lines);
+  name_ = successorName_;
+  quality_ = std::move(successorQuality_);
+  clearNotice(recorder_, Notice::qualityStopped);
+  noteQualityStopped();
+  return closed;
+}
+
+// A successor the change never came for holds nothing: it goes.
+void DataFile::discardSuccessor() {
+  if (successorQuality_) successorQuality_->closeWithUnwrittenDataFile();
+  successorQuality_.reset();
+  if (successor_ && successor_->discardIfUnwritten()) {
+    recorder_.log.write("file", "removed " + successorName_ + ": nothing was written to it");
+  }
+  successor_.reset();
+}
+
+// A quality file given up says so on row 17 too: the data file goes on.
+void DataFile::noteQualityStopped() {
+  if (!recorder_.devices.quality || quality_->stoppedBy().empty()) return;
+  raiseNotice(
+      recorder_, Notice::qualityStopped,
+      qualityFileName(name_) + " stopped (" + quality_->stoppedBy() + "): the data file goes on");
 }
 
 std::string DataFile::next() {
@@ -92,6 +146,11 @@ std::string DataFile::next() {
 }
 
 void DataFile::close() {
+  discardSuccessor();
+  closeCurrent();
+}
+
+void DataFile::closeCurrent() {
   if (data_) {
     std::unique_ptr<OutputFile> closing = std::move(data_);
     try {
@@ -114,6 +173,7 @@ void DataFile::close() {
 }
 
 void DataFile::closeQuietly() {
+  discardSuccessor();
   // Closed already (by a rotation, whose quality file may still be finishing).
   if (!data_) return;
   closeQualityFile();
@@ -124,9 +184,11 @@ void DataFile::closeQuietly() {
   data_.reset();
 }
 
-void DataFile::closeAfterFailure() {
-  if (!data_) return;
-  if (data_->discardIfUnwritten()) {
+bool DataFile::closeAfterFailure() {
+  discardSuccessor();
+  if (!data_) return true;
+  const bool removed = data_->discardIfUnwritten();
+  if (removed) {
     recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
     recorder_.state.quality.heldRows.clear();
     recorder_.state.quality.rowOpen = false;
@@ -136,6 +198,7 @@ void DataFile::closeAfterFailure() {
     closeQualityFile();
   }
   data_.reset();
+  return removed;
 }
 
 OutputFile& DataFile::data() {
@@ -162,6 +225,7 @@ void DataFile::writeHeldQualityRows() {
   if (quality.heldRows.empty()) return;
   closeFinishedQualityFile();  // the last row is this file's from now on
   for (const QualityRow& row : quality.heldRows) quality_->writeRow(row.text);
+  noteQualityStopped();
   quality.lastRow = std::move(quality.heldRows.back());
   quality.rowOpen = quality.lastRow.values.position.serial != 0;
   quality.heldRows.clear();
@@ -184,11 +248,13 @@ void DataFile::closeFinishedQualityFile() {
 
 void DataFile::rewriteLastQualityRow(std::string_view row) {
   (finishing_ ? *finishing_ : *quality_).rewriteLastRow(row);
+  noteQualityStopped();
 }
 
 void DataFile::syncQualityIfDue() {
   quality_->syncIfDue();
   if (finishing_) finishing_->syncIfDue();
+  noteQualityStopped();
 }
 
 void DataFile::syncQuality() {

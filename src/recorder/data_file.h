@@ -39,6 +39,15 @@ class DataFile {
   // Moves the naming on to the next file: its number one up and its name
   // following. Returns the name the naming had, for the log.
   std::string next();
+  // Creates the file the naming names, and its quality file, as open() does,
+  // as the successor of the open data file, which goes on taking lines: a
+  // rotation makes sure of its next file before it lets go of the current
+  // one. A data file that cannot be created raises and leaves nothing.
+  void openSuccessor();
+  // The successor becomes the data file; the one before is closed as close()
+  // closes it (a close that fails is logged: every line in it was made
+  // durable at its end). Returns the closed file's name.
+  std::string changeToSuccessor();
   // Closes the data file and its quality file; a failure of the data file's
   // final flush is raised after both are released.
   void close();
@@ -49,8 +58,9 @@ class DataFile {
   // Closes the data file a failure ended; one that never received a byte (an
   // attempt whose port did not open, a disk full from the start) is removed,
   // with a quality file that holds nothing yet either, so an outage leaves no
-  // empty files.
-  void closeAfterFailure();
+  // empty files. Returns whether the naming's name is free again: the file
+  // was removed, or none was open.
+  bool closeAfterFailure();
   // Whether any byte has been written to the data file since it was created.
   bool anyWritten() const { return data_ && data_->anyWritten(); }
 
@@ -79,7 +89,11 @@ class DataFile {
  private:
   OutputFile& data();
   std::unique_ptr<QualityFile> newQualityFile();
+  std::unique_ptr<OutputFile> createDataFile(const std::string& name, QualityFile& quality);
+  void closeCurrent();
+  void discardSuccessor();
   void closeQualityFile();
+  void noteQualityStopped();
 
   Recorder& recorder_;
   std::unique_ptr<OutputFile> data_;
@@ -89,6 +103,10 @@ class DataFile {
   // The quality file of the data file a rotation closed, kept open while its
   // last row's epoch goes on, so a GST sent after the time sentence reaches it.
   std::unique_ptr<QualityFile> finishing_;
+  // A rotation's next file and its quality file, made before the change.
+  std::unique_ptr<OutputFile> successor_;
+  std::string successorName_;
+  std::unique_ptr<QualityFile> successorQuality_;
 };
 
 }  // namespace fixlog

@@ -100,13 +100,15 @@ TEST(DataFile, TheQualityFileClosesWithItsDataFile) {
   const struct {
     const char* what;
     bool written;
-    void (DataFile::*close)();
+    void (*close)(DataFile&);
     bool kept;
   } cases[] = {
-      {"close", false, &DataFile::close, true},
-      {"close quietly", true, &DataFile::closeQuietly, true},
-      {"failure after a write", true, &DataFile::closeAfterFailure, true},
-      {"failure before any write", false, &DataFile::closeAfterFailure, false},
+      {"close", false, [](DataFile& f) { f.close(); }, true},
+      {"close quietly", true, [](DataFile& f) { f.closeQuietly(); }, true},
+      {"failure after a write", true, [](DataFile& f) { EXPECT_FALSE(f.closeAfterFailure()); },
+       true},
+      {"failure before any write", false, [](DataFile& f) { EXPECT_TRUE(f.closeAfterFailure()); },
+       false},
   };
   for (const auto& c : cases) {
     RecorderHarness h;
@@ -115,7 +117,7 @@ TEST(DataFile, TheQualityFileClosesWithItsDataFile) {
     file.open();
     ASSERT_TRUE(file.hasQualityFile()) << c.what;
     if (c.written) file.write("48.39195 ");
-    (file.*c.close)();
+    c.close(file);
     EXPECT_FALSE(file.isOpen()) << c.what;
     EXPECT_FALSE(file.hasQualityFile()) << c.what;
     EXPECT_EQ(h.files.exists("SURVEY.000"), c.kept) << c.what;
@@ -137,6 +139,34 @@ TEST(DataFile, OnlyTheDataFileIsWatchedForDeletion) {
   ASSERT_NE(h.files.lastOpened("SURVEY.000.csv"), nullptr);
   EXPECT_FALSE(h.files.lastOpened("SURVEY.000")->companion);
   EXPECT_TRUE(h.files.lastOpened("SURVEY.000.csv")->companion);
+}
+
+// A quality row that cannot be written stops the quality file, which row 17
+// and the log say; the data file, the record, goes on. The next data file's
+// quality file starts again and takes the notice away.
+TEST(DataFile, AFailedQualityWriteStopsOnlyTheQualityFile) {
+  RecorderHarness h;
+  h.recorder.state.naming.dataFileName = "SURVEY.000";
+  DataFile& file = h.recorder.dataFile;
+  file.open();
+  file.endLine("a");
+  h.files.failNextSync(failure::kDiskFull);
+  QualityRow row;
+  row.text = "1,row";
+  h.recorder.state.quality.heldRows.push_back(row);
+  file.endLine("b");
+  EXPECT_FALSE(file.hasQualityFile());
+  EXPECT_EQ(h.row(17), "SURVEY.000.csv stopped (Disk full): the data file goes on");
+  EXPECT_EQ(h.logSink.events().back(),
+            "quality SURVEY.000.csv: Disk full; no more quality rows for this data file");
+  file.endLine("c");
+  EXPECT_EQ(h.files.contents("SURVEY.000"), "a\r\nb\r\nc\r\n");
+
+  file.close();
+  file.next();
+  file.open();
+  EXPECT_TRUE(file.hasQualityFile());
+  EXPECT_EQ(h.row(17), "");
 }
 
 // A line's items and its end: the items wait, the end goes with the last item

@@ -1,6 +1,7 @@
 #include "recorder/event_texts.h"
 
 #include "config/config_reader.h"
+#include "config/preset_answers.h"
 #include "platform/number_format.h"
 #include "state/version.h"
 
@@ -23,8 +24,24 @@ std::string qualityText(const DeviceSettings& d) {
   return text;
 }
 
+// The start-up answers given beforehand, as typed; nothing when every
+// question is asked.
+std::string answersText(const PresetAnswers& answers) {
+  std::string text;
+  for (StartUpQuestion question : kStartUpQuestions) {
+    const std::optional<std::string>& given = presetSlot(answers, question);
+    if (!given) continue;
+    text += ", " + std::string(questionKey(question)) + " = ";
+    text +=
+        question == StartUpQuestion::file && given->empty() ? std::string("auto") : quoted(*given);
+  }
+  return text;
+}
+
 std::string deviceText(const DeviceSettings& d) {
-  const char* clock = d.clock == ClockMode::system ? "system" : "program";
+  const std::string clock = d.clock == ClockMode::system   ? "system"
+                            : d.clock == ClockMode::chrony ? "chrony:" + d.chronySocket
+                                                           : "program";
   const char* sound = d.sound == SoundMode::speaker ? "speaker"
                       : d.sound == SoundMode::audio ? "audio"
                       : d.sound == SoundMode::off   ? "off"
@@ -34,7 +51,9 @@ std::string deviceText(const DeviceSettings& d) {
          ", TIME = " + std::string(timeName(d.time, d.position)) +
          ", POSITIONS = " + (d.positions == PositionSentences::all ? "all" : "fixes") +
          ", STAMP = " + (d.stamp == RecordStamp::sentence ? "sentence" : "position") +
-         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d);
+         ", LOG = " + (d.log.empty() ? std::string("off") : d.log) + qualityText(d) +
+         ", CORRECTIONS = " + (d.corrections ? shownUrl(*d.corrections) : std::string("off")) +
+         answersText(d.answers);
 }
 
 std::string configText(const RecorderConfig& c) {

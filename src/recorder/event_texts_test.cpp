@@ -24,5 +24,32 @@ TEST(EventTexts, ExplanationsNameTheDeviceAndTheSentence) {
             "Illegal function call after the sentence \"$GPZDA,,,,,,\"");
 }
 
+// The start line names the answers given beforehand (FILE's empty answer as
+// auto) and none of those left to be asked.
+TEST(EventTexts, StartLineNamesTheAnswersGiven) {
+  DeviceSettings devices;
+  const std::string none = startDetails(devices, {}, false);
+  EXPECT_EQ(none.find("INTERVAL"), std::string::npos) << none;
+  devices.answers = {"5", "", std::nullopt, "\"Pier 4, day 2\""};
+  const std::string given = startDetails(devices, {}, false);
+  EXPECT_NE(given.find("CORRECTIONS = off, INTERVAL = \"5\", FILE = auto, HEADER = "
+                       "\"\"Pier 4, day 2\"\""),
+            std::string::npos)
+      << given;
+  EXPECT_EQ(given.find("DECIMAL"), std::string::npos) << given;
+}
+
+TEST(EventTexts, TheStartLineNamesChronysSocketAndTheCasterWithoutItsPassword) {
+  DeviceSettings devices;
+  devices.clock = ClockMode::chrony;
+  devices.chronySocket = "/run/chrony.fixlog.sock";
+  devices.corrections = NtripMount{"alice", "topsecret", "caster.net", 2101, "VRS3"};
+  const std::string details = startDetails(devices, RecorderConfig{}, false);
+  EXPECT_NE(details.find(", CLOCK = chrony:/run/chrony.fixlog.sock, "), std::string::npos);
+  EXPECT_NE(details.find(", CORRECTIONS = ntrip://alice@caster.net:2101/VRS3"), std::string::npos)
+      << details;
+  EXPECT_EQ(details.find("topsecret"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fixlog

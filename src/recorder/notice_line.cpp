@@ -22,7 +22,11 @@ const NoticeLineState::Slot* topSlot(const NoticeLineState& line) {
 void draw(Recorder& recorder, bool force) {
   NoticeLineState& line = recorder.state.notices;
   const NoticeLineState::Slot* top = topSlot(line);
-  const std::string text = top ? top->text : std::string();
+  std::string text = top ? top->text : std::string();
+  if (!line.tail.empty()) {
+    const std::string joined = text.empty() ? line.tail : text + "  " + line.tail;
+    if (joined.size() < Screen::kColumns) text = joined;
+  }
   const TextColours colours = top ? top->colours : TextColours{};
   if (!force && text == line.shownText && colours.foreground == line.shownColours.foreground &&
       colours.background == line.shownColours.background) {
@@ -60,6 +64,12 @@ void clearNotice(Recorder& recorder, Notice notice) {
   NoticeLineState::Slot& slot = slotOf(recorder, notice);
   if (slot.text.empty()) return;
   slot.text.clear();
+  draw(recorder, false);
+}
+
+void setNoticeTail(Recorder& recorder, std::string_view text) {
+  if (recorder.state.notices.tail == text) return;
+  recorder.state.notices.tail = std::string(text);
   draw(recorder, false);
 }
 

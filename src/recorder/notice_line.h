@@ -17,16 +17,21 @@ namespace fixlog {
 enum class Notice {
   deviceErrorCause,     // recovery: why the port or the directory failed
   noData,               // the loop: the receiver has gone quiet
+  rotationHeld,         // rotation: the next file cannot be created, the current one goes on
+  receiverGap,          // the time sentence's watch: the receiver's time jumped, port open
   missingPositionHint,  // the time sentence's watch: lines come, but not the POSITION named
   missingTimeHint,      // the time sentence's watch: lines come, but no time sentence
   noFix,                // the position record: the receiver sends positions it marks invalid
   waitingForQuality,    // the quality gate
   averaging,            // an averaged tagged point in progress
+  qualityStopped,       // the data file: its quality file failed and was given up
   keptBackup,           // naming: an earlier file was kept as a backup
   computerDate,         // the time sentence's watch: the receiver sends a time, but no date
+  clockSamples,         // the clock sample: chronyd does not take the samples
+  corrections,          // the corrections: the caster or the receiver refuses them
   currentFix,           // the quality line of the current fix
 };
-inline constexpr size_t kNoticeCount = 10;
+inline constexpr size_t kNoticeCount = 15;
 static_assert(kNoticeCount == std::tuple_size_v<decltype(NoticeLineState::slots)>);
 
 // Raises (or replaces) a notice's text in the given colours and redraws row 17
@@ -35,6 +40,9 @@ void raiseNotice(Recorder& recorder, Notice notice, std::string_view text,
                  TextColours colours = {kMissingTimeHintLine.foreground,
                                         kMissingTimeHintLine.background});
 void clearNotice(Recorder& recorder, Notice notice);
+// The text shown after the top notice (two blanks between) when the two fit
+// in the row; empty for none. Written by the corrections' line only.
+void setNoticeTail(Recorder& recorder, std::string_view text);
 bool noticeRaised(const Recorder& recorder, Notice notice);
 // Draws row 17 again after the screen was cleared (the status screen's drawing).
 void redrawNotices(Recorder& recorder);

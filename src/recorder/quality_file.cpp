@@ -21,6 +21,7 @@ void QualityFile::keepEarlierFile(const std::string& dataFileName) {
 void QualityFile::open(const std::string& dataFileName) {
   close();
   name_ = qualityFileName(dataFileName);
+  stoppedBy_.clear();
   size_ = lastRowAt_ = 0;
   lastRow_.clear();
   unsynced_ = everSynced_ = false;
@@ -44,6 +45,7 @@ void QualityFile::giveUp(const OperationError& failure) {
   }
   log_.write("quality",
              name_ + ": " + failure.what() + "; no more quality rows for this data file");
+  stoppedBy_ = failure.message();
 }
 
 void QualityFile::writeLine(std::string_view row) {

@@ -50,6 +50,9 @@ class QualityFile {
   // go without leaving a file.
   void open(const std::string& dataFileName);
   bool isOpen() const { return file_ != nullptr; }
+  // Why the file was given up ("Disk full", ...), until the next open; empty
+  // while it goes on.
+  const std::string& stoppedBy() const { return stoppedBy_; }
 
   // One row's CSV text, without its line end: written at once, synced when a
   // second has passed since the last sync.
@@ -77,6 +80,7 @@ class QualityFile {
   TimeSource& time_;
   std::unique_ptr<OutputFile> file_;
   std::string name_;
+  std::string stoppedBy_;
   bool headerPending_ = false;
   // Bytes in the file, and where its last row starts.
   uint64_t size_ = 0;

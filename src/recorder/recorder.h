@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -7,9 +8,11 @@
 #include "config/recorder_config.h"
 #include "console/console.h"
 #include "platform/clock.h"
+#include "platform/corrections.h"
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/reference_clock.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
 #include "recorder/data_file.h"
@@ -52,6 +55,11 @@ struct Recorder {
   // then only read.
   // False when the console is redirected: no exit prompt after a break.
   bool interactiveConsole = true;
+  // No screen is drawn (--no-screen, or stdout not a terminal): SIGINT stops.
+  bool screenless = false;
+  // Called after every set-up, once a data file and the port are open (the
+  // service manager is told the recorder is ready).
+  std::function<void()> onRecording;
   // CLOCK = system in FIXLOG.DEV: every time record also sets the machine's clock.
   bool syncSystemClock = false;
   // POSITION and TIME in FIXLOG.DEV: the sentences that play the position's
@@ -62,6 +70,12 @@ struct Recorder {
   PositionSentences positionSentences = PositionSentences::fixes;
   // STAMP in FIXLOG.DEV: whose time a record's time field is.
   RecordStamp recordStamp = RecordStamp::position;
+  // CLOCK = chrony:PATH: where each time record's clock sample goes; none
+  // otherwise.
+  ReferenceClock* referenceClock = nullptr;
+  // CORRECTIONS = ntrip://...: the corrections fetched for the receiver;
+  // none otherwise.
+  CorrectionsFeed* corrections = nullptr;
   // Where the installed samples are, for the missing-configuration report;
   // empty when the program runs from a build.
   std::string samplesDirectory;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace fixlog {
+
+enum class ReceiverPath { closed, open, readOnly };
 
 // The serial line as the recorder uses it: open with an open text, read lines,
 // close. Every failure raises OperationError with its message.
@@ -37,6 +40,20 @@ class Channel {
     (void)openText;
     return true;
   }
+  // When the bytes of the epoch the last line belongs to began to come
+  // (monotonic microseconds): the first read after a silence in the stream,
+  // or, when no silence came within the second before, the line's own read.
+  // Nothing from a channel that cannot tell.
+  virtual std::optional<int64_t> lastLineEpochMicros() const { return std::nullopt; }
+  // Writes bytes to the receiver without waiting (corrections for an RTK
+  // receiver); returns how many it took, 0 when it can take none now.
+  virtual size_t sendToReceiver(std::string_view bytes) {
+    (void)bytes;
+    return 0;
+  }
+  // Whether sendToReceiver can reach the receiver: the port is open and its
+  // device can be written to (gpsd's watch cannot).
+  virtual ReceiverPath receiverPath() const { return ReceiverPath::closed; }
 };
 
 }  // namespace fixlog

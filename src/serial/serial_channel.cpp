@@ -22,6 +22,10 @@ constexpr int64_t kPollMicros = 10'000;
 constexpr size_t kShortRead = 64;
 constexpr int64_t kMinGatherMicros = 20'000;
 constexpr int64_t kMaxGatherMicros = 50'000;
+// A pause in the stream this long, longer than any gather wait, ends an epoch.
+constexpr int64_t kEpochSilenceMicros = 60'000;
+// An epoch's bytes come within a second at any rate a receiver sends.
+constexpr int64_t kMaxEpochMicros = 1'000'000;
 
 std::string openFailureCause(const std::string& message, const SerialSettings& s) {
   if (message == failure::kDeviceTimeout) {
@@ -131,12 +135,15 @@ bool SerialChannel::refill() {
   deviceAsked_ = received > 0 && received < most;
   if (received > 0) trickling_ = received < kShortRead;
   heldEnd_ = direct > 0 ? direct : queue_.takeSome(held_, sizeof held_);
+  if (heldEnd_ > 0) broughtMicros_ = time_.monotonicMicros();
   return heldEnd_ > 0;
 }
 
 bool SerialChannel::cutLine(std::string& line) {
   auto ended = [&] {
     lastLineBinary_ = partialBinary_;
+    lineBroughtMicros_ = broughtMicros_;
+    lineBurstMicros_ = burstMicros_;
     // Copied, not swapped, so the line being cut keeps its room for the next.
     line.assign(partial_);
     partial_.clear();
@@ -210,7 +217,36 @@ bool SerialChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
     wait.wait(-1, std::min(gatherMicros_, timeoutMicros), keyWakes);
     return !keyWakes || !wait.wokeForInput();
   }
-  return wait.wait(fd, timeoutMicros, keyWakes);
+  // A wait that begins with nothing at hand and ends for the device after a
+  // silence saw the first bytes of a new epoch come.
+  const bool idle = heldStart_ >= heldEnd_ && queue_.size() == 0;
+  const int64_t since = time_.monotonicMicros();
+  const bool ready = wait.wait(fd, timeoutMicros, keyWakes);
+  if (ready && idle) {
+    const int64_t now = time_.monotonicMicros();
+    if (now - since >= kEpochSilenceMicros) burstMicros_ = now;
+  }
+  return ready;
+}
+
+std::optional<int64_t> SerialChannel::lastLineEpochMicros() const {
+  if (lineBroughtMicros_ == 0) return std::nullopt;
+  // An epoch longer than a second had no silence before it that this
+  // channel saw: the line's own read is the nearest instant known.
+  if (lineBurstMicros_ == 0 || lineBroughtMicros_ - lineBurstMicros_ >= kMaxEpochMicros) {
+    return lineBroughtMicros_;
+  }
+  return lineBurstMicros_;
+}
+
+size_t SerialChannel::sendToReceiver(std::string_view bytes) {
+  if (!open_ || queue_.isGone()) return 0;
+  return device_.writeSome(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+ReceiverPath SerialChannel::receiverPath() const {
+  if (!open_ || queue_.isGone()) return ReceiverPath::closed;
+  return device_.writable() ? ReceiverPath::open : ReceiverPath::readOnly;
 }
 
 std::string SerialChannel::readLine() {

@@ -36,6 +36,9 @@ class SerialChannel : public Channel {
   void release() override;
   bool isOpen() const override { return open_; }
   bool devicePresent(std::string_view openText) override;
+  std::optional<int64_t> lastLineEpochMicros() const override;
+  size_t sendToReceiver(std::string_view bytes) override;
+  ReceiverPath receiverPath() const override;
 
   // The settings of the last open text that parsed.
   const SerialSettings& settings() const { return settings_; }
@@ -82,6 +85,12 @@ class SerialChannel : public Channel {
   bool trickling_ = false;      // the last read from the device was short
   bool deviceAsked_ = false;    // since the last wait
   int64_t gatherMicros_ = 20'000;
+  // When bytes were last brought to hand, when a burst last began after a
+  // silence, and both as they stood when the last line ended (monotonic).
+  int64_t broughtMicros_ = 0;
+  int64_t burstMicros_ = 0;
+  int64_t lineBroughtMicros_ = 0;
+  int64_t lineBurstMicros_ = 0;
   EventWait* wait_ = nullptr;
   EventWait ownWait_;
 };

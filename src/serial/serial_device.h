@@ -58,6 +58,15 @@ class SerialDevice {
     moved = receive();
     return 0;
   }
+  // Writes what it can take now of `bytes` without waiting; returns how
+  // many. Never raises: a vanished device takes nothing.
+  virtual size_t writeSome(const uint8_t* bytes, size_t count) {
+    (void)bytes;
+    (void)count;
+    return 0;
+  }
+  // Whether bytes written reach the receiver (a read-only source: no).
+  virtual bool writable() const { return true; }
   // Whether the port's device is there to be opened: its node exists, or its
   // server takes a connection (one short attempt). Never raises.
   virtual bool present(int port) {

@@ -1,8 +1,10 @@
 #include "setup/recording_setup.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "console/line_editor.h"
 #include "platform/number_format.h"
 #include "setup/data_file_naming.h"
 #include "setup/status_screen.h"
@@ -33,6 +35,12 @@ std::string plainNumber(float value) {
   return text.front() == ' ' ? text.substr(1) : text;
 }
 
+// A text answer: the one given beforehand, else the operator's.
+std::string givenOrAsked(Console& console, const std::optional<std::string>& given) {
+  if (!given) return console.askText();
+  return textAnswerItem(console.showGivenAnswer(*given)).value_or("");
+}
+
 void showDataFileName(Console& console, const FileNaming& naming) {
   console.place(kFileNameAnswer);
   console.print(naming.dataFileName);
@@ -41,8 +49,9 @@ void showDataFileName(Console& console, const FileNaming& naming) {
 
 void runResumedForm(Recorder& recorder) {
   if (!recorder.state.continuity.channelKeptOpen) recorder.link.close();
-  recorder.dataFile.closeQuietly();
-  recorder.dataFile.open();
+  // A rotation has made its next file before it let the last one go; after a
+  // recovery none is open.
+  if (!recorder.dataFile.isOpen()) recorder.dataFile.open();
   showDataFileName(recorder.io.console, recorder.state.naming);
 }
 
@@ -67,7 +76,12 @@ void askStartUpQuestions(Recorder& recorder) {
   console.place(kFrequencyAnswer);
   // Standard mode shows five times the answer, which must fit as well.
   const bool standardMode = recorder.config.nmeaMode == "0";
-  state.answers.sampleInterval = console.askSingle(standardMode ? 5 : 1);
+  // An answer given beforehand (checked when it was read) is shown as if
+  // typed and read by the same rules.
+  const PresetAnswers& given = recorder.devices.answers;
+  state.answers.sampleInterval =
+      given.interval ? toSingle(parseNumber(console.showGivenAnswer(*given.interval)))
+                     : console.askSingle(standardMode ? 5 : 1);
   if (state.answers.sampleInterval == 0) {
     state.answers.sampleInterval = 15;
     console.place(kFrequencyShown);
@@ -83,14 +97,14 @@ void askStartUpQuestions(Recorder& recorder) {
   console.setColor(kFileNameAnswer.foreground, kFileNameAnswer.background);
   console.print(blanksOver(kFileNameAnswer), PrintEnd::semicolon);
   console.locate(kFileNameAnswer.row, kFileNameAnswer.column);
-  state.naming.dataFileName = console.askText();
+  state.naming.dataFileName = givenOrAsked(console, given.file);
 
   console.setColor(kDegreesQuestion.foreground, kDegreesQuestion.background);
   console.print("Output in decimal degrees (Y/N): ", PrintEnd::semicolon);
   console.setColor(kDegreesAnswer.foreground, kDegreesAnswer.background);
   console.print("Y");
   console.locate(kDegreesAnswer.row, kDegreesAnswer.column);
-  state.answers.decimalDegrees = text::left(text::upper(console.askText()), 1);
+  state.answers.decimalDegrees = text::left(text::upper(givenOrAsked(console, given.decimal)), 1);
   if (state.answers.decimalDegrees != "N") state.answers.decimalDegrees = "Y";
 
   const float typedInterval = state.answers.sampleInterval;
@@ -109,7 +123,7 @@ void askStartUpQuestions(Recorder& recorder) {
   console.setColor(kHeaderField.foreground, kHeaderField.background);
   console.print(blanksOver(kHeaderField), PrintEnd::semicolon);
   console.locate(kHeaderField.row, kHeaderField.column);
-  std::string header = console.askText();
+  std::string header = givenOrAsked(console, given.header);
   recorder.log.write("answers", "sampling frequency " + plainNumber(typedInterval) +
                                     " (sample interval " +
                                     plainNumber(state.answers.sampleInterval) + "), file " +
@@ -124,6 +138,7 @@ void showStatusScreen(Recorder& recorder) {
   // After a rotation the port is still open: the receiver's stream goes on.
   if (!recorder.state.continuity.channelKeptOpen) recorder.link.open();
   drawLinkRows(recorder);
+  if (recorder.onRecording) recorder.onRecording();
 }
 
 PhaseOutcome runRecordingSetup(Recorder& recorder) {

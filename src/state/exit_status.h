@@ -7,6 +7,9 @@ namespace fixlog::exit_status {
 
 // Ctrl+Z, SIGTERM or SIGHUP: the end that was asked for.
 inline constexpr int kEnded = 0;
+// --tag or --status: no FIXLOG records in this directory, or it refused the
+// request (the reason is on stderr).
+inline constexpr int kNotAnswered = 1;
 // FIXLOG.CFG or FIXLOG.DEV missing or refused, a bad argument, or a working
 // directory that cannot be written in: nothing was recorded.
 inline constexpr int kBadSettings = 2;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,32 @@ struct IntakeState {
 
 // Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the
 // watch began or last saw one (monotonic microseconds). The pause (operator) restarts it.
+// It also keeps the receiver's time of day as its sentences carry it, to
+// tell a gap in the stream while the port stayed open.
 struct TimeSentenceWatch {
   bool started = false;
   int64_t sinceMicros = 0;
   // The same for the position sentence POSITION names.
   int64_t positionSinceMicros = 0;
+  // When the watch last heard a line: a longer stop between two lines (the
+  // program stopped, the computer suspended) does not count as lines heard.
+  int64_t lastLineMicros = 0;
+  // The receiver's last time of day in seconds (-1: none yet since the
+  // port opened), the step between its epochs (0: not known yet), and the
+  // receiver time of the last gap while its notice shows (-1: none).
+  double receiverSeconds = -1;
+  int64_t receiverSecondsAtMicros = 0;  // when that time was heard
+  double epochSeconds = 0;
+  double gapAtSeconds = -1;
 
   // The watch starts afresh where the receiver's stream was interrupted (loop
-  // entry, the end of a pause), so a pause is not taken for a missing ZDA.
-  void restart() { started = false; }
+  // entry, the end of a pause), so a pause is not taken for a missing ZDA or
+  // a gap.
+  void restart() {
+    started = false;
+    receiverSeconds = -1;
+    epochSeconds = 0;
+  }
 };
 
 // Sampling (acquisition/acquisition_loop; firstTimeRecordDone by the time
@@ -96,6 +114,9 @@ struct RotationWatch {
   // time then (a time record had set it).
   int64_t startMonotonicMicros = 0;
   bool onReceiverTime = false;
+  // A rotation whose next file could not be created waits for the progress
+  // to reach this (the next whole minute) before it is tried again.
+  int64_t heldUntilMicros = 0;
 };
 
 // The position record (acquisition/position_record). Held in double precision
@@ -151,6 +172,9 @@ struct TagEditorState {
   // pending tag into the data file and clears pending.
   std::string message;
   bool pending = false;
+  // Tags handed in through the control socket (operator/remote_commands),
+  // oldest first, each typed into the field when it is free.
+  std::deque<std::string> handedIn;
 };
 
 // Device-error recovery (continuity/recovery).
@@ -169,6 +193,10 @@ struct ContinuityState {
   // record (monotonic microseconds), for the log's `back`.
   bool outage = false;
   int64_t outageSinceMicros = 0;
+  // The wait before the last attempt ended at its first look, the fault's
+  // cause looking passed already; should that attempt fail too, the next wait
+  // ends early only for a change it sees itself.
+  bool retriedAtFirstLook = false;
 };
 
 // Row 17's notices (recorder/notice_line), one slot a kind of notice, in the
@@ -179,9 +207,18 @@ struct NoticeLineState {
     std::string text;
     TextColours colours;
   };
-  std::array<Slot, 10> slots;
+  std::array<Slot, 15> slots;
+  // Shown after the top notice when both fit: the corrections' age and rate.
+  std::string tail;
   std::string shownText;
   TextColours shownColours;
+};
+
+// What the corrections' line last told (acquisition/corrections_line), so
+// the log notes each change once.
+struct CorrectionsWatch {
+  std::string problem;
+  bool flowing = false;
 };
 
 struct RecorderState {
@@ -198,6 +235,7 @@ struct RecorderState {
   ContinuityState continuity;
   NoticeLineState notices;
   FixQualityState quality;
+  CorrectionsWatch corrections;
 };
 
 }  // namespace fixlog

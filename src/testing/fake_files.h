@@ -76,7 +76,7 @@ class FakeFileSystem : public FileSystem {
 
   std::unique_ptr<OutputFile> create(const std::string& name) override {
     if (auto failure = createFailures_.find(name); failure != createFailures_.end()) {
-      throw OperationError(failure->second);
+      throw OperationError(failure->second, "create " + name, name + ": " + failure->second);
     }
     if (exists(name)) throw OperationError(failure::kFileAlreadyOpen);
     contents_[name].clear();
@@ -106,6 +106,12 @@ class FakeFileSystem : public FileSystem {
     for (auto& record : records_) {
       if (record->open && record->name == from) record->name = to;
     }
+  }
+
+  // A disk with no byte left, or a name whose create the test makes fail, has
+  // no room; the test clears either to let the fault pass.
+  bool roomToWrite(const std::string& name) const override {
+    return !(roomLeft_ && *roomLeft_ == 0) && createFailures_.count(name) == 0;
   }
 
   // The whole directory: names carry no paths here.

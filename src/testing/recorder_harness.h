@@ -135,6 +135,10 @@ class ScriptedChannel : public Channel {
     return present ? present() : true;
   }
 
+  // When the last line's epoch began to arrive, as the test says.
+  std::optional<int64_t> epochMicros;
+  std::optional<int64_t> lastLineEpochMicros() const override { return epochMicros; }
+
   std::vector<std::string> opens;
   int closes = 0;
   const Interrupts* interrupts = nullptr;

@@ -45,7 +45,7 @@ for line in source:
 # Prints the checker's summary and disagreements and returns its status; the records land in
 # $WORK/NAME/FORM-PACE-STAMP[-TAG]/CAP.*.
 check_capture() {
-  local capture=$1 form=$2 pace=$3 stamp=${4:-position} source dir keys time item settings
+  local capture=$1 form=$2 pace=$3 stamp=${4:-position} source dir time item settings
   source=$WORK/$(basename "$capture" .log)
   dir=$source/$form-$pace-$stamp${6:+-$6}
   mkdir -p "$dir"
@@ -68,12 +68,9 @@ check_capture() {
     >>"$dir/sim.log" 2>&1 &
   SIM_PIDS+=($!)
   wait_until 5 "fixlog-sim did not create $dir/gps" test -e "$dir/gps"
-  # The keys come from a FIFO held open here, so the keyboard never reaches its end.
-  mkfifo "$dir/keys"
-  exec {keys}<>"$dir/keys"
-  printf '1\rCAP\r%s\r\r' "$form" >&"$keys"
-  (cd "$dir" && timeout 600 "$FIXLOG_BIN" <"$dir/keys" >/dev/null 2>"$dir/fixlog.err") || true
-  exec {keys}>&-
+  # Unattended: the answers as options, no keyboard.
+  (cd "$dir" && timeout 600 "$FIXLOG_BIN" --interval 1 --file CAP --decimal "$form" --header "" \
+    </dev/null >/dev/null 2>"$dir/fixlog.err") || true
   unplug
   python3 "$CAPTURE_CHECK" "$source/gpsd.json" "$source/capture.nmea" -8 "$form" "$dir"/CAP.[0-9]*
 }

@@ -24,12 +24,7 @@ start_gpsfake() {
   # Its control socket goes to TMPDIR: into the work directory, removed with it.
   TMPDIR=$WORK gpsfake -q -P "$port" "$@" "$log" >>"$WORK/gpsfake.log" 2>&1 &
   GPSFAKE_PID=$!
-  local deadline=$((SECONDS + 10))
-  until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
-    "$port" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "gpsd did not listen on 127.0.0.1:$port"
-    sleep 0.05
-  done
+  wait_for_listener "$port" gpsd
 }
 stop_gpsfake() {
   [ -n "$GPSFAKE_PID" ] || return 0
@@ -55,6 +50,17 @@ end_with_ctrl_z() {
   send_keys C-z
   wait_until 10 "fixlog did not end after Ctrl+Z" ctrl_z_ended
   [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status") after Ctrl+Z"
+}
+
+# wait_for_listener PORT WHO: waits up to 10 s until something takes connections on
+# 127.0.0.1:PORT; fails naming WHO when nothing does.
+wait_for_listener() {
+  local port=$1 who=$2 deadline=$((SECONDS + 10))
+  until python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
+    "$port" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "$who did not listen on 127.0.0.1:$port"
+    sleep 0.05
+  done
 }
 
 # A TCP port on 127.0.0.1 that nothing listens on just now.

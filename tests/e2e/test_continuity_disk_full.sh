@@ -3,8 +3,9 @@
 # which is "Disk full"): writing the header line fails, recovery moves on to the next file at
 # once and recording goes on there with the first set-up's answers (an interval of 2 s: one
 # record every two fixes) and a working tag field. Then the disk stays full for a while: each
-# attempt fails, waits longer, and leaves no file behind; once there is room again recording
-# resumes in the next file, and only the fixes sent meanwhile are missing.
+# attempt fails, waits longer, and leaves no file behind (nor a file number used up); once
+# there is room again recording resumes in the next file, and only the fixes sent meanwhile
+# are missing.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
 
@@ -45,16 +46,12 @@ full_start=$SECONDS
 wait_for "Attempting data recovery in 2 s" 20
 set_file_limit unlimited
 full_over=$SECONDS
-# The newest data file, once it is one after SURVEY.002 (the first attempt while full) and
-# holds a line: an attempt's file exists for a moment before it is found unwritten.
-resumed_file() {
-  local files=("$WORK"/SURVEY.0[0-9][0-9])
-  resumed=${files[-1]##*/}
-  [[ $resumed > SURVEY.002 ]] && complete_lines "$resumed" 1
-}
-resumed=""
-wait_until 10 "recording never resumed after room came back" resumed_file
+# Every attempt while the disk was full made SURVEY.002 and left it unwritten, so the one
+# that works takes that number again.
+resumed=SURVEY.002
+wait_until 10 "recording never resumed after room came back" complete_lines "$resumed" 1
 wait_for_lines "$resumed" 3
+[ -e "$WORK/SURVEY.003" ] && fail "a failed attempt used up a file number"
 # Within the last wait (at most 4 s here) of room coming back.
 ((SECONDS - full_over <= 6)) || fail "recording resumed $((SECONDS - full_over)) s after room came back"
 send_keys C-z

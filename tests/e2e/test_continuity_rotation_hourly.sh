@@ -16,25 +16,41 @@ write_dev
 make_log "$WORK/fixes.nmea" 0 600
 start_terminal
 
+# record_until MINUTES FILE LINES: a run with MINUTES between data files, ended with
+# Ctrl+Z once FILE holds LINES lines.
+record_until() {
+  local status
+  send_keys "clear" Enter
+  rm -f "$WORK/status" "$WORK"/SURVEY.*
+  write_continuity_cfg "$1" Y
+  start_replay "$WORK/fixes.nmea"
+  run_fixlog
+  answer_questions 1 survey N ""
+  wait_for_lines "$2" "$3" 90
+  send_keys C-z
+  status=$(wait_for_exit 10)
+  [ "$status" = 0 ] || fail "$1 minutes: exit status $status"
+}
+
+# The fix of the first record of a file's records.
+first_fix() {
+  local first
+  first=$(head -1 <<<"$1")
+  first=${first%% *}
+  echo "${first#P}"
+}
+
 # 60 minutes: SURVEY.000 runs until the clock (the receiver's) shows its first minute
 # again, then SURVEY.001 begins.
-write_continuity_cfg 60 Y
-start_replay "$WORK/fixes.nmea"
-run_fixlog
-answer_questions 1 survey N ""
-wait_for_lines SURVEY.001 2 40
-send_keys C-z
-status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "60 minutes: exit status $status"
+record_until 60 SURVEY.001 2
 hour=$(records SURVEY.000)
 expect_steady SURVEY.000 "$hour"
 # The interval runs on the receiver's clock from the minute of the first time record (fix a
 # of the first line "Pa Pb Tb"): the file ends with the record of fix a + 60, the receiver's
 # minute 60 after it, and holds no record of that minute before.
-first=$(head -1 <<<"$hour")
-first=${first%% *}
+first=$(first_fix "$hour")
 fix=$(last_fix "$hour")
-((fix == ${first#P} + 60)) || fail "60 minutes: SURVEY.000 from fix ${first#P} rotated after fix $fix"
+((fix == first + 60)) || fail "60 minutes: SURVEY.000 from fix $first rotated after fix $fix"
 last=$(minute_of "$fix")
 while read -r rec; do
   (($(minute_of "$rec") == last)) && fail "60 minutes: [$rec] already in minute $last"
@@ -43,39 +59,19 @@ done < <(sed '1d;$d' <<<"$hour")
 unplug
 
 # 120 minutes: every two hours of the receiver's clock, not hourly and not never.
-send_keys "clear" Enter
-rm -f "$WORK/status" "$WORK"/SURVEY.*
-write_continuity_cfg 120 Y
-start_replay "$WORK/fixes.nmea"
-run_fixlog
-answer_questions 1 survey N ""
-wait_for_lines SURVEY.002 2 90
-send_keys C-z
-status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "120 minutes: exit status $status"
-first_file=$(records SURVEY.000)
-expect_steady SURVEY.000 "$first_file"
-first=$(head -1 <<<"$first_file")
-first=${first%% *}
-fix=$(last_fix "$first_file")
-((fix == ${first#P} + 120)) ||
-  fail "120 minutes: SURVEY.000 from fix ${first#P} rotated after fix $fix"
+record_until 120 SURVEY.002 2
+two_hours=$(records SURVEY.000)
+expect_steady SURVEY.000 "$two_hours"
+first=$(first_fix "$two_hours")
+fix=$(last_fix "$two_hours")
+((fix == first + 120)) || fail "120 minutes: SURVEY.000 from fix $first rotated after fix $fix"
 second=$(last_fix "$(records SURVEY.001)")
 ((second >= fix + 119 && second <= fix + 121)) ||
   fail "120 minutes: SURVEY.001 after fix $fix rotated after fix $second"
 unplug
 
 # 0 minutes: every minute of the hour comes by and SURVEY.000 goes on.
-send_keys "clear" Enter
-rm -f "$WORK/status" "$WORK"/SURVEY.*
-write_continuity_cfg 0 Y
-start_replay "$WORK/fixes.nmea"
-run_fixlog
-answer_questions 1 survey N ""
-wait_for_lines SURVEY.000 64 40
-send_keys C-z
-status=$(wait_for_exit 10)
-[ "$status" = 0 ] || fail "0 minutes: exit status $status"
+record_until 0 SURVEY.000 64
 [ -e "$WORK/SURVEY.001" ] && fail "0 minutes: rotated"
 expect_steady SURVEY.000 "$(records SURVEY.000)"
 echo "ok"

@@ -3,8 +3,8 @@
 # data files is a well-formed record of the fixes sent, one record per fix with none
 # missing before the last CR LF, and at most the last line is cut short; every group of
 # a complete line has its quality row and no row is torn. One more recording, under
-# strace, makes at most one quality-file sync a second and one data-file sync a record. Six recordings
-# run side by side (with the console redirected, the answers read from a file), so the
+# strace, makes at most one quality-file sync a second and one data-file sync a record.
+# Six recordings run side by side (unattended: no terminal, the answers given as options), so the
 # banner's pause is waited out five times rather than thirty.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/lib_continuity.sh"
@@ -12,7 +12,6 @@ source "$(dirname "$0")/lib_continuity.sh"
 KILLS=30
 AT_ONCE=6
 make_log "$WORK/fixes.nmea" 0 1000
-printf '1\rkill\rN\r\r' >"$WORK/answers"
 write_continuity_cfg 0 N
 
 lines=0
@@ -24,7 +23,8 @@ for ((round = 0; round < KILLS / AT_ONCE; round++)); do
     cp "$WORK/FIXLOG.CFG" "$WORK/$run/"
     printf 'COM1 = %s\nCLOCK = program\nSOUND = off\n' "$WORK/$run/gps" >"$WORK/$run/FIXLOG.DEV"
     start_sim --path "$WORK/$run/gps" --baud 0 --rate 10 --replay "$WORK/fixes.nmea"
-    (cd "$WORK/$run" && exec "$FIXLOG_BIN" <"$WORK/answers" >/dev/null 2>&1) &
+    (cd "$WORK/$run" && exec "$FIXLOG_BIN" --interval 1 --file kill --decimal N --header "" \
+      </dev/null >/dev/null 2>&1) &
     pids+=($!)
   done
   for ((i = 0; i < AT_ONCE; i++)); do
@@ -58,7 +58,7 @@ cp "$WORK/FIXLOG.CFG" "$WORK/$run/"
 printf 'COM1 = %s\nCLOCK = program\nSOUND = off\n' "$WORK/$run/gps" >"$WORK/$run/FIXLOG.DEV"
 start_sim --path "$WORK/$run/gps" --baud 0 --rate 10 --replay "$WORK/fixes.nmea"
 (cd "$WORK/$run" && exec strace -f -tt -e trace=openat,fdatasync -o "$WORK/strace.out" \
-  "$FIXLOG_BIN" <"$WORK/answers" >/dev/null 2>&1) &
+  "$FIXLOG_BIN" --interval 1 --file kill --decimal N --header "" </dev/null >/dev/null 2>&1) &
 traced=$!
 wait_for_path "$WORK/$run/KILL.000" 20
 wait_for_lines "$run/KILL.000" 30 30

@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -73,6 +75,22 @@ std::string tailOf(const std::string& path) {
   return last.empty() ? "" : " (" + last + ")";
 }
 
+// A file URL of an absolute path: every byte but the unreserved ones and the
+// slashes percent-encoded, so that a "#", "?" or "%" in TMPDIR stays a name.
+std::string fileUrl(const std::string& path) {
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      url += escape;
+    }
+  }
+  return url;
+}
+
 }  // namespace
 
 std::optional<std::string> findBrowser(const std::string& given) {
@@ -106,7 +124,7 @@ std::optional<std::string> printPdf(const std::string& html, const std::string& 
                                         "--print-to-pdf=" + pdf};
   // Chromium refuses to run as root inside its sandbox.
   if (geteuid() == 0) arguments.push_back("--no-sandbox");
-  arguments.push_back("file://" + page);
+  arguments.push_back(fileUrl(page));
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -24,8 +24,9 @@ std::string contentOf(const fs::path& path) {
 class PdfPrinter : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A "#" and a space in the folder's name: the page's URL must keep them.
     folder_ = fs::temp_directory_path() /
-              ("fixlog-export-pdf-" + std::to_string(getpid()) + "-" +
+              ("fixlog-export-pdf #" + std::to_string(getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "tmp");
@@ -67,6 +68,9 @@ TEST_F(PdfPrinter, PrintsThePageWithAFreshProfileAndNoNetworkServices) {
   EXPECT_EQ(arguments.find("--no-sandbox") != std::string::npos, geteuid() == 0) << arguments;
   // The page last, as a file URL; nothing is left in the temporary folder.
   EXPECT_NE(arguments.find("/report.html\n", arguments.rfind("file://")), std::string::npos);
+  const std::string url = arguments.substr(arguments.rfind("file://"));
+  EXPECT_NE(url.find("/fixlog-export-pdf%20%23"), std::string::npos) << url;
+  EXPECT_EQ(url.find_first_of("# "), std::string::npos) << url;
   EXPECT_TRUE(fs::is_empty(folder_ / "tmp"));
 }
 

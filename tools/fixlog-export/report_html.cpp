@@ -117,8 +117,9 @@ std::string summarySection(const Report& report) {
   fact(html, std::to_string(s.files.size()) + (s.files.size() == 1 ? " file" : " files"), files,
        "files");
   fact(html, "Records",
-       std::to_string(s.records) + " with a time, " + std::to_string(s.positions) + " positions, " +
-           std::to_string(s.segments) + (s.segments == 1 ? " segment" : " segments"),
+       std::to_string(s.records) + " (" + std::to_string(s.positions) + " positions, " +
+           std::to_string(s.epochs) + " with a time), " + std::to_string(s.segments) +
+           (s.segments == 1 ? " segment" : " segments"),
        "records");
   if (s.logRead) {
     std::string outages = std::to_string(s.outages);

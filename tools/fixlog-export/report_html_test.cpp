@@ -60,7 +60,7 @@ TEST(ReportHtml, ALargeSurveyIsThinnedButASpikeShows) {
     segment.push_back(std::move(point));
   }
   const Report report = buildReport(survey, {"BIG.000"}, {});
-  EXPECT_EQ(report.summary.records, static_cast<size_t>(kRecords));
+  EXPECT_EQ(report.summary.epochs, static_cast<size_t>(kRecords));
   const std::string map = reportMapSvg(survey, report);
   EXPECT_LT(countOf(map, 'L'), 45000u);
   const std::vector<Plot> plots = reportPlots(report);

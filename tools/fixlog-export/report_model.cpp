@@ -116,9 +116,14 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
   summary.positions = survey.pointCount();
   summary.segments = survey.segments.size();
 
+  const TrackPoint* lastTimed = nullptr;
   for (size_t s = 0; s < survey.segments.size(); ++s) {
     for (const TrackPoint& point : survey.segments[s]) {
       if (!point.time) continue;
+      if (!lastTimed || lastTimed->line != point.line || lastTimed->file != point.file) {
+        ++summary.records;
+      }
+      lastTimed = &point;
       const auto& row = point.quality;
       Epoch epoch{utcOf(point),
                   fixKindOf(row),
@@ -142,7 +147,7 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
   }
 
   const std::vector<Epoch>& epochs = report.epochs;
-  summary.records = epochs.size();
+  summary.epochs = epochs.size();
   summary.timed = !epochs.empty();
   if (summary.timed) {
     auto [first, last] = std::minmax_element(

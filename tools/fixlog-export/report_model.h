@@ -75,8 +75,9 @@ struct ReportSummary {
   std::string header;  // UTF-8
   double hourOffset = 0;
   std::vector<std::string> files;
-  size_t records = 0;  // timed records: what the time axis counts
-  size_t positions = 0;
+  size_t records = 0;    // data file lines that hold a timed position
+  size_t epochs = 0;     // positions with a time: what the time axis counts
+  size_t positions = 0;  // every position, timed or not
   size_t segments = 0;
   bool timed = false;  // false: no record has a time, the span below is empty
   TimeSpan span;       // first to last record

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "quality_reader.h"
-#include "survey_reader.h"
+#include "recorder/quality_file.h"
+#include "sample_survey.h"
 
 namespace fixlog::exporter {
 namespace {
@@ -12,24 +13,15 @@ namespace {
 // tagged float, float, GPS), the receiver unplugged, then three in S.004 (the
 // last without a quality row). The first row's time has a fraction.
 Survey damSurvey() {
-  auto file = [](const char* path, std::vector<std::string> lines) {
-    return SourceFile{*dataFileName(path), std::move(lines)};
-  };
-  SurveyOptions options;
-  options.date.reading.date = {1995, 12, 21};
-  options.hourOffset = -8;
-  options.gapSeconds = 600;
-  Survey survey =
-      buildSurvey({file("S.000", {"Dam survey", "4823.517 -12327.864 020000",
-                                  "4823.518 -12327.864 020001", "4823.519 -12327.864 020002 PEG 1",
-                                  "4823.520 -12327.864 020003", "4823.521 -12327.864 020004"}),
-                   file("S.004", {"4823.530 -12327.864 020020", "4823.531 -12327.864 020021",
-                                  "4823.532 -12327.864 020022"})},
-                  options, [](const std::string&, int, const std::string&) {});
-  const std::string header =
-      "line,date,time,latitude,longitude,quality,status,mode,fix,satellites,hdop,pdop,vdop,"
-      "altitude,geoid_separation,correction_age,station,sigma_latitude,sigma_longitude,"
-      "sigma_altitude,tag,averaged,sd_north,sd_east\r\n";
+  Survey survey = testing::surveyOf(
+      {testing::sourceFile(
+           "S.000", {"Dam survey", "4823.517 -12327.864 020000", "4823.518 -12327.864 020001",
+                     "4823.519 -12327.864 020002 PEG 1", "4823.520 -12327.864 020003",
+                     "4823.521 -12327.864 020004"}),
+       testing::sourceFile("S.004", {"4823.530 -12327.864 020020", "4823.531 -12327.864 020021",
+                                     "4823.532 -12327.864 020022"})});
+  // The rows in the recorder's own columns.
+  const std::string header = std::string(kQualityHeader) + "\r\n";
   auto row = [](int line, const char* time, const char* quality, const char* tail) {
     return std::to_string(line) + ",1995-12-21," + time + ",,," + quality + ",A,D,3," + tail +
            "\r\n";
@@ -53,6 +45,8 @@ TEST(ReportModel, SharesOfTimeByFixKindAndTheSpan) {
   const Report report = buildReport(damSurvey(), {"S.000", "S.004"}, {});
   const ReportSummary& summary = report.summary;
   EXPECT_EQ(summary.records, 8u);
+  EXPECT_EQ(summary.epochs, 8u);
+  EXPECT_EQ(summary.positions, 8u);
   EXPECT_EQ(summary.segments, 2u);
   ASSERT_TRUE(summary.timed);
   // From the first row's fraction to the last record's data file second.
@@ -83,6 +77,14 @@ TEST(ReportModel, SharesOfTimeByFixKindAndTheSpan) {
   EXPECT_EQ(report.tags[0].averaged, "10");
   EXPECT_EQ(report.tags[0].sdNorth, "0.004");
   EXPECT_EQ(report.tags[0].source, "S.000 line 4");
+}
+
+// A line of two groups is one record; a line of a position only is none.
+TEST(ReportModel, RecordsAreTheLinesWithATime) {
+  const ReportSummary summary = buildReport(testing::sampleSurvey(), {}, {}).summary;
+  EXPECT_EQ(summary.records, 6u);
+  EXPECT_EQ(summary.epochs, 6u);
+  EXPECT_EQ(summary.positions, 8u);
 }
 
 TEST(ReportModel, FixKindsOfGgaQualities) {

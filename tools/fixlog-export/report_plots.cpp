@@ -94,7 +94,10 @@ std::string background(const Report& report, const Axes& axes) {
   const double bottom = kTop + axes.height;
   for (double t = std::ceil(axes.from / step) * step; t <= axes.to; t += step) {
     const double x = axes.x(t);
-    std::string label = utcInstantText(t).substr(11, step < 60 ? 8 : 5);
+    // Over more than a day a tick says its date too.
+    const std::string instant = utcInstantText(t);
+    const std::string label =
+        axes.to - axes.from > 86400 ? instant.substr(5, 11) : instant.substr(11, step < 60 ? 8 : 5);
     svg += "<line class=\"tick\" x1=\"" + pixels(x) + "\" x2=\"" + pixels(x) + "\" y1=\"" +
            pixels(kTop) + "\" y2=\"" + pixels(bottom + 4) + "\"/><text class=\"axis\" x=\"" +
            pixels(x) + "\" y=\"" + pixels(bottom + 17) + "\" text-anchor=\"middle\">" + label +

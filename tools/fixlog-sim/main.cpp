@@ -21,6 +21,7 @@
 #include "control/command_style.h"
 #include "feed.h"
 #include "pty.h"
+#include "rtcm.h"
 #include "sentences.h"
 #include "track.h"
 
@@ -57,6 +58,7 @@ struct Options {
   bool stored = false;
   std::vector<int> qualities{1};
   bool gst = false;
+  bool rtk = false;
 };
 
 // Gives the exit status when the command line ends the program at once
@@ -147,6 +149,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
                  "4 RTK fixed, 5 RTK float, 6 dead reckoning; default 1)")
       ->type_name("LIST");
   app.add_flag("--gst", o.gst, "send GST (the error estimates) after GSA");
+  app.add_flag("--rtk", o.rtk,
+               "an RTK rover: RTK float (5) until RTCM 3 corrections arrive on the port, RTK "
+               "fixed (4) while they keep arriving, float again 3 s after they stop; what "
+               "arrives is reported on standard error (in place of --quality)");
   std::string timeSentence;
   app.add_option("--time-sentence", timeSentence,
                  "zda (default), or rmc: a receiver whose time comes only in RMC, which sends no "
@@ -218,6 +224,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   }
   if (!o.feed.empty() && !o.replay.empty()) return refuse("--feed or --replay, not both");
   if (o.stored && o.replay.empty()) return refuse("--stored goes with --replay");
+  if (o.rtk && (!qualities.empty() || o.toStdout)) {
+    return refuse("--rtk needs a port and sets the qualities itself (no --quality)");
+  }
   return std::nullopt;
 }
 
@@ -302,6 +311,20 @@ class Line {
     }
   }
 
+  // RTK: whether corrections came within the last three seconds; says on
+  // standard error when they start and stop.
+  bool correctionsFresh() {
+    const bool fresh = corrections_.frames() > 0 && nowNanos() - lastFrameNanos_ < kRtkHoldNanos;
+    if (fresh != reportedFresh_) {
+      std::cerr << "fixlog-sim: corrections " << (fresh ? "arriving" : "stopped") << ": "
+                << corrections_.frames() << " RTCM 3 frames, " << corrections_.frameBytes()
+                << " bytes so far" << std::endl;
+      reportedFresh_ = fresh;
+    }
+    return fresh;
+  }
+  const RtcmFrames& corrections() const { return corrections_; }
+
   // Whether the port has been opened since the last call.
   bool takeOpened() { return std::exchange(opened_, false); }
   void reportOpen() { opened_ = true; }
@@ -335,7 +358,13 @@ class Line {
   }
 
   void watchPort(short revents, int64_t until) {
-    if (revents & (POLLIN | POLLPRI)) opened_ = pty_->discardInput() || opened_;
+    if (revents & (POLLIN | POLLPRI)) {
+      received_.clear();
+      opened_ = pty_->takeInput(received_) || opened_;
+      const uint64_t before = corrections_.frames();
+      corrections_.feed(received_);
+      if (corrections_.frames() != before) lastFrameNanos_ = nowNanos();
+    }
     if (revents & (POLLHUP | POLLERR)) waitWithoutPoll(until);
   }
 
@@ -351,6 +380,11 @@ class Line {
   sigset_t sleepMask_;
   int64_t nextByte_ = 0;
   bool opened_ = false;
+  static constexpr int64_t kRtkHoldNanos = 3'000'000'000;
+  std::string received_;
+  RtcmFrames corrections_;
+  int64_t lastFrameNanos_ = 0;
+  bool reportedFresh_ = false;
 };
 
 // The part of a sentence a recorder sees when it opens the port in the
@@ -488,7 +522,8 @@ int run(const Options& o) {
       eo.gll = o.gll;
       eo.zda = o.zda;
       eo.minuteDecimals = o.minuteDecimals;
-      eo.fixQuality = o.qualities[static_cast<size_t>(epoch) % o.qualities.size()];
+      eo.fixQuality = o.rtk ? (line.correctionsFresh() ? 4 : 5)
+                            : o.qualities[static_cast<size_t>(epoch) % o.qualities.size()];
       eo.gst = o.gst;
       eo.cold = epoch < o.cold;
       eo.satellitesInView = epoch % 5 == 0;

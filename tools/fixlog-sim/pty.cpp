@@ -60,13 +60,18 @@ size_t PseudoTerminal::send(std::string_view bytes) {
   return taken;
 }
 
-bool PseudoTerminal::discardInput() {
-  // In packet mode each read is one packet: a status byte, then any data.
-  unsigned char buffer[256];
+bool PseudoTerminal::takeInput(std::string& received) {
+  // In packet mode each read is one packet: a status byte, then any data
+  // (status TIOCPKT_DATA) or none (a control packet).
+  char buffer[4096];
   bool opened = false;
   ssize_t n;
   while ((n = ::read(master_, buffer, sizeof buffer)) > 0) {
-    if (buffer[0] & TIOCPKT_FLUSHREAD) opened = true;
+    if (buffer[0] == TIOCPKT_DATA) {
+      received.append(buffer + 1, static_cast<size_t>(n - 1));
+    } else if (buffer[0] & TIOCPKT_FLUSHREAD) {
+      opened = true;
+    }
   }
   return opened;
 }

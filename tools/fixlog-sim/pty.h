@@ -20,10 +20,11 @@ class PseudoTerminal {
   int masterFd() const { return master_; }
   // Writes without waiting; what does not fit is dropped. Returns the bytes taken.
   size_t send(std::string_view bytes);
-  // Reads and throws away whatever the recorder sent (its end-of-input byte).
-  // Returns whether the recorder opened the port meanwhile: its open empties
-  // the port's input, which the pair reports to this end.
-  bool discardInput();
+  // Takes whatever the recorder sent (its end-of-input byte, corrections),
+  // appending it to `received`. Returns whether the recorder opened the port
+  // meanwhile: its open empties the port's input, which the pair reports to
+  // this end.
+  bool takeInput(std::string& received);
   // The bytes sent that the recorder has not read yet, as far as the slave's
   // line discipline holds them (the pair's own buffer behind it is not counted).
   size_t unread() const;
