@@ -299,6 +299,14 @@ std::string stampedTime(const Recorder& recorder) {
   return local;
 }
 
+// The time field as the "Local time: " field shows it, hh:mm:ss; empty for
+// one that is neither six digits nor that form already.
+std::string shownTime(const std::string& timeField) {
+  if (timeField.size() == 8) return timeField;
+  if (timeField.size() != 6) return {};
+  return timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4, 2);
+}
+
 }  // namespace
 
 void completeRecord(Recorder& recorder) {
@@ -307,12 +315,12 @@ void completeRecord(Recorder& recorder) {
   DataFile& file = recorder.dataFile;
   const int fieldLength = static_cast<int>(state.tag.fieldLength);
   const std::string timeField = stampedTime(recorder);
-  state.position.fixUtcTime.clear();
   const uint64_t linesBefore = state.quality.dataFileLines;
   const std::string tagWritten = state.tag.pending ? text::oneLine(state.tag.message) : "";
 
   if (!state.tag.pending) {
-    showPlainTime(recorder);
+    // The screen shows the time the file gets: the position's own, when it stamps the record.
+    showPlainTime(recorder, shownTime(timeField));
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tag.column == 0) {
@@ -331,7 +339,7 @@ void completeRecord(Recorder& recorder) {
       state.sampling.lineOpen = false;
     }
   } else {
-    showTaggedTime(recorder);
+    showTaggedTime(recorder, shownTime(timeField));
     // The time field, the tag and the line end go to the file in one write.
     std::string line;
     if (state.sampling.skipNextTimeWrite) {
@@ -348,6 +356,10 @@ void completeRecord(Recorder& recorder) {
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
     state.tag.pending = false;
   }
+  // A record that wrote no time (the program's first, the first after a
+  // rotation) leaves its line open: the next one ends it, with the time of the
+  // line's last position still.
+  if (!state.sampling.lineOpen) state.position.fixUtcTime.clear();
   if (state.quality.dataFileLines != linesBefore) finishRecordRows(recorder);
   state.sampling.awaitingFirstRecord = false;
   noteRecordingBack(recorder);

@@ -126,11 +126,36 @@ void revise(Sentence& inUse, Sentence best, uint8_t inUseType, uint8_t types, in
   }
 }
 
+// The waiting epochs without the sentence chosen (the half epoch after the
+// port opened) take their position from the best one they sent, so their fix
+// is not lost. Not for GLL: a receiver of GLL is recorded from GLL alone.
+void findStandIns(SentenceChoiceState& choice) {
+  const uint8_t chosen = typeOf(choice.position);
+  std::vector<SentenceChoiceState::StandIn> epochs;  // each epoch's types, in order
+  for (const std::string& line : choice.held) {
+    const std::string_view address = addressOf(line);
+    const uint8_t type = address.empty() ? 0 : sentenceType(address.substr(2));
+    if ((type & (kGns | kGga | kRmc)) == 0) continue;
+    const std::string key = epochKey(utcTimeField(address.substr(2), line.substr(7)));
+    if (key.empty()) continue;
+    auto at =
+        std::find_if(epochs.begin(), epochs.end(),
+                     [&key](const SentenceChoiceState::StandIn& e) { return e.epoch == key; });
+    if (at == epochs.end()) at = epochs.insert(epochs.end(), {key, 0});
+    at->type |= type;
+  }
+  for (const SentenceChoiceState::StandIn& epoch : epochs) {
+    if (epoch.type & chosen) continue;
+    choice.standIns.push_back({epoch.epoch, typeOf(bestPosition(epoch.type))});
+  }
+}
+
 // The first two epochs decide what a GLL or a ZDA has not: the first may be
 // the half that came after the port opened.
 void decide(SentenceChoiceState& choice) {
   if (choice.position == PositionSentence::automatic) {
     choice.position = bestPosition(choice.typesSeen);
+    if (choice.position != PositionSentence::gll) findStandIns(choice);
   }
   if (choice.time == TimeSentence::automatic) {
     choice.time = bestTime(choice.typesSeen, choice.position);
@@ -234,6 +259,13 @@ void hearArrival(SentenceChoiceState& choice, const ConfiguredSentences& configu
   }
 }
 
+bool chooseWithWhatCame(SentenceChoiceState& choice) {
+  if (choice.held.empty()) return false;
+  choice.typesSeen |= choice.epoch.types;
+  decide(choice);
+  return true;
+}
+
 void hearEntryLine(SentenceChoiceState& choice, const ConfiguredSentences& configured,
                    std::string_view line) {
   follow(choice, configured, line);
@@ -274,6 +306,17 @@ SentenceParts partsInUse(const SentenceChoiceState& choice, std::string_view typ
 SentenceParts partsOf(SentenceChoiceState& choice, std::string_view talker, std::string_view type,
                       std::string_view body) {
   SentenceParts parts = partsInUse(choice, type);
+  const uint8_t bit = sentenceType(type);
+  if (!parts.position && !choice.standIns.empty() && (bit & (kGns | kGga | kRmc))) {
+    const std::string epoch = epochKey(utcTimeField(type, body));
+    auto standIn = std::find_if(
+        choice.standIns.begin(), choice.standIns.end(),
+        [&](const SentenceChoiceState::StandIn& s) { return s.epoch == epoch && s.type == bit; });
+    if (standIn != choice.standIns.end()) {
+      choice.standIns.erase(standIn);
+      parts.position = takes(choice.positionTaken, talker, epoch);
+    }
+  }
   if (!parts.position && !parts.time) return parts;
   const std::string epoch = epochKey(utcTimeField(type, body));
   if (parts.position) parts.position = takes(choice.positionTaken, talker, epoch);

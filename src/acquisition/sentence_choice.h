@@ -51,6 +51,10 @@ uint8_t sentenceType(std::string_view letters);
 // (where the lines that waited go too once it is made), from which intake reads.
 void hearArrival(SentenceChoiceState& choice, const ConfiguredSentences& configured,
                  std::string_view line);
+// When lines wait and the receiver's stream breaks off (a device error, the
+// end of the input): the choice is made with what came, and the lines go to
+// `released`. False when none waited.
+bool chooseWithWhatCame(SentenceChoiceState& choice);
 // Hears the loop-entry line: followed, never read.
 void hearEntryLine(SentenceChoiceState& choice, const ConfiguredSentences& configured,
                    std::string_view line);

@@ -132,10 +132,11 @@ TEST(SentenceChoice, WithoutGllTheBestOfWhatTheReceiverSends) {
       {{gga(1), kGsv, gga(2), gga(3)},
        {"position GGA 184501 4823.517", "time GGA 184501", "position GGA 184502 4823.517",
         "time GGA 184502", "position GGA 184503 4823.517", "time GGA 184503"}},
-      // Opened mid-epoch: the half epoch's GGA goes, the GNS of the first whole one is the choice.
+      // Opened mid-epoch: the GNS of the first whole epoch is the choice, and the half
+      // epoch before it, which sent none, has its position from its GGA.
       {{gga(1), gns(2), gga(2), rmc(2), gns(3), gga(3), rmc(3), gns(4)},
-       {"position GNS 184502 4823.517", "time RMC 184502", "position GNS 184503 4823.517",
-        "time RMC 184503", "position GNS 184504 4823.517"}},
+       {"position GGA 184501 4823.517", "position GNS 184502 4823.517", "time RMC 184502",
+        "position GNS 184503 4823.517", "time RMC 184503", "position GNS 184504 4823.517"}},
   };
   for (const Case& c : cases) EXPECT_EQ(readAll(c.stream), c.read) << c.stream.front();
 }
@@ -184,6 +185,25 @@ TEST(SentenceChoice, OneSentenceAnEpochFromTheCombinedTalker) {
         "position GGA 184504 4800.002", "time GGA 184504"}},
   };
   for (const Case& c : cases) EXPECT_EQ(readAll(c.stream), c.read) << c.stream.front();
+}
+
+// A receiver that breaks off while its first epochs wait for the choice: they
+// are read with the choice they allow, then the failure comes.
+TEST(SentenceChoice, WhatWaitedIsReadBeforeAFailure) {
+  FakeChannel channel({gga(1), rmc(1), gga(2), kGsv});
+  channel.failRead(4, failure::kDeviceIoError);
+  IntakeState intake;
+  const IntakeRules rules{{}, {}, {}};
+  std::vector<SentenceKind> kinds;
+  try {
+    for (;;) kinds.push_back(readRecognisedSentence(channel, intake, rules));
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.message(), "Device I/O error");
+  }
+  EXPECT_EQ(kinds, (std::vector<SentenceKind>{SentenceKind::position, SentenceKind::time,
+                                              SentenceKind::position}));
+  EXPECT_EQ(intake.choice.position, PositionSentence::gga);
+  EXPECT_EQ(intake.choice.time, TimeSentence::rmc);
 }
 
 // A receiver reconfigured mid-run: a better sentence is taken from the next

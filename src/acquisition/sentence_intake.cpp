@@ -48,6 +48,27 @@ void hearChoosing(IntakeState& intake, const IntakeRules& rules, Hear hear) {
   }
 }
 
+// A read from the receiver. When it fails while lines wait for the choice,
+// those lines are read first and the failure comes after them: a receiver
+// unplugged in its first epochs loses none of them.
+template <typename Read>
+auto readOrRelease(IntakeState& intake, const IntakeRules& rules, Read read) -> decltype(read()) {
+  if (intake.failureAfterWaiting) {
+    std::exception_ptr failure = intake.failureAfterWaiting;
+    intake.failureAfterWaiting = nullptr;
+    std::rethrow_exception(failure);
+  }
+  try {
+    return read();
+  } catch (...) {
+    bool released = false;
+    hearChoosing(intake, rules, [&] { released = chooseWithWhatCame(intake.choice); });
+    if (!released) throw;
+    intake.failureAfterWaiting = std::current_exception();
+    return {};
+  }
+}
+
 // A received line, heard by the choice as it arrives; it waits there, or
 // goes on to be read.
 void arrive(IntakeState& intake, const IntakeRules& rules, std::string received) {
@@ -178,7 +199,8 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
             intake, rules, [] { return false; }, stop)) {
       return *kind;
     }
-    arrive(intake, rules, channel.readLine());
+    std::string line = readOrRelease(intake, rules, [&channel] { return channel.readLine(); });
+    if (!intake.failureAfterWaiting) arrive(intake, rules, std::move(line));
   }
 }
 
@@ -191,7 +213,10 @@ std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, Intake
     bool stop = false;
     if (std::optional<SentenceKind> kind = takeWaiting(intake, rules, expired, stop)) return kind;
     if (stop) return std::nullopt;
-    std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
+    std::optional<std::string> read = readOrRelease(intake, rules, [&] {
+      return channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
+    });
+    if (intake.failureAfterWaiting) continue;
     if (!read) return std::nullopt;
     arrive(intake, rules, std::move(*read));
     // A line the choice holds back ends the wait as a dropped one does.

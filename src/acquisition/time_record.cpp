@@ -102,16 +102,20 @@ void setClockFromDigits(Recorder& recorder) {
                             state.time.secondText);
 }
 
-void showPlainTime(Recorder& recorder) {
+void showPlainTime(Recorder& recorder, std::string_view recordTime) {
   placeTimeField(recorder);
-  recorder.io.console.print(recorder.io.clock.timeText(), PrintEnd::semicolon);
+  recorder.io.console.print(
+      recordTime.empty() ? recorder.io.clock.timeText() : std::string(recordTime),
+      PrintEnd::semicolon);
 }
 
-void showTaggedTime(Recorder& recorder) {
+void showTaggedTime(Recorder& recorder, std::string_view recordTime) {
   placeTimeField(recorder);
   const RecorderState& state = recorder.state;
   recorder.io.console.printGlyphs(
-      state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText,
+      recordTime.empty()
+          ? state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText
+          : std::string(recordTime),
       PrintEnd::comma);
 }
 

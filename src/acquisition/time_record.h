@@ -20,8 +20,10 @@ std::string localHourText(std::string_view utcHour, const std::string& hourOffse
 // the minutes as well, once across midnight either way.
 std::string localTimeText(std::string_view utcTime, const std::string& hourOffset);
 
-// The two ways the "Local time: " field shows the record's time.
-void showPlainTime(Recorder& recorder);
-void showTaggedTime(Recorder& recorder);
+// The two ways the "Local time: " field shows the record's time: `recordTime`
+// (hh:mm:ss) when the record carries a time of its own (its position's),
+// else the time record's.
+void showPlainTime(Recorder& recorder, std::string_view recordTime = {});
+void showTaggedTime(Recorder& recorder, std::string_view recordTime = {});
 
 }  // namespace fixlog

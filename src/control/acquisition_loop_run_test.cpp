@@ -424,11 +424,13 @@ TEST(RecordStamp, ATaggedRecordTakesItsPositionsOwnTimeInTheSameForm) {
   }
 }
 
-TEST(RecordStamp, ALineWithoutAPositionTakesTheTimeSentences) {
+// The program's first time record writes nothing and leaves the line open: the
+// record that ends it is its position's, at the position's own time.
+TEST(RecordStamp, TheFirstLineHasItsPositionsTimeWhateverTimeRecordEndsIt) {
   RecorderHarness h;
   answer(h, "1", "N");
   h.serial.lines({zdaAt("184500"), gllAt("184400"), zdaAt("184501"), zdaAt("184502")});
-  EXPECT_EQ(run(h), kGroup + "104502\r\n");
+  EXPECT_EQ(run(h), kGroup + "104400\r\n");
 }
 
 TEST(PositionSentences, OnlyFixesArePositionsAndRowSeventeenSaysWhenNone) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,19 @@ std::string zdaOf(int s) {
 }
 
 const std::string kGsv = "$GPGSV,3,1,12,01,40,083,46*70";
+
+// A CSV line's fields (none of the quality file's is quoted here).
+std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (char c : line) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
 
 using Epoch = std::function<std::vector<std::string>(int)>;
 
@@ -148,9 +162,22 @@ TEST_F(PositionSentenceTest, AGgaReceiverIsRecordedWithItsOwnTimeAndTheComputers
   EXPECT_NE(std::find(events.begin(), events.end(),
                       "sentences position from GGA, time from GGA with the computer's date"),
             events.end());
-  // The quality file's rows carry the computer's date.
-  EXPECT_NE(h.files.contents("SURVEY.000.csv").find("1995-12-21"), std::string::npos)
-      << h.files.contents("SURVEY.000.csv");
+  // The quality file's rows carry the computer's date, and the GGA's own fix
+  // quality, satellites, HDOP, altitude and geoid separation.
+  const std::string csv = h.files.contents("SURVEY.000.csv");
+  const std::vector<std::string> header = csvFields(csv.substr(0, csv.find("\r\n")));
+  const size_t lastRow = csv.rfind("\r\n", csv.size() - 3) + 2;
+  const std::vector<std::string> row = csvFields(csv.substr(lastRow, csv.size() - lastRow - 2));
+  ASSERT_EQ(row.size(), header.size()) << csv;
+  std::map<std::string, std::string> field;
+  for (size_t i = 0; i < header.size(); ++i) field[header[i]] = row[i];
+  EXPECT_EQ(field["date"], "1995-12-21") << csv;
+  EXPECT_EQ(field["time"], "18:45:07.00") << csv;
+  EXPECT_EQ(field["quality"], "1") << csv;
+  EXPECT_EQ(field["satellites"], "08") << csv;
+  EXPECT_EQ(field["hdop"], "1.0") << csv;
+  EXPECT_EQ(field["altitude"], "12.0") << csv;
+  EXPECT_EQ(field["geoid_separation"], "-17.0") << csv;
 }
 
 // GGA quality 0, RMC status V and a GNS with every mode N are no fix: dropped,
@@ -219,6 +246,34 @@ TEST_F(PositionSentenceTest, ANamedPositionSentenceTheReceiverDoesNotSendIsHinte
   const std::string file = record();
   EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingPositionHint));
   EXPECT_NE(file.find(kGroup), std::string::npos);
+}
+
+// The "Local time: " field shows the time the file gets: with RMC before GGA
+// in each epoch, the record's own (its GGA's), not the next RMC's that ends it.
+TEST_F(PositionSentenceTest, TheScreenShowsTheRecordsOwnTime) {
+  h.recorder.positionSentence = PositionSentence::gga;
+  h.recorder.timeSentence = TimeSentence::rmc;
+  receive([](int s) { return std::vector<std::string>{rmcAt(s), ggaAt(s)}; }, 6);
+  h.serial.then([this] {
+    const std::string file = h.files.contents("SURVEY.000");
+    EXPECT_TRUE(file.ends_with(kGroup + "104504\r\n" + kGroup)) << file;
+    EXPECT_EQ(h.console.screen().rowText(12).substr(26, 8), "10:45:04");
+    EXPECT_EQ(h.clock.timeText(), "10:45:05");  // the clock follows the time sentence
+  });
+  h.serial.line(kGsv);
+  record();
+}
+
+// A cold start: the position comes before the receiver's first time, whose
+// record writes nothing; the line it leaves open is ended by the next time
+// sentence with its position's own time, not that sentence's.
+TEST_F(PositionSentenceTest, TheFirstLineKeepsItsPositionsOwnTime) {
+  h.serial.line(kGsv);
+  h.serial.lines({gllAt(0), zdaOf(0)});
+  for (int s = 1; s < 4; ++s) h.serial.line(zdaOf(s));  // the fix lost for a while
+  h.serial.lines({gllAt(4), zdaOf(4)});
+  // Time sentences without a position between are lines of a time alone.
+  EXPECT_EQ(record(), kGroup + "104500\r\n104502\r\n104503\r\n" + kGroup + "104504\r\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct IntakeState {
   std::string dueTimeBody;
   // Which sentences play position and time, and the lines waiting for that choice.
   SentenceChoiceState choice;
+  // A read's failure that came while lines waited for the choice: raised once
+  // those lines are read.
+  std::exception_ptr failureAfterWaiting;
 };
 
 // Watch for a receiver that sends no ZDA (acquisition/time_sentence): when the

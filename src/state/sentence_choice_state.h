@@ -89,6 +89,13 @@ struct SentenceChoiceState {
   std::deque<std::string> held;
   int epochsEnded = 0;
   uint8_t typesSeen = 0;
+  // The waiting epochs that lack the sentence chosen (the half epoch a port
+  // opened in): the sentence that gives each one's position instead.
+  struct StandIn {
+    std::string epoch;
+    uint8_t type = 0;
+  };
+  std::vector<StandIn> standIns;
   // Lines released from the hold, read before the receiver's next ones.
   std::deque<std::string> released;
   EpochSeen epoch;

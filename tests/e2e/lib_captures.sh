@@ -13,9 +13,10 @@ capture_time() {
     "$CAPTURES/SOURCES.md" | grep -xE 'ZDA|RMC' || true
 }
 
-# decode_capture CAPTURE EPOCHS: CAPTURE up to its GLL number EPOCHS + 1 (0: all of it), its
-# bytes as stored and comments left out, in $WORK/NAME/capture.nmea, and gpsd's decoding of
-# those bytes (gpsfake -1 -p on an OS-chosen port) in $WORK/NAME/gpsd.json.
+# decode_capture CAPTURE EPOCHS [CUT]: CAPTURE up to its GLL number EPOCHS + 1 (0: all of it),
+# its bytes as stored and comments left out, in $WORK/NAME/capture.nmea, and gpsd's decoding of
+# those bytes (gpsfake -1 -p on an OS-chosen port) in $WORK/NAME/gpsd.json. With CUT, the bytes
+# begin with the tail of a sentence, as a port opened while the receiver talks reads first.
 decode_capture() {
   local capture=$1 epochs=$2 dir port
   dir=$WORK/$(basename "$capture" .log)
@@ -23,6 +24,8 @@ decode_capture() {
   python3 -c '
 import sys
 source, epochs, out = open(sys.argv[1], "rb"), int(sys.argv[2]), open(sys.argv[3], "wb")
+if len(sys.argv) > 4:
+    out.write(b"083,46*70\r\n")
 glls = 0
 for line in source:
     if line.startswith(b"#"):
@@ -32,7 +35,7 @@ for line in source:
         if epochs and glls > epochs:
             break
     out.write(line)
-' "$capture" "$epochs" "$dir/capture.nmea"
+' "$capture" "$epochs" "$dir/capture.nmea" ${3:+cut}
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   TMPDIR=$dir timeout 600 gpsfake -1 -p -c 0.005 -P "$port" "$dir/capture.nmea" \
     >"$dir/gpsd.json" 2>"$dir/gpsfake.log" || true
@@ -72,8 +75,43 @@ check_capture() {
   (cd "$dir" && timeout 600 "$FIXLOG_BIN" --interval 1 --file CAP --decimal "$form" --header "" \
     </dev/null >/dev/null 2>"$dir/fixlog.err") || true
   unplug
-  python3 "$CAPTURE_CHECK" "$source/gpsd.json" "$source/capture.nmea" -8 "$form" "$dir"/CAP.[0-9]*
+  # CAPTURE_SHARE: the least share of gpsd's fix epochs the records must hold (0.99).
+  python3 "$CAPTURE_CHECK" "$source/gpsd.json" "$source/capture.nmea" -8 "$form" \
+    ${CAPTURE_SHARE:+--share "$CAPTURE_SHARE"} "$dir"/CAP.[0-9]*
 }
 
 # records DIR: the data lines with a time field in DIR's data files.
 capture_records() { cat "$1"/CAP.[0-9]* 2>/dev/null | grep -ac $'[0-9]\{6\}\r$' || true; }
+
+# gll_less_captures: the captures of receivers that send no GLL (SOURCES.md's second table).
+gll_less_captures() {
+  awk -F'|' '/^## Receivers that send no GLL/ { on = 1 } on && $2 ~ /\.log/ { gsub(/ /, "", $2); print $2 }' \
+    "$CAPTURES/SOURCES.md"
+}
+
+# check_gll_less PART PARTS: the PART-th of every PARTS captures of gll_less_captures (1 4: the
+# first, fifth, ...), each replayed whole with the defaults (POSITION and TIME auto),
+# paced in degrees and minutes and in bursts in decimal degrees, from a port opened in the
+# middle of a sentence. Each run must agree with gpsd and hold at least 99 % of gpsd's fix
+# epochs, with one device error (the replay's end) and one data file. Prints a line a run.
+check_gll_less() {
+  local part=$1 parts=$2 n=0 capture name run form pace dir out
+  command -v gpsfake >/dev/null || fail "gpsfake (Debian package gpsd-clients) is not installed"
+  [ -d "$CAPTURES" ] || fail "no captures at $CAPTURES"
+  for capture in $(gll_less_captures); do
+    n=$((n + 1))
+    [ $(((n - 1) % parts + 1)) = "$part" ] || continue
+    name=${capture%.log}
+    decode_capture "$CAPTURES/$capture" 0 cut
+    for run in N:paced Y:burst; do
+      IFS=: read -r form pace <<<"$run"
+      dir=$WORK/$name/$form-$pace-position-auto
+      out=$(CAPTURE_SHARE=0.99 check_capture "$CAPTURES/$capture" "$form" "$pace" position "" auto) ||
+        fail "$name ($form, $pace) disagrees with gpsd: $out"
+      [ "$(grep -c device-error "$dir/FIXLOG.LOG")" = 1 ] ||
+        fail "$name ($form, $pace): $(grep device-error "$dir/FIXLOG.LOG")"
+      [ ! -e "$dir/CAP.001" ] || fail "$name ($form, $pace) started a second file"
+      echo "$name $form $pace: $(head -1 <<<"$out"); $(grep -m1 ' sentences ' "$dir/FIXLOG.LOG" | cut -d' ' -f4-)"
+    done
+  done
+}

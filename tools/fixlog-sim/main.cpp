@@ -423,6 +423,21 @@ class Garbage {
   unsigned seed_ = 12'345;
 };
 
+// The type of the line's last NMEA sentence ("GGA" of "...$GPGGA,..."); empty
+// when it holds none.
+std::string sentenceKind(const std::string& line) {
+  for (size_t at = line.rfind('$'); at != std::string::npos;
+       at = at == 0 ? std::string::npos : line.rfind('$', at - 1)) {
+    if (line.size() < at + 7 || line[at + 6] != ',') continue;
+    const bool address =
+        std::all_of(line.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                    line.begin() + static_cast<std::ptrdiff_t>(at) + 6,
+                    [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+    if (address) return line.substr(at + 3, 3);
+  }
+  return {};
+}
+
 // The epochs of a log, each line without its end, or, `stored`, with the end
 // it has in the file.
 std::vector<std::vector<std::string>> replayEpochs(const std::string& file, bool stored) {
@@ -438,11 +453,12 @@ std::vector<std::vector<std::string>> replayEpochs(const std::string& file, bool
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.empty() && !stored) continue;
     if (stored) line = text;
-    // "$GPGGA,..." starts a new epoch when its kind is the file's first.
-    const size_t start = line.rfind('$') == std::string::npos ? 0 : line.rfind('$');
-    std::string kind = line.size() >= start + 6 ? line.substr(start + 3, 3) : line;
+    // "$GPGGA,..." starts a new epoch when its kind is the file's first. A line
+    // with no sentence address (the tail of a sentence cut when the port opened,
+    // a binary frame) names none.
+    const std::string kind = sentenceKind(line);
     if (first.empty()) first = kind;
-    if (kind == first || epochs.empty()) epochs.emplace_back();
+    if ((!kind.empty() && kind == first) || epochs.empty()) epochs.emplace_back();
     epochs.back().push_back(line);
   }
   return epochs;
