@@ -2,8 +2,8 @@
 # Times the survey report for a day at 10 fixes a second: 864,000 records in
 # ten data files of an hour's rotation-sized parts (with their quality files),
 # the fix going between RTK fixed, float and GPS, a tag every 1,000 records,
-# made into HTML by the built fixlog-export under /usr/bin/time -v.
-# Prints the time, the peak memory and the report's size; the files stay in
+# made into HTML and into GPX by the built fixlog-export under /usr/bin/time -v.
+# Prints the times, the peak memory and the report's size; the files stay in
 # build/report-bench/. Usage: scripts/report_bench.sh [RECORDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,9 +52,13 @@ for f in range(files):
         line += 1
         k += 1
 PY
-echo "fixlog-export --format html of $records records (in $(du -sh "$out" | cut -f1) of files):"
-/usr/bin/time -v build/fixlog-export --format html --date 2026-12-23 --hour-offset -8 \
-  -o "$out/report.html" "$out"/BENCH.[0-9][0-9][0-9] 2>"$out/time.txt" ||
-  { cat "$out/time.txt"; exit 1; }
-grep -E "Elapsed \(wall|Maximum resident" "$out/time.txt"
+echo "fixlog-export of $records records (in $(du -sh "$out" | cut -f1) of files):"
+# The report, and GPX for the readers and a writer every format shares.
+for format in html gpx; do
+  /usr/bin/time -v build/fixlog-export --format "$format" --date 2026-12-23 --hour-offset -8 \
+    -o "$out/report.$format" "$out"/BENCH.[0-9][0-9][0-9] 2>"$out/time.$format" ||
+    { cat "$out/time.$format"; exit 1; }
+  echo "--format $format:"
+  grep -E "Elapsed \(wall|Maximum resident" "$out/time.$format"
+done
 echo "report: $(stat -c %s "$out/report.html") bytes"

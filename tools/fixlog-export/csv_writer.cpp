@@ -31,8 +31,8 @@ void writeCsv(const Survey& survey, std::ostream& out) {
           << segmentNumber;
       if (withQuality) {
         for (const std::string& column : kQualityColumns) {
-          auto it = point.quality.find(column);
-          out << ',' << (it == point.quality.end() ? std::string() : csvField(it->second));
+          const std::string_view field = point.quality.field(column);
+          out << ',' << (field.empty() ? std::string() : csvField(std::string(field)));
         }
       }
       out << "\r\n";

@@ -21,8 +21,8 @@ std::string utf8Text(std::string_view pcText) {
 
 namespace {
 std::string fullDegrees(const TrackPoint& point, const char* key, double value) {
-  auto it = point.quality.find(key);
-  return it != point.quality.end() && !it->second.empty() ? it->second : degreesText(value);
+  const std::string_view text = point.quality.field(key);
+  return !text.empty() ? std::string(text) : degreesText(value);
 }
 }  // namespace
 

@@ -20,7 +20,7 @@ double rounded(double degrees) {
 
 // Every digit of a quality row's position; seven decimals of the data file's.
 json coordinates(const TrackPoint& point) {
-  if (point.quality.count("latitude")) {
+  if (point.quality.has("latitude")) {
     return json::array({point.position.longitude, point.position.latitude});
   }
   return json::array({rounded(point.position.longitude), rounded(point.position.latitude)});
@@ -35,13 +35,13 @@ json timeOf(const TrackPoint& point) {
 // field Real however the receiver wrote it), letters and the station (with
 // its leading zeros) as texts; null when the row has none or it is no number.
 json qualityValue(const TrackPoint& point, const std::string& column) {
-  auto it = point.quality.find(column);
-  if (it == point.quality.end() || it->second.empty()) return nullptr;
+  const std::string text(point.quality.field(column));
+  if (text.empty()) return nullptr;
   if (column == "station" || column == "status" || column == "mode") {
-    return json(utf8Text(it->second));
+    return json(utf8Text(text));
   }
   char* end = nullptr;
-  const double number = std::strtod(it->second.c_str(), &end);
+  const double number = std::strtod(text.c_str(), &end);
   if (*end != '\0' || !std::isfinite(number)) return nullptr;
   const bool whole =
       column == "quality" || column == "fix" || column == "satellites" || column == "averaged";
@@ -67,22 +67,45 @@ json pointFeature(const TrackPoint& point, int segment) {
           {"properties", properties}};
 }
 
+// JSON text as nlohmann prints it with an indent of one blank, each line
+// `depth` blanks further in (a printed string holds no line feed of its own).
+std::string dumped(const json& value, size_t depth) {
+  const std::string text = value.dump(1, ' ', false, json::error_handler_t::replace);
+  const std::string indent(depth, ' ');
+  std::string out = indent;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += indent;
+  }
+  return out;
+}
+
 }  // namespace
 
+// The features are printed one at a time into the collection's text where
+// its empty list of them would be: a day's features as one JSON value are
+// several gigabytes.
 void writeGeoJson(const Survey& survey, std::ostream& out) {
   // One Point a position, in recording order, its segment numbered from 1:
   // a single geometry type, so that GDAL and the GIS built on it read the
   // file as one typed layer; the track is the points joined by segment.
-  json features = json::array();
-  int segmentNumber = 0;
-  for (const Segment& segment : survey.segments) {
-    ++segmentNumber;
-    for (const TrackPoint& point : segment) features.push_back(pointFeature(point, segmentNumber));
-  }
   json collection = {{"type", "FeatureCollection"}, {"name", utf8Text(survey.name)}};
   if (!survey.header.empty()) collection["description"] = utf8Text(survey.header);
-  collection["features"] = std::move(features);
-  out << collection.dump(1, ' ', false, json::error_handler_t::replace) << "\n";
+  collection["features"] = json::array();
+  const std::string frame = dumped(collection, 0);
+  const std::string list = "\n \"features\": []";
+  const size_t at = frame.find(list) + list.size() - 1;
+  out << frame.substr(0, at);
+  int segmentNumber = 0;
+  bool first = true;
+  for (const Segment& segment : survey.segments) {
+    ++segmentNumber;
+    for (const TrackPoint& point : segment) {
+      out << (first ? "\n" : ",\n") << dumped(pointFeature(point, segmentNumber), 2);
+      first = false;
+    }
+  }
+  out << (first ? "" : "\n ") << frame.substr(at) << "\n";
 }
 
 }  // namespace fixlog::exporter

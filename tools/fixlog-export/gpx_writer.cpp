@@ -9,8 +9,7 @@ namespace fixlog::exporter {
 namespace {
 
 std::string qualityField(const TrackPoint& point, const char* key) {
-  auto it = point.quality.find(key);
-  return it == point.quality.end() ? std::string() : it->second;
+  return std::string(point.quality.field(key));
 }
 
 void addText(pugi::xml_node node, const char* name, const std::string& text) {
@@ -55,47 +54,58 @@ void addPoint(pugi::xml_node parent, const char* name, const TrackPoint& point,
   addText(node, "dgpsid", stationText(qualityField(point, "station")));
 }
 
+// Prints a node as the document around it would, `depth` levels in.
+void printNode(pugi::xml_node node, std::ostream& out, unsigned depth) {
+  node.print(out, "  ", pugi::format_default, pugi::encoding_utf8, depth);
+}
+
 }  // namespace
 
+// The track points are printed one at a time, each from a document of its
+// own: a day's points as one document would be a dozen nodes each, several
+// times the memory of the survey itself. The frame around them is written
+// as the document would print it.
 void writeGpx(const Survey& survey, std::ostream& out) {
-  pugi::xml_document document;
-  pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-  declaration.append_attribute("version") = "1.0";
-  declaration.append_attribute("encoding") = "UTF-8";
-  pugi::xml_node gpx = document.append_child("gpx");
-  gpx.append_attribute("version") = "1.1";
-  gpx.append_attribute("creator") = creatorText().c_str();
-  gpx.append_attribute("xmlns") = "http://www.topografix.com/GPX/1/1";
-  gpx.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
-  gpx.append_attribute("xsi:schemaLocation") =
-      "http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd";
+  out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<gpx version=\"1.1\" creator=\"" << creatorText()
+      << "\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+         "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
 
-  pugi::xml_node metadata = gpx.append_child("metadata");
+  pugi::xml_document head;
+  pugi::xml_node metadata = head.append_child("metadata");
   metadata.append_child("name").text() = utf8Text(survey.name).c_str();
   if (!survey.header.empty()) {
     metadata.append_child("desc").text() = utf8Text(survey.header).c_str();
   }
-
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {
       if (point.tag.empty()) continue;
-      addPoint(gpx, "wpt", point, true);
+      addPoint(head, "wpt", point, true);
     }
   }
+  for (pugi::xml_node node : head.children()) printNode(node, out, 1);
 
-  pugi::xml_node track = gpx.append_child("trk");
+  out << "  <trk>\n";
+  pugi::xml_document track;
   track.append_child("name").text() = utf8Text(survey.name).c_str();
   if (!survey.header.empty()) track.append_child("desc").text() = utf8Text(survey.header).c_str();
+  for (pugi::xml_node node : track.children()) printNode(node, out, 2);
   // Only timed positions are track points (see Survey::untimedCount).
   for (const Segment& segment : survey.segments) {
-    pugi::xml_node trkseg;
+    bool open = false;
     for (const TrackPoint& point : segment) {
       if (!point.time) continue;
-      if (!trkseg) trkseg = track.append_child("trkseg");
-      addPoint(trkseg, "trkpt", point);
+      if (!open) out << "    <trkseg>\n";
+      open = true;
+      pugi::xml_document trackPoint;
+      addPoint(trackPoint, "trkpt", point);
+      printNode(trackPoint.first_child(), out, 3);
     }
+    if (open) out << "    </trkseg>\n";
   }
-  document.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+  out << "  </trk>\n</gpx>\n";
 }
 
 }  // namespace fixlog::exporter

@@ -57,8 +57,8 @@ TEST(GpxWriter, ASegmentWithoutTimesIsNoTrackSegment) {
   options.date.reading.date = {1995, 12, 21};
   options.hourOffset = -8;
   const Survey survey = buildSurvey(
-      {SourceFile{*dataFileName("S.000"),
-                  {"header", "4823.517 -12327.864 ", "", "4823.601 -12327.864 104501"}}},
+      {testing::sourceFile("S.000",
+                           {"header", "4823.517 -12327.864 ", "", "4823.601 -12327.864 104501"})},
       options, [](const std::string&, int, const std::string&) {});
   ASSERT_EQ(survey.segments.size(), 2u);
   EXPECT_EQ(survey.untimedCount(), 1u);

@@ -262,7 +262,7 @@ int run(const Options& options) {
   for (const DataFileName& name : names) {
     std::string error;
     if (auto bytes = readBytes(name.path, error)) {
-      files.push_back({name, splitLines(*bytes)});
+      files.push_back({name, std::move(*bytes)});
     } else {
       note(name.path + ": " + error);
       status = 1;
@@ -294,7 +294,10 @@ int run(const Options& options) {
                               [](const std::string& file, int line, const std::string& what) {
                                 note(file + ":" + std::to_string(line) + ": " + what);
                               });
-  if (!rows.empty()) attachQuality(survey, std::move(rows));
+  if (!rows.empty()) attachQuality(survey, rows);
+  rows.clear();
+  // The survey now holds all an export takes from the data files' text.
+  for (SourceFile& file : files) file.text = std::string();
   QualityFilter filter;
   if (!options.minFix.empty()) filter.minFixLevel = fixLevelNamed(options.minFix);
   filter.maxHdop = options.maxHdop;

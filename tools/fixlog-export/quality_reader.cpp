@@ -1,5 +1,6 @@
 #include "quality_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "survey_reader.h"
@@ -35,7 +36,7 @@ std::vector<std::string> csvRecord(std::string_view bytes, size_t& at) {
   return fields;
 }
 
-int levelOfQuality(const std::string& quality) {
+int levelOfQuality(std::string_view quality) {
   if (quality == "4") return 4;
   if (quality == "5") return 3;
   if (quality == "2" || quality == "3") return 2;
@@ -43,11 +44,11 @@ int levelOfQuality(const std::string& quality) {
   return 0;
 }
 
-std::optional<double> numberIn(const std::map<std::string, std::string>& row, const char* key) {
-  auto it = row.find(key);
-  if (it == row.end() || it->second.empty()) return std::nullopt;
+std::optional<double> numberIn(const QualityRow& row, const char* key) {
+  const std::string text(row.field(key));
+  if (text.empty()) return std::nullopt;
   char* end = nullptr;
-  const double value = std::strtod(it->second.c_str(), &end);
+  const double value = std::strtod(text.c_str(), &end);
   if (*end != '\0') return std::nullopt;
   return value;
 }
@@ -58,44 +59,66 @@ std::string qualityPathOf(const std::string& dataFilePath) {
   return dataFilePath + ".csv";
 }
 
-QualityRows parseQualityFile(std::string_view bytes) {
-  QualityRows rows;
-  size_t at = 0;
-  const std::vector<std::string> header = csvRecord(bytes, at);
-  while (at < bytes.size()) {
-    const std::vector<std::string> fields = csvRecord(bytes, at);
-    if (fields.size() != header.size()) continue;
-    QualityRow row;
-    for (size_t i = 0; i < fields.size() && i < header.size(); ++i) row[header[i]] = fields[i];
-    const std::string& line = row["line"];
+QualityRows::QualityRows(std::shared_ptr<const QualityTable> table) : table_(table) {
+  const std::optional<size_t> lineColumn = table->columnOf("line");
+  for (size_t row = 0; lineColumn && row < table->rowCount(); ++row) {
+    const std::string_view line = table->field(row, *lineColumn);
     if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos ||
         line.size() > 9) {
       continue;
     }
-    rows[std::atoi(line.c_str())].push_back(std::move(row));
+    byLine_.push_back({std::atoi(std::string(line).c_str()), static_cast<uint32_t>(row)});
+  }
+  std::stable_sort(byLine_.begin(), byLine_.end(),
+                   [](const LineRow& a, const LineRow& b) { return a.line < b.line; });
+}
+
+size_t QualityRows::size() const {
+  size_t lines = 0;
+  for (size_t i = 0; i < byLine_.size(); ++i) {
+    lines += i == 0 || byLine_[i].line != byLine_[i - 1].line ? 1 : 0;
+  }
+  return lines;
+}
+
+std::vector<QualityRow> QualityRows::of(int line) const {
+  auto first = std::lower_bound(byLine_.begin(), byLine_.end(), line,
+                                [](const LineRow& row, int l) { return row.line < l; });
+  std::vector<QualityRow> rows;
+  for (auto it = first; it != byLine_.end() && it->line == line; ++it) {
+    rows.emplace_back(table_, it->row);
   }
   return rows;
 }
 
-namespace {
-
-std::string fieldOf(const QualityRow& row, const char* key) {
-  auto it = row.find(key);
-  return it == row.end() ? std::string() : it->second;
+std::vector<QualityRow> QualityRows::all() const {
+  std::vector<QualityRow> rows;
+  for (const LineRow& row : byLine_) rows.emplace_back(table_, row.row);
+  return rows;
 }
 
-void attachRow(TrackPoint& point, QualityRow&& row, double hourOffset) {
-  if (auto stamp = stampOfRow(fieldOf(row, "date"), fieldOf(row, "time"), hourOffset)) {
+QualityRows parseQualityFile(std::string_view bytes) {
+  size_t at = 0;
+  auto table = std::make_shared<QualityTable>(csvRecord(bytes, at));
+  while (at < bytes.size()) table->add(csvRecord(bytes, at));
+  table->shrinkToFit();
+  return QualityRows(std::move(table));
+}
+
+namespace {
+
+void attachRow(TrackPoint& point, const QualityRow& row, double hourOffset) {
+  if (auto stamp = stampOfRow(row.field("date"), row.field("time"), hourOffset)) {
     point.time = *stamp;
   }
-  point.quality = std::move(row);
+  point.quality = row;
   if (auto lat = numberIn(point.quality, "latitude")) point.position.latitude = *lat;
   if (auto lon = numberIn(point.quality, "longitude")) point.position.longitude = *lon;
 }
 
 }  // namespace
 
-void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile) {
+void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile) {
   for (Segment& segment : survey.segments) {
     // The groups of one line stand side by side in their segment.
     for (size_t first = 0; first < segment.size();) {
@@ -106,13 +129,9 @@ void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile
       }
       auto file = rowsByFile.find(segment[first].file);
       if (file != rowsByFile.end()) {
-        auto rows = file->second.find(segment[first].line);
-        if (rows != file->second.end()) {
-          std::vector<QualityRow>& lineRows = rows->second;
-          for (size_t k = 0; k < lineRows.size() && k < end - first; ++k) {
-            attachRow(segment[end - 1 - k], std::move(lineRows[lineRows.size() - 1 - k]),
-                      survey.hourOffset);
-          }
+        const std::vector<QualityRow> lineRows = file->second.of(segment[first].line);
+        for (size_t k = 0; k < lineRows.size() && k < end - first; ++k) {
+          attachRow(segment[end - 1 - k], lineRows[lineRows.size() - 1 - k], survey.hourOffset);
         }
       }
       first = end;
@@ -126,13 +145,11 @@ std::optional<ClockReading> firstRowReading(const std::map<std::string, QualityR
   for (const std::string& name : fileNames) {
     auto file = rowsByFile.find(name);
     if (file == rowsByFile.end()) continue;
-    for (const auto& [line, rows] : file->second) {
-      for (const QualityRow& row : rows) {
-        if (auto stamp = stampOfRow(fieldOf(row, "date"), fieldOf(row, "time"), hourOffset)) {
-          int64_t days = stamp->local / 86400, seconds = stamp->local % 86400;
-          if (seconds < 0) seconds += 86400, --days;
-          return ClockReading{civilFromDays(days), static_cast<int>(seconds)};
-        }
+    for (const QualityRow& row : file->second.all()) {
+      if (auto stamp = stampOfRow(row.field("date"), row.field("time"), hourOffset)) {
+        int64_t days = stamp->local / 86400, seconds = stamp->local % 86400;
+        if (seconds < 0) seconds += 86400, --days;
+        return ClockReading{civilFromDays(days), static_cast<int>(seconds)};
       }
     }
   }
@@ -152,8 +169,7 @@ void filterByQuality(Survey& survey, const QualityFilter& filter) {
   auto meets = [&filter](const TrackPoint& point) {
     if (point.quality.empty()) return false;
     if (filter.minFixLevel) {
-      auto q = point.quality.find("quality");
-      if (q == point.quality.end() || levelOfQuality(q->second) < *filter.minFixLevel) return false;
+      if (levelOfQuality(point.quality.field("quality")) < *filter.minFixLevel) return false;
     }
     if (filter.maxHdop) {
       const std::optional<double> hdop = numberIn(point.quality, "hdop");
@@ -172,16 +188,12 @@ void filterByQuality(Survey& survey, const QualityFilter& filter) {
   survey.segments = std::move(kept);
 }
 
-std::string gpxFixOf(const std::map<std::string, std::string>& quality) {
-  auto field = [&quality](const char* key) {
-    auto it = quality.find(key);
-    return it == quality.end() ? std::string() : it->second;
-  };
-  const std::string q = field("quality");
+std::string gpxFixOf(const QualityRow& quality) {
+  const std::string_view q = quality.field("quality");
   if (q == "0") return "none";
   if (q == "2" || q == "4" || q == "5") return "dgps";
   if (q == "3") return "pps";
-  const std::string mode = field("fix");
+  const std::string_view mode = quality.field("fix");
   if (mode == "1") return "none";
   if (mode == "2") return "2d";
   if (mode == "3") return "3d";

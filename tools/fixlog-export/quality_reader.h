@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "quality_row.h"
 #include "survey.h"
 
 namespace fixlog::exporter {
@@ -24,12 +27,29 @@ inline const std::vector<std::string> kQualityColumns = {"quality",        "stat
 // The quality file the recorder writes beside a data file: NAME.000.csv.
 std::string qualityPathOf(const std::string& dataFilePath);
 
-// Its rows by the data file's line number, each by column name (RFC 4180
-// CSV, the first row the header): every row of a line, one a position group,
-// in order. Rows without a usable line number, and a row cut short (a
-// program killed while it rewrote it), are left out.
-using QualityRow = std::map<std::string, std::string>;
-using QualityRows = std::map<int, std::vector<QualityRow>>;
+// A quality file's rows by the data file's line number: every row of a line,
+// one a position group, in order. Rows without a usable line number, and a
+// row cut short (a program killed while it rewrote it), are left out.
+class QualityRows {
+ public:
+  QualityRows() = default;
+  explicit QualityRows(std::shared_ptr<const QualityTable> table);
+
+  // The lines that have rows.
+  size_t size() const;
+  // The rows of a line, in order; none for a line without.
+  std::vector<QualityRow> of(int line) const;
+  // The rows of every line, in line order.
+  std::vector<QualityRow> all() const;
+
+ private:
+  struct LineRow {
+    int line;
+    uint32_t row;
+  };
+  std::shared_ptr<const QualityTable> table_;
+  std::vector<LineRow> byLine_;  // sorted by line, each line's rows in file order
+};
 QualityRows parseQualityFile(std::string_view bytes);
 
 // Gives every position group that has a row its quality fields, its position
@@ -37,8 +57,7 @@ QualityRows parseQualityFile(std::string_view bytes);
 // the receiver's fraction). Rows are found by file name and line, and a
 // line's rows go with its groups from the last one back: a recording made
 // before every group had its row holds only the last group's.
-// The rows are moved into their points: a day's rows are too many to hold twice.
-void attachQuality(Survey& survey, std::map<std::string, QualityRows> rowsByFile);
+void attachQuality(Survey& survey, const std::map<std::string, QualityRows>& rowsByFile);
 
 // The first row that has a date and a time, in the order of `fileNames`, as
 // the recorder's local clock would have read it then: the date of a survey
@@ -60,6 +79,6 @@ std::optional<int> fixLevelNamed(std::string_view name);
 void filterByQuality(Survey& survey, const QualityFilter& filter);
 
 // GPX's fix of a row: none, 2d, 3d, dgps or pps; empty when the row says nothing.
-std::string gpxFixOf(const std::map<std::string, std::string>& quality);
+std::string gpxFixOf(const QualityRow& quality);
 
 }  // namespace fixlog::exporter

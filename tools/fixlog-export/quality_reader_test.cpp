@@ -30,10 +30,10 @@ const std::string kRows =
 TEST(QualityReader, RowsByLineWithQuotedFields) {
   const QualityRows rows = parseQualityFile(kRows);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows.at(3).at(0).at("latitude"), "48.39503333333");
-  EXPECT_EQ(rows.at(3).at(0).at("station"), "0123");
-  EXPECT_EQ(rows.at(6).at(0).at("tag"), "a, \"quoted\" tag");
-  EXPECT_EQ(rows.at(6).at(0).at("correction_age"), "");
+  EXPECT_EQ(rows.of(3).at(0).field("latitude"), "48.39503333333");
+  EXPECT_EQ(rows.of(3).at(0).field("station"), "0123");
+  EXPECT_EQ(rows.of(6).at(0).field("tag"), "a, \"quoted\" tag");
+  EXPECT_EQ(rows.of(6).at(0).field("correction_age"), "");
   EXPECT_EQ(qualityPathOf("dir/S.000"), "dir/S.000.csv");
 }
 
@@ -42,7 +42,7 @@ TEST(QualityReader, RecordsTakeTheirRowsFullPositionAndGpxFields) {
   attachQuality(survey, {{"S.000", parseQualityFile(kRows)}});
   const TrackPoint& tagged = survey.segments[0][2];
   ASSERT_EQ(tagged.tag, "BUOY 7");
-  EXPECT_EQ(tagged.quality.at("quality"), "4");
+  EXPECT_EQ(tagged.quality.field("quality"), "4");
   EXPECT_DOUBLE_EQ(tagged.position.latitude, 48.39503333333);
   // Groups that carry no time, and S.001's records, have no row.
   EXPECT_TRUE(survey.segments[0][0].quality.empty());

@@ -13,14 +13,8 @@ namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
-const std::string& field(const std::map<std::string, std::string>& row, const char* key) {
-  static const std::string kEmpty;
-  auto it = row.find(key);
-  return it == row.end() ? kEmpty : it->second;
-}
-
-double numberIn(const std::map<std::string, std::string>& row, const char* key) {
-  const std::string& text = field(row, key);
+double numberIn(const QualityRow& row, const char* key) {
+  const std::string text(row.field(key));
   if (text.empty()) return kMissing;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
@@ -81,9 +75,9 @@ const char* fixKindName(FixKind kind) {
   return "";
 }
 
-FixKind fixKindOf(const std::map<std::string, std::string>& quality) {
+FixKind fixKindOf(const QualityRow& quality) {
   if (quality.empty()) return FixKind::unknown;
-  const std::string& q = field(quality, "quality");
+  const std::string_view q = quality.field("quality");
   if (q == "1") return FixKind::gps;
   if (q == "2" || q == "3") return FixKind::dgps;
   if (q == "4") return FixKind::fixed;
@@ -93,7 +87,8 @@ FixKind fixKindOf(const std::map<std::string, std::string>& quality) {
 }
 
 UtcSeconds utcOf(const TrackPoint& point) {
-  if (auto time = rowTime(field(point.quality, "date"), field(point.quality, "time"))) {
+  if (auto time = rowTime(std::string(point.quality.field("date")),
+                          std::string(point.quality.field("time")))) {
     return *time;
   }
   return point.time ? static_cast<double>(point.time->utc) : 0;
@@ -115,6 +110,8 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
   summary.files = std::move(files);
   summary.positions = survey.pointCount();
   summary.segments = survey.segments.size();
+  // Reserved at once: a day's epochs grown one by one would hold up to twice as many.
+  report.epochs.reserve(summary.positions - survey.untimedCount());
 
   const TrackPoint* lastTimed = nullptr;
   for (size_t s = 0; s < survey.segments.size(); ++s) {
@@ -137,10 +134,11 @@ Report buildReport(const Survey& survey, std::vector<std::string> files,
                   numberIn(row, "sigma_altitude"),
                   numberIn(row, "correction_age")};
       if (!point.tag.empty()) {
-        report.tags.push_back({utf8Text(point.tag), *point.time, epoch.utc, latitudeText(point),
-                               longitudeText(point), epoch.kind, field(row, "satellites"),
-                               field(row, "hdop"), field(row, "averaged"), field(row, "sd_north"),
-                               field(row, "sd_east"), sourceText(point)});
+        report.tags.push_back(
+            {utf8Text(point.tag), *point.time, epoch.utc, latitudeText(point), longitudeText(point),
+             epoch.kind, std::string(row.field("satellites")), std::string(row.field("hdop")),
+             std::string(row.field("averaged")), std::string(row.field("sd_north")),
+             std::string(row.field("sd_east")), sourceText(point)});
       }
       report.epochs.push_back(epoch);
     }

@@ -19,7 +19,7 @@ inline constexpr size_t kFixKinds = 6;
 const char* fixKindName(FixKind kind);
 // GGA's quality: 1 GPS, 2 DGPS and 3 PPS, 5 float, 4 fixed; 0 and the
 // estimated, manual and simulated fixes (6, 7, 8) are no fix.
-FixKind fixKindOf(const std::map<std::string, std::string>& quality);
+FixKind fixKindOf(const QualityRow& quality);
 
 // An instant on the receiver's UTC clock: seconds since 1970-01-01, with the
 // fraction the quality file gives.

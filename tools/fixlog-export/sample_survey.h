@@ -4,8 +4,11 @@
 
 namespace fixlog::exporter::testing {
 
-inline SourceFile sourceFile(const char* path, std::vector<std::string> lines) {
-  return SourceFile{*dataFileName(path), std::move(lines)};
+// A data file of these lines, each ended by a line feed.
+inline SourceFile sourceFile(const char* path, const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return SourceFile{*dataFileName(path), text};
 }
 
 // Data files read as a survey that starts on 1995-12-21, local time UTC-8,

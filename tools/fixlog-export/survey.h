@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "data_line.h"
+#include "quality_row.h"
 #include "survey_date.h"
 
 namespace fixlog::exporter {
@@ -18,9 +18,9 @@ struct TrackPoint {
   std::string file;
   int line = 0;
   std::string tag;  // in the PC character set, as the data file holds it
-  // The record's row of the quality file beside its data file, by column
-  // name, when there is one; its latitude and longitude are every digit sent.
-  std::map<std::string, std::string> quality = {};
+  // The record's row of the quality file beside its data file, when there
+  // is one; its latitude and longitude are every digit sent.
+  QualityRow quality = {};
 };
 
 using Segment = std::vector<TrackPoint>;

@@ -29,8 +29,8 @@ std::vector<DataFileName> orderDataFiles(std::vector<DataFileName> files) {
   return files;
 }
 
-std::vector<std::string> splitLines(std::string_view bytes) {
-  std::vector<std::string> lines;
+std::vector<std::string_view> splitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
@@ -58,7 +58,7 @@ bool startsWithSixDigitTime(std::string_view text) {
 // time record never writes a six-digit time (it writes none, or HH:MM:SS
 // before a tag), so a first line that reads as a time with no position is a
 // header that starts with digits.
-bool isHeader(const SourceFile& file, size_t index, const std::string& text,
+bool isHeader(const SourceFile& file, size_t index, std::string_view text,
               const LineReading& reading) {
   if (index != 0 || file.name.number != 0) return false;
   return !reading.record || (reading.record->positions.empty() && startsWithSixDigitTime(text));
@@ -67,8 +67,9 @@ bool isHeader(const SourceFile& file, size_t index, const std::string& text,
 // The local times of a file's records, in order.
 std::vector<TimeOfDay> recordTimes(const SourceFile& file) {
   std::vector<TimeOfDay> times;
-  for (size_t index = 0; index < file.lines.size(); ++index) {
-    const std::string& text = file.lines[index];
+  const std::vector<std::string_view> lines = splitLines(file.text);
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const std::string_view text = lines[index];
     if (text.empty()) continue;
     const LineReading reading = readDataLine(text);
     if (isHeader(file, index, text, reading)) continue;
@@ -111,6 +112,8 @@ Survey buildSurvey(const std::vector<SourceFile>& files, const SurveyOptions& op
   SurveyClock clock(firstDay(files, options.date), options.hourOffset);
   Segment current;
   auto endSegment = [&] {
+    // Gives back what growing point by point reserved: up to as much again.
+    current.shrink_to_fit();
     if (!current.empty()) survey.segments.push_back(std::move(current));
     current.clear();
   };
@@ -119,8 +122,9 @@ Survey buildSurvey(const std::vector<SourceFile>& files, const SurveyOptions& op
   for (const SourceFile& file : files) {
     endSegment();
     if (survey.name.empty()) survey.name = file.name.baseName;
-    for (size_t index = 0; index < file.lines.size(); ++index) {
-      const std::string& text = file.lines[index];
+    const std::vector<std::string_view> lines = splitLines(file.text);
+    for (size_t index = 0; index < lines.size(); ++index) {
+      const std::string_view text = lines[index];
       const int lineNumber = static_cast<int>(index) + 1;
       if (text.empty()) {  // a pause after a complete record
         endSegment();
@@ -128,7 +132,7 @@ Survey buildSurvey(const std::vector<SourceFile>& files, const SurveyOptions& op
       }
       const LineReading reading = readDataLine(text);
       if (isHeader(file, index, text, reading)) {
-        if (survey.header.empty()) survey.header = text;
+        if (survey.header.empty()) survey.header = std::string(text);
         continue;
       }
       for (const std::string& problem : reading.problems)

@@ -25,13 +25,15 @@ std::optional<DataFileName> dataFileName(const std::string& path);
 // NAME.999 comes before NAME.1000 whatever order the shell gave.
 std::vector<DataFileName> orderDataFiles(std::vector<DataFileName> files);
 
-// A data file's lines, line ends removed (CR LF, or LF alone).
+// A data file as read: its bytes, split into lines only as they are read (a
+// string a line would be three times the file).
 struct SourceFile {
   DataFileName name;
-  std::vector<std::string> lines;
+  std::string text;
 };
 
-std::vector<std::string> splitLines(std::string_view bytes);
+// The lines of a file's text, line ends removed (CR LF, or LF alone).
+std::vector<std::string_view> splitLines(std::string_view bytes);
 
 // Where the date of the first record comes from.
 struct DateRule {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "sample_survey.h"
+
 namespace fixlog::exporter {
 namespace {
 
-SourceFile file(const std::string& path, std::vector<std::string> lines) {
-  return SourceFile{*dataFileName(path), std::move(lines)};
+SourceFile file(const std::string& path, const std::vector<std::string>& lines) {
+  return testing::sourceFile(path.c_str(), lines);
 }
 
 struct Reported {
@@ -53,8 +55,8 @@ TEST(DataFiles, NumericExtensionOrder) {
 }
 
 TEST(DataFiles, LinesWithCrLfOrLfAndAnUnfinishedLast) {
-  EXPECT_EQ(splitLines("a\r\n\r\nb\nc"), (std::vector<std::string>{"a", "", "b", "c"}));
-  EXPECT_EQ(splitLines("a\r\n"), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(splitLines("a\r\n\r\nb\nc"), (std::vector<std::string_view>{"a", "", "b", "c"}));
+  EXPECT_EQ(splitLines("a\r\n"), (std::vector<std::string_view>{"a"}));
   EXPECT_TRUE(splitLines("").empty());
 }
 
