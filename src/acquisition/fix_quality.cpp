@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -274,49 +275,26 @@ long secondsOfDay(std::string_view time) {
   return two(0) * 3600 + two(2) * 60 + two(4);
 }
 
-// The proleptic Gregorian calendar's days since 1970-01-01, and back
-// (H. Hinnant's algorithms).
-long daysFromCivil(long y, long m, long d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-std::string civilFromDays(long z) {
-  z += 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long doe = z - era * 146097;
-  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long mp = (5 * doy + 2) / 153;
-  const long d = doy - (153 * mp + 2) / 5 + 1;
-  const long m = mp + (mp < 10 ? 3 : -9);
-  const long y = yoe + era * 400 + (m <= 2);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04ld-%02ld-%02ld", y, m, d);
-  return buffer;
-}
-
 }  // namespace
 
-UtcStamp fixStamp(const std::string& epoch, const UtcStamp& known) {
+UtcStamp fixStamp(const std::string& timeField, const UtcStamp& known) {
   UtcStamp stamp;
-  const long fixSeconds = secondsOfDay(epoch);
+  const long fixSeconds = secondsOfDay(timeField);
   if (fixSeconds < 0) return stamp;
-  stamp.time = epoch.substr(0, 2) + ":" + epoch.substr(2, 2) + ":" + epoch.substr(4);
+  stamp.time = timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4);
   const long knownSeconds = secondsOfDay(known.time);
   if (known.date.size() != 10 || knownSeconds < 0) return stamp;
   const std::string_view date = known.date;
-  long days = daysFromCivil(static_cast<long>(digitsValue(date.substr(0, 4))),
-                            static_cast<long>(digitsValue(date.substr(5, 2))),
-                            static_cast<long>(digitsValue(date.substr(8, 2))));
+  int64_t days = daysFromCivil(static_cast<int>(digitsValue(date.substr(0, 4))),
+                               static_cast<int>(digitsValue(date.substr(5, 2))),
+                               static_cast<int>(digitsValue(date.substr(8, 2))));
   constexpr long kHalfDay = 12 * 3600;
   if (knownSeconds - fixSeconds > kHalfDay) ++days;
   if (fixSeconds - knownSeconds > kHalfDay) --days;
-  stamp.date = civilFromDays(days);
+  const CivilDate day = civilFromDays(days);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", day.year, day.month, day.day);
+  stamp.date = buffer;
   return stamp;
 }
 

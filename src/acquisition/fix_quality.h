@@ -47,7 +47,7 @@ UtcStamp zdaStamp(std::string_view zdaBody);
 // on the date of the last time sentence (`known`), a day on or back when the
 // two times of day lie more than twelve hours apart (midnight between them).
 // Empty fields where the epoch or the date is not known.
-UtcStamp fixStamp(const std::string& epoch, const UtcStamp& known);
+UtcStamp fixStamp(const std::string& timeField, const UtcStamp& known);
 
 // The GGA fix quality as a level the gate compares; nullopt when not sent.
 std::optional<FixLevel> levelOfQuality(std::string_view ggaQuality);

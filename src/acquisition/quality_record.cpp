@@ -112,6 +112,19 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
 void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
   if (!recorder.dataFile.hasQualityFile()) return;
   FixQualityState& quality = recorder.state.quality;
+  // An earlier group of this line has had its epoch: its row goes now, so a
+  // line that never ends (a receiver without time sentences) holds one row
+  // at most. Only the last group's row waits, for its tag and average.
+  if (!quality.heldRows.empty()) {
+    for (QualityRow& held : quality.heldRows) {
+      if (held.values.date.empty() && !held.values.time.empty()) {
+        held.values.date =
+            fixStamp(held.values.position.time, {quality.lastDate, quality.lastTime}).date;
+        composeQualityRow(held.text, held.values);
+      }
+    }
+    recorder.dataFile.writeHeldQualityRows();
+  }
   QualityRow held;
   QualityRowSnapshot& row = held.values;
   // The group goes on the line in progress, which is numbered when it ends.

@@ -63,7 +63,7 @@ std::string firstDeviceText(const std::string& device) {
          "# POSITIONS: fixes (a position is one only when the receiver marks it a valid fix)\n"
          "# or all (every one, empty fields written as 0).\n"
          "POSITIONS = fixes\n"
-         "# STAMP: position (a record's time is its GLL's own UTC time when it has one) or\n"
+         "# STAMP: position (a record's time is its position's own UTC time when it has one) or\n"
          "# sentence (the time of the time sentence that completes the line).\n"
          "STAMP = position\n"
          "# LOG: the event log, FIXLOG.LOG here by default; off for none.\n"

@@ -271,6 +271,7 @@ TEST_F(AcquisitionTest, TaggedFirstRecordAfterRotationWritesTheTagAndLineEndInOn
 }
 
 TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile) {
+  h.recorder.devices.quality = false;  // the room counted is the data file's alone
   answer("1", "N");
   h.serial.lines({kPosition, kPosition, zdaAt("184503")});
   // Room for half of the next group.

@@ -27,6 +27,7 @@ class KeyboardCommandsTest : public ::testing::Test {
   }
   int run() { return runPhases(h.recorder, ProgramPhase::recordingSetup); }
   std::string file() const { return h.files.contents("SURVEY.000"); }
+  void ctrlZWhileAGroupWaitsUnderStampSentence();
 
   RecorderHarness h;
 };
@@ -121,13 +122,19 @@ TEST(KeyboardCommands, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnT
   }
 }
 
-// Under STAMP = sentence the deferred ^Z waits for the time sentence...
-TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
+// A record line, then ^Z typed as the next group is written, its time still
+// to come, with records stamped by their time sentence.
+void KeyboardCommandsTest::ctrlZWhileAGroupWaitsUnderStampSentence() {
   h.recorder.recordStamp = RecordStamp::sentence;
   answers();
   h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
   pressDuringNextRead(kCtrlZ);
   h.serial.line(timedPosition(2));
+}
+
+// Under STAMP = sentence the deferred ^Z waits for the time sentence...
+TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
+  ctrlZWhileAGroupWaitsUnderStampSentence();
   h.serial.silence(500'000);
   h.serial.lines({zda(5), timedPosition(6)});
   EXPECT_EQ(run(), 0);
@@ -136,11 +143,7 @@ TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
 
 // ... for 2 s at most, then ends the line with no time field.
 TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceEndsTheLineAfterTwoSecondsWithoutATime) {
-  h.recorder.recordStamp = RecordStamp::sentence;
-  answers();
-  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
-  pressDuringNextRead(kCtrlZ);
-  h.serial.line(timedPosition(2));
+  ctrlZWhileAGroupWaitsUnderStampSentence();
   h.serial.silence(600'000);  // under a second: the quiet rule does not end it at once
   h.serial.then(
       [this] { h.recorder.state.sampling.lastSentenceMicros = h.time.monotonicMicros(); });

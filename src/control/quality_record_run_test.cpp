@@ -197,6 +197,25 @@ TEST_F(QualityRecordTest, LinesWithoutATimeStillHaveTheirRows) {
   EXPECT_EQ(quality("SURVEY.001.csv").find("18:45:03"), std::string::npos);
 }
 
+// A receiver without time sentences puts every position on one line: the
+// earlier groups' rows go as the next group comes, so none waits in memory.
+TEST_F(QualityRecordTest, ALineThatNeverEndsHoldsOneRowAtMost) {
+  answer();
+  h.serial.line(kPosition);
+  for (const char* t : {"184500.00", "184501.00", "184502.00", "184503.00"}) {
+    h.serial.line(gll(t));
+  }
+  h.serial.then([this] {
+    EXPECT_EQ(h.recorder.state.quality.heldRows.size(), 1u);
+    const std::string rows = quality();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;  // header and three
+  });
+  h.serial.line(gll("184504.00"));
+  run();
+  const std::string rows = quality();
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 6) << rows;  // the last at the end
+}
+
 TEST_F(QualityRecordTest, QualityOffWritesNoQualityFile) {
   answer();
   h.recorder.devices.quality = false;

@@ -204,9 +204,8 @@ void NtripClient::readCaster() {
 void NtripClient::toReceiver(std::string_view bytes) {
   // The caster answers: the wait before the next attempt starts afresh.
   retryDelay_ = kFirstRetryMicros;
-  const ReceiverPath path = receiver_.receiverPath();
-  readOnlyReceiver_ = path == ReceiverPath::readOnly;
-  if (path != ReceiverPath::open) return;  // the port is closed (a pause) or read-only
+  if (receiver_.receiverPath() != ReceiverPath::open)
+    return;  // the port is closed (a pause) or read-only
   if (pending_.size() + bytes.size() > kMaxPending) pending_.clear();  // too old to use
   pending_.append(bytes.substr(0, kMaxPending));
   flushPending();
@@ -271,8 +270,9 @@ void NtripClient::closeSocket() {
 CorrectionsReport NtripClient::report() {
   CorrectionsReport report;
   const int64_t at = now();
-  if (readOnlyReceiver_ && receiver_.receiverPath() == ReceiverPath::readOnly) {
-    report.problem = "the receiver's port only reads (gpsd://): corrections cannot reach it";
+  // A read-only port is said at once, before the caster has sent anything.
+  if (receiver_.receiverPath() == ReceiverPath::readOnly) {
+    report.problem = "a gpsd:// port only reads: they cannot reach the receiver";
   } else {
     report.problem = problem_;
   }

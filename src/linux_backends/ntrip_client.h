@@ -92,7 +92,6 @@ class NtripClient : public WatchedInput, public CorrectionsFeed {
   std::string pending_;
   int64_t pendingRetryAt_ = 0;
   std::string data_;
-  bool readOnlyReceiver_ = false;
   int64_t lastWritten_ = 0;
   bool flowing_ = false;
   int64_t flowSince_ = 0;

@@ -189,10 +189,12 @@ TEST_F(NtripClientTest, ARefusalIsSaidWithoutThePasswordAndAGpsdPortCannotTakeCo
 
   caster.hangUp();
   receiver.path = ReceiverPath::readOnly;
+  EXPECT_EQ(client.report().problem, "a gpsd:// port only reads: they cannot reach the receiver");
   time.advance(1'000'000);
   pump(client, [&] { return caster.received().find("\r\n\r\n") != std::string::npos; });
   caster.send("ICY 200 OK\r\nXY");
-  pump(client, [&] { return client.report().problem.find("gpsd://") != std::string::npos; });
+  const int looks = receiver.pathLooks;
+  pump(client, [&] { return receiver.pathLooks > looks; });
   EXPECT_EQ(receiver.written, "");
 }
 

@@ -81,6 +81,10 @@ class DataFile {
   // The epoch of the last row has ended: a quality file a rotation kept open
   // for it is closed.
   void closeFinishedQualityFile();
+  // Writes the rows the line's groups hold (quality.heldRows) now: at the
+  // line's end, at the close, or for the earlier groups of a line once the
+  // next group comes.
+  void writeHeldQualityRows();
 
  private:
   OutputFile& data();
@@ -88,7 +92,6 @@ class DataFile {
   std::unique_ptr<OutputFile> createDataFile(const std::string& name, QualityFile& quality);
   void closeCurrent();
   void discardSuccessor();
-  void writeHeldQualityRows();
   void closeQualityFile();
   void noteQualityStopped();
 

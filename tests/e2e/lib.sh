@@ -102,7 +102,8 @@ run_fixlog() {
 run_between_stty() {
   rm -f "$WORK/status" "$WORK/stty.before" "$WORK/stty.after"
   send_keys "clear" Enter
-  send_text "stty -g >stty.before; $FIXLOG_BIN; echo \$? >status; stty -g >stty.after"
+  # stty.after appears only whole (the redirect would create it empty first).
+  send_text "stty -g >stty.before; $FIXLOG_BIN; echo \$? >status; stty -g >stty.part; mv stty.part stty.after"
   send_keys Enter
 }
 expect_modes_restored() {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "testing/eventually.h"
+
 namespace fixlog::exporter {
 namespace {
 
@@ -102,15 +104,17 @@ TEST_F(PdfPrinter, ABrowserThatHangsIsEndedWithItsHelpers) {
   const auto error = printPdf("<p>x</p>", (folder_ / "out.pdf").string(), fake, 1);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(*error, fake + " did not finish the PDF in 1 s");
-  // The helper it started (when it got so far on a loaded machine) is gone,
-  // or a zombie waiting for whoever adopted it; never still asleep.
+  // The helper it started (when it got so far on a loaded machine) goes, or
+  // becomes a zombie waiting for whoever adopted it; it never sleeps on. A
+  // killed process dies a moment after the kill, so its state is watched.
   const std::string helper = contentOf(folder_ / "helper");
-  const std::string stat =
-      helper.empty() ? ""
-                     : contentOf("/proc/" + std::to_string(std::atoi(helper.c_str())) + "/stat");
-  if (!stat.empty()) {
-    EXPECT_EQ(stat[stat.rfind(')') + 2], 'Z') << stat;
-  }
+  if (helper.empty()) return;
+  const std::string statPath = "/proc/" + std::to_string(std::atoi(helper.c_str())) + "/stat";
+  std::string stat;
+  EXPECT_TRUE(eventually([&] {
+    stat = contentOf(statPath);
+    return stat.empty() || stat[stat.rfind(')') + 2] == 'Z';
+  })) << stat;
 }
 
 TEST_F(PdfPrinter, TheBrowserIsFoundOnPathOrGiven) {
