@@ -97,6 +97,21 @@ run_fixlog() {
   tmux -L "$SOCK" send-keys -t e2e "$FIXLOG_BIN; echo \$? > status" Enter
 }
 
+# run_traced "STRACE OPTIONS": fixlog in the pane under strace; its exit status lands in
+# $WORK/status. strace outlives a closed terminal, so the cleanup ends it and its fixlog.
+# The sanitizer build's leak check cannot work under ptrace, so it is left out.
+run_traced() {
+  send_keys "ASAN_OPTIONS=detect_leaks=0 strace $1 $FIXLOG_BIN; echo \$? > status" Enter
+  wait_until 5 "strace did not start" find_tracer
+  CLEANUP_STEPS+=(end_tracer)
+}
+find_tracer() { TRACER=$(pgrep -P "$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')" -x strace); }
+end_tracer() {
+  local child
+  for child in $(pgrep -P "$TRACER"); do kill "$child" 2>/dev/null; done
+  kill "$TRACER" 2>/dev/null
+}
+
 # Runs fixlog in the pane between two readings of the terminal's modes, which
 # expect_modes_restored compares once it has ended.
 run_between_stty() {

@@ -12,8 +12,7 @@ make_log "$WORK/before.nmea" 0 600
 make_log "$WORK/after.nmea" 1000 600
 start_replay "$WORK/before.nmea"
 start_terminal
-# LeakSanitizer cannot work under ptrace; the other runs check for leaks.
-send_keys "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_enter=200000 $FIXLOG_BIN; echo \$? > status" Enter
+run_traced "-f -qq -o /dev/null -e trace=fdatasync -e inject=fdatasync:delay_enter=200000"
 answer_questions 1 survey N ""
 wait_for_lines SURVEY.000 3 20
 unplug

@@ -13,8 +13,7 @@ printf 'an earlier survey\r\n' >"$WORK/SYNC.000"
 make_log "$WORK/fixes.nmea" 0 3000
 start_replay "$WORK/fixes.nmea"
 start_terminal
-# LeakSanitizer cannot work under ptrace; the other runs check for leaks.
-send_keys "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o trace -e trace=openat,rename,renameat,renameat2,link,fsync,fdatasync,write $FIXLOG_BIN; echo \$? > status" Enter
+run_traced "-f -qq -o trace -e trace=openat,rename,renameat,renameat2,link,fsync,fdatasync,write"
 answer_questions 1 sync N ""
 # The receiver's clock runs five times as fast as ours: a rotation every 12 s.
 wait_for_lines SYNC.002 2 60
