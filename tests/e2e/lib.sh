@@ -300,6 +300,16 @@ zda() { printf 'GPZDA,%s' "$1"; }               # whole time body
 # Sends sentences to the port in one write, each ending in CR LF as a receiver ends them.
 feed() { printf '%s\n' "$@" >"$WORK/feed"; }
 
+# feed_first_fixes HHMM: the loop's entry line (a GLL far away, never recorded) at HHMM01,
+# then four fixes at 48°23.517'N 123°27.864'W, each a GLL and its ZDA, at HHMM02 to HHMM05.
+feed_first_fixes() {
+  local second
+  feed "$(gll 1111.111,N,02222.222,E "${1}01.00")"
+  for second in 02 03 04 05; do
+    feed "$(gll 4823.517,N,12327.864,W "$1$second.00")" "$(zda "$1$second.00,21,12,1995,00,00")"
+  done
+}
+
 # The pid of the fixlog running in the pane.
 fixlog_pid() { pgrep -P "$(tmux -L "$SOCK" list-panes -t e2e -F '#{pane_pid}')" -x fixlog; }
 

@@ -29,10 +29,7 @@ printf 'COM1 = %s   # the simulated receiver\nSOUND = off # quiet\n# CLOCK = sys
 start_feeder
 send_keys "clear" Enter
 start_recording 1 survey y ""
-feed "$(gll 1111.111,N,02222.222,E 184501.00)"
-for second in 02 03 04 05; do
-  feed "$(gll 4823.517,N,12327.864,W "1845$second.00")" "$(zda "1845$second.00,21,12,1995,00,00")"
-done
+feed_first_fixes 1845
 wait_for_file SURVEY.000 '^48\.39195 -123\.46440 1045(03|04|05)'$'\r''$'
 grep -q 'COM1 = '"$WORK/gps"'[,;]' "$WORK/FIXLOG.LOG" || fail "the log names no COM1 = $WORK/gps"
 stop_recording

@@ -36,10 +36,7 @@ sed -i "s|^COM1 = .*|COM1 = $WORK/gps|; s|^SOUND = .*|SOUND = off|" "$WORK/FIXLO
 start_feeder
 send_keys "clear" Enter
 start_recording 1 first y ""
-feed "$(gll 1111.111,N,02222.222,E 120001.00)"
-for second in 02 03 04 05; do
-  feed "$(gll 4823.517,N,12327.864,W "1200$second.00")" "$(zda "1200$second.00,21,12,1995,00,00")"
-done
+feed_first_fixes 1200
 time='[0-9]{6}'
 [[ $offset =~ ^-?[0-9]+$ ]] && time="($(local_digits 120003 "$offset")|$(local_digits 120004 "$offset")|$(local_digits 120005 "$offset"))"
 wait_for_file FIRST.000 "^48\\.39195 -123\\.46440 $time"$'\r$'
