@@ -244,13 +244,29 @@ GllValues gllValues(std::string_view body) {
           f.text(6), exactDegrees(f.items[0], f.items[1]), exactDegrees(f.items[2], f.items[3])};
 }
 
+namespace {
+
+// A receiver's hhmmss[.ss] as hh:mm:ss[.ss]. The fraction keeps its digits only: whatever a
+// damaged field holds after them (control bytes, letters) never reaches a quality row.
+std::string clockTimeText(std::string_view time) {
+  std::string text = std::string(time.substr(0, 2)) + ":" + std::string(time.substr(2, 2)) + ":" +
+                     std::string(time.substr(4, 2));
+  if (time.size() > 7 && time[6] == '.') {
+    std::size_t end = 7;
+    while (end < time.size() && time[end] >= '0' && time[end] <= '9') ++end;
+    if (end > 7) text += time.substr(6, end - 6);
+  }
+  return text;
+}
+
+}  // namespace
+
 UtcStamp zdaStamp(std::string_view zdaBody) {
   const Fields f = splitBody(zdaBody);
   UtcStamp stamp;
   const std::string_view time = f.items[0];
   if (!epochKey(time).empty()) {
-    stamp.time = std::string(time.substr(0, 2)) + ":" + std::string(time.substr(2, 2)) + ":" +
-                 std::string(time.substr(4));
+    stamp.time = clockTimeText(time);
   }
   const std::string_view day = f.items[1], month = f.items[2], year = f.items[3];
   if (day.size() == 2 && month.size() == 2 && year.size() == 4 && allDigits(day) &&
@@ -281,7 +297,7 @@ UtcStamp fixStamp(const std::string& timeField, const UtcStamp& known) {
   UtcStamp stamp;
   const long fixSeconds = secondsOfDay(timeField);
   if (fixSeconds < 0) return stamp;
-  stamp.time = timeField.substr(0, 2) + ":" + timeField.substr(2, 2) + ":" + timeField.substr(4);
+  stamp.time = clockTimeText(timeField);
   const long knownSeconds = secondsOfDay(known.time);
   if (known.date.size() != 10 || knownSeconds < 0) return stamp;
   const std::string_view date = known.date;
