@@ -82,8 +82,8 @@ void noteSentencesInUse(Recorder& recorder, const SentenceChoiceState& choice) {
   recorder.log.write("sentences",
                      "position from " + position + ", time from " + time +
                          (choice.time == TimeSentence::fix ? " with the computer's date" : ""));
-  noteTimeChoice(recorder, choice);
-  showSentencesInUse(recorder);
+  noteTimeChoice(recorder.noticeLine, choice);
+  showSentencesInUse(recorder.io.console, recorder.state.intake);
 }
 
 IntakeRules intakeRules(Recorder& recorder) {
@@ -93,13 +93,14 @@ IntakeRules intakeRules(Recorder& recorder) {
             watchTimeSentence(recorder, kind);
           },
           [&recorder](SentenceKind kind, std::string_view body) {
-            return kind == SentenceKind::position ? acceptPosition(recorder, body)
-                                                  : acceptTime(recorder, body);
+            return kind == SentenceKind::position
+                       ? acceptPosition(recorder, body)
+                       : acceptTime(recorder.state.intake, recorder.io.clock, body);
           },
           [&recorder](std::string_view line) {
             hearQualitySentence(recorder, line);
             watchReceiverTime(recorder, line);
-            hearForCorrections(recorder, line);
+            hearForCorrections(recorder.corrections, line);
           },
           [&recorder](const SentenceChoiceState& choice) { noteSentencesInUse(recorder, choice); }};
 }
@@ -174,7 +175,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     state.keys.serialReopened = false;
   }
   state.sampling.warmupCount = 1;
-  cancelAveraging(recorder);
+  cancelAveraging(state.quality, recorder.noticeLine);
   return std::nullopt;
 }
 
@@ -223,7 +224,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   state.sampling.lastSentenceMicros = recorder.io.time.monotonicMicros();
   ++state.sampling.sentencesRead;
   if (averagingPoint(recorder.state.quality)) {
-    if (kind == SentenceKind::position) showCurrentPosition(recorder, state.intake.sentenceBody);
+    if (kind == SentenceKind::position)
+      showCurrentPosition(recorder.io.console, state.intake.sentenceBody);
     if (averagePass(recorder, kind, state.intake.sentenceBody)) {
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // the time completes it
     }
@@ -240,23 +242,24 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   }
   if (kind == SentenceKind::position) {
     if (!admitPosition(recorder, state.intake.sentenceBody)) {
-      showCurrentPosition(recorder, state.intake.sentenceBody);
+      showCurrentPosition(recorder.io.console, state.intake.sentenceBody);
       state.sampling.sentenceCount = state.answers.sampleInterval - 1;  // try the next fix
       return std::nullopt;
     }
     if (startAveraging(recorder, state.intake.sentenceBody)) return std::nullopt;
-    notePositionSampled(recorder, state.intake.sentenceBody);
+    notePositionSampled(recorder.dataFile, state.quality, state.intake.sentenceBody);
     recordPosition(recorder, state.intake.sentenceBody);
     state.sampling.lineOpen = true;
     state.sampling.sentenceCount = state.answers.sampleInterval - 1;
   } else {
     state.sampling.sentenceCount = kCountRestart;
-    const std::string timeBody = timeRecordBody(recorder, state.intake.sentenceBody);
-    noteRecordTime(recorder, timeBody);
+    const std::string timeBody =
+        timeRecordBody(state.intake, recorder.io.clock, state.intake.sentenceBody);
+    noteRecordTime(recorder.dataFile, state.quality, timeBody);
     recordTime(recorder, timeBody);
     sendClockSample(recorder, timeBody);
-    clearMissingTimeHint(recorder);
-    if (tagWaitsForMean(recorder)) {
+    clearMissingTimeHint(recorder.noticeLine);
+    if (tagWaitsForMean(recorder.devices, state.quality, state.tag)) {
       // This record ends plain; the tag goes with the averaged one that follows.
       state.tag.pending = false;
       completeRecord(recorder);
@@ -272,12 +275,12 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
 // The UTC time of the line's last position group, from its GLL, made local as
 // a time record makes it (HHMMSS); empty when the GLL had no time or the
 // offset gives none (one beyond number range, which the start refuses).
-std::string positionLocalTime(const Recorder& recorder) {
-  const std::string& utc = recorder.state.position.fixUtcTime;
+std::string positionLocalTime(const PositionState& position, const RecorderConfig& config) {
+  const std::string& utc = position.fixUtcTime;
   if (utc.size() != 6) return "";
   std::string local;
   try {
-    local = localTimeText(utc, recorder.config.hourOffset);
+    local = localTimeText(utc, config.hourOffset);
   } catch (const OperationError&) {
     return "";
   }
@@ -291,7 +294,7 @@ std::string positionLocalTime(const Recorder& recorder) {
 std::string stampedTime(const Recorder& recorder) {
   const std::string& recorded = recorder.state.time.localTimeDigits;
   if (recorder.recordStamp == RecordStamp::sentence) return recorded;
-  const std::string local = positionLocalTime(recorder);
+  const std::string local = positionLocalTime(recorder.state.position, recorder.config);
   if (local.empty()) return recorded;
   if (recorded.size() == 8) {
     return local.substr(0, 2) + ":" + local.substr(2, 2) + ":" + local.substr(4, 2);
@@ -320,7 +323,7 @@ void completeRecord(Recorder& recorder) {
 
   if (!state.tag.pending) {
     // The screen shows the time the file gets: the position's own, when it stamps the record.
-    showPlainTime(recorder, shownTime(timeField));
+    showPlainTime(console, recorder.io.clock, state.sampling, shownTime(timeField));
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(std::string(static_cast<size_t>(fieldLength), ' '), PrintEnd::semicolon);
     if (state.tag.column == 0) {
@@ -334,12 +337,12 @@ void completeRecord(Recorder& recorder) {
     if (state.sampling.skipNextTimeWrite) {
       state.sampling.skipNextTimeWrite = false;
     } else if (timeField.size() == 6) {
-      prepareRecordRows(recorder, "");
+      prepareRecordRows(file, state.quality, "");
       file.endLine(timeField);
       state.sampling.lineOpen = false;
     }
   } else {
-    showTaggedTime(recorder, shownTime(timeField));
+    showTaggedTime(console, state.sampling, state.time, shownTime(timeField));
     // The time field, the tag and the line end go to the file in one write.
     std::string line;
     if (state.sampling.skipNextTimeWrite) {
@@ -350,7 +353,7 @@ void completeRecord(Recorder& recorder) {
     line += text::oneLine(state.tag.message);
     console.locate(kTagMessageField.row, kTagMessageField.column);
     console.print(state.tag.message);
-    prepareRecordRows(recorder, tagWritten);
+    prepareRecordRows(file, state.quality, tagWritten);
     file.endLine(line);
     state.sampling.lineOpen = false;
     recorder.log.write("tag", "\"" + state.tag.message + "\" in " + state.naming.dataFileName);
@@ -360,7 +363,7 @@ void completeRecord(Recorder& recorder) {
   // rotation) leaves its line open: the next one ends it, with the time of the
   // line's last position still.
   if (!state.sampling.lineOpen) state.position.fixUtcTime.clear();
-  if (state.quality.dataFileLines != linesBefore) finishRecordRows(recorder);
+  if (state.quality.dataFileLines != linesBefore) finishRecordRows(state.quality);
   state.sampling.awaitingFirstRecord = false;
   noteRecordingBack(recorder);
 
@@ -379,8 +382,9 @@ void endOpenRecord(Recorder& recorder) {
   RecorderState& state = recorder.state;
   // A tag still waiting for its fix or its average has no position to go with.
   const bool tagWithoutPosition =
-      state.tag.pending && (state.quality.waiting || state.quality.averaging ||
-                            tagWaitsForMean(recorder) || !state.sampling.lineOpen);
+      state.tag.pending &&
+      (state.quality.waiting || state.quality.averaging ||
+       tagWaitsForMean(recorder.devices, state.quality, state.tag) || !state.sampling.lineOpen);
   if (tagWithoutPosition) {
     recorder.log.write("tag", "\"" + state.tag.message +
                                   "\" dropped: the program ended before its record was made");
@@ -389,18 +393,18 @@ void endOpenRecord(Recorder& recorder) {
   if (!state.sampling.lineOpen || !recorder.dataFile.isOpen()) return;
   std::string timeField;
   if (recorder.recordStamp == RecordStamp::position && !state.sampling.skipNextTimeWrite) {
-    timeField = positionLocalTime(recorder);
+    timeField = positionLocalTime(state.position, recorder.config);
   }
   // A tag pending with the line's last group is that record's: it goes with it.
   const std::string tag = state.tag.pending ? text::oneLine(state.tag.message) : "";
   try {
-    prepareRecordRows(recorder, tag);
+    prepareRecordRows(recorder.dataFile, state.quality, tag);
     recorder.dataFile.endLine(tag.empty() ? timeField
                                           : (timeField.empty() ? tag : timeField + " " + tag));
     state.tag.pending = false;
     state.sampling.lineOpen = false;
     state.position.fixUtcTime.clear();
-    finishRecordRows(recorder);
+    finishRecordRows(state.quality);
     if (!timeField.empty()) {
       // The screen left behind shows the last record's time, as after any record.
       Console& console = recorder.io.console;

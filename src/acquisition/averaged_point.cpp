@@ -104,11 +104,10 @@ Mean meanOfTexts(const std::vector<std::string>& texts) {
   return mean;
 }
 
-std::string progressText(const Recorder& recorder) {
-  const FixQualityState& q = recorder.state.quality;
-  return "Averaging " + recorder.state.tag.message + ": " +
-         std::to_string(q.averagedLatitudes.size()) + "/" +
-         std::to_string(recorder.devices.average);
+std::string progressText(const DeviceSettings& devices, const FixQualityState& q,
+                         const TagEditorState& tag) {
+  return "Averaging " + tag.message + ": " + std::to_string(q.averagedLatitudes.size()) + "/" +
+         std::to_string(devices.average);
 }
 
 // Adds a fix; true when the mean is complete.
@@ -118,7 +117,8 @@ bool addFix(Recorder& recorder, std::string_view gllBody) {
   if (gll.latitude.empty() || gll.longitude.empty()) return false;  // no position in it
   q.averagedLatitudes.push_back(gll.latitude);
   q.averagedLongitudes.push_back(gll.longitude);
-  recorder.noticeLine.raise(Notice::averaging, progressText(recorder));
+  recorder.noticeLine.raise(Notice::averaging,
+                            progressText(recorder.devices, q, recorder.state.tag));
   return q.averagedLatitudes.size() >= static_cast<std::size_t>(recorder.devices.average);
 }
 
@@ -130,7 +130,7 @@ void finish(Recorder& recorder, std::string_view lastBody) {
                                     std::to_string(q.averagedLatitudes.size()) +
                                     " fixes: " + mean.latitude + " " + mean.longitude);
   // The record's quality fields are those of the last fix of the mean.
-  notePositionSampled(recorder, lastBody);
+  notePositionSampled(recorder.dataFile, q, lastBody);
   q.averaged = {q.averagedLatitudes.size(), mean.latitude, mean.longitude, mean.sdNorthMetres,
                 mean.sdEastMetres};
   q.averaging = false;
@@ -191,18 +191,17 @@ bool averagePass(Recorder& recorder, SentenceKind kind, std::string_view body) {
   return true;
 }
 
-bool tagWaitsForMean(const Recorder& recorder) {
-  return recorder.devices.average >= 2 && recorder.state.tag.pending &&
-         recorder.state.quality.averaged.count == 0;
+bool tagWaitsForMean(const DeviceSettings& devices, const FixQualityState& quality,
+                     const TagEditorState& tag) {
+  return devices.average >= 2 && tag.pending && quality.averaged.count == 0;
 }
 
-void cancelAveraging(Recorder& recorder) {
-  FixQualityState& q = recorder.state.quality;
+void cancelAveraging(FixQualityState& q, NoticeLine& notices) {
   if (!q.averaging) return;
   q.averaging = false;
   q.averagedLatitudes.clear();
   q.averagedLongitudes.clear();
-  recorder.noticeLine.clear(Notice::averaging);
+  notices.clear(Notice::averaging);
 }
 
 }  // namespace fixlog

@@ -24,9 +24,10 @@ bool startAveraging(Recorder& recorder, std::string_view gllBody);
 bool averagePass(Recorder& recorder, SentenceKind kind, std::string_view body);
 // With AVERAGE on, a tag that became pending after its record's position was
 // written waits for the next record, whose position is then a mean.
-bool tagWaitsForMean(const Recorder& recorder);
+bool tagWaitsForMean(const DeviceSettings& devices, const FixQualityState& quality,
+                     const TagEditorState& tag);
 // A loop entry drops a mean that was not finished; the tag stays pending.
-void cancelAveraging(Recorder& recorder);
+void cancelAveraging(FixQualityState& quality, NoticeLine& notices);
 
 // The arithmetic, apart from the recorder: exact decimal-degree texts in,
 // the mean with two more decimals than the inputs out, and the sample

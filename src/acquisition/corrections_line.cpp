@@ -15,8 +15,8 @@ std::string correctionsTail(const CorrectionsReport& report) {
   return text;
 }
 
-void hearForCorrections(Recorder& recorder, std::string_view line) {
-  if (recorder.corrections && line.starts_with("$GPGGA,")) recorder.corrections->hearGga(line);
+void hearForCorrections(CorrectionsFeed* feed, std::string_view line) {
+  if (feed && line.starts_with("$GPGGA,")) feed->hearGga(line);
 }
 
 void showCorrections(Recorder& recorder) {

@@ -13,7 +13,7 @@ std::string correctionsTail(const CorrectionsReport& report);
 
 // CORRECTIONS = ntrip://...: hands each GGA intake reads to the corrections
 // feed, for a network mount's virtual station.
-void hearForCorrections(Recorder& recorder, std::string_view line);
+void hearForCorrections(CorrectionsFeed* feed, std::string_view line);
 
 // Once a pass: the corrections' age and rate after row 17's notice, or why
 // none reach the receiver as a notice of its own; each change in the event log.

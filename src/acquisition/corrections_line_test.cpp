@@ -70,12 +70,10 @@ TEST(CorrectionsLine, ATailThatDoesNotFitBesideTheNoticeIsLeftOut) {
 }
 
 TEST(CorrectionsLine, HandsOnlyGgaToTheFeed) {
-  RecorderHarness h;
-  hearForCorrections(h.recorder, "$GPGGA,123519,4807.038,N");  // no feed: nothing happens
+  hearForCorrections(nullptr, "$GPGGA,123519,4807.038,N");  // no feed: nothing happens
   FakeFeed feed;
-  h.recorder.corrections = &feed;
-  hearForCorrections(h.recorder, "$GPGLL,4807.038,N,01131.000,E,123519,A");
-  hearForCorrections(h.recorder, "$GPGGA,123519,4807.038,N");
+  hearForCorrections(&feed, "$GPGLL,4807.038,N,01131.000,E,123519,A");
+  hearForCorrections(&feed, "$GPGGA,123519,4807.038,N");
   EXPECT_EQ(feed.heard, std::vector<std::string>{"$GPGGA,123519,4807.038,N"});
 }
 

@@ -118,8 +118,8 @@ void showPosition(Console& console, const PositionFields& f) {
 
 }  // namespace
 
-void showCurrentPosition(Recorder& recorder, std::string_view body) {
-  showPosition(recorder.io.console, splitFields(body));
+void showCurrentPosition(Console& console, std::string_view body) {
+  showPosition(console, splitFields(body));
 }
 
 void recordPosition(Recorder& recorder, std::string_view body) {

@@ -11,7 +11,7 @@ namespace fixlog {
 void recordPosition(Recorder& recorder, std::string_view body);
 // Only the screen's part: a fix the quality gate holds back or an average
 // takes is still shown where the operator looks for the position.
-void showCurrentPosition(Recorder& recorder, std::string_view body);
+void showCurrentPosition(Console& console, std::string_view body);
 
 inline constexpr std::string_view kNoFixNotice = "No fix from the receiver";
 

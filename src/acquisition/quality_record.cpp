@@ -109,9 +109,8 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
   return false;
 }
 
-void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
-  if (!recorder.dataFile.hasQualityFile()) return;
-  FixQualityState& quality = recorder.state.quality;
+void notePositionSampled(DataFile& dataFile, FixQualityState& quality, std::string_view gllBody) {
+  if (!dataFile.hasQualityFile()) return;
   // An earlier group of this line has had its epoch: its row goes now, so a
   // line that never ends (a receiver without time sentences) holds one row
   // at most. Only the last group's row waits, for its tag and average.
@@ -123,7 +122,7 @@ void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
         composeQualityRow(held.text, held.values);
       }
     }
-    recorder.dataFile.writeHeldQualityRows();
+    dataFile.writeHeldQualityRows();
   }
   QualityRow held;
   QualityRowSnapshot& row = held.values;
@@ -140,10 +139,9 @@ void notePositionSampled(Recorder& recorder, std::string_view gllBody) {
   quality.heldRows.push_back(std::move(held));
 }
 
-void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
-  if (!recorder.dataFile.hasQualityFile()) return;
+void noteRecordTime(const DataFile& dataFile, FixQualityState& quality, std::string_view zdaBody) {
+  if (!dataFile.hasQualityFile()) return;
   const UtcStamp stamp = zdaStamp(zdaBody);
-  FixQualityState& quality = recorder.state.quality;
   quality.recordDate = stamp.date;
   quality.recordTime = stamp.time;
   if (!stamp.date.empty()) {
@@ -152,9 +150,8 @@ void noteRecordTime(Recorder& recorder, std::string_view zdaBody) {
   }
 }
 
-void prepareRecordRows(Recorder& recorder, const std::string& tag) {
-  if (!recorder.dataFile.hasQualityFile()) return;
-  FixQualityState& quality = recorder.state.quality;
+void prepareRecordRows(const DataFile& dataFile, FixQualityState& quality, const std::string& tag) {
+  if (!dataFile.hasQualityFile()) return;
   const UtcStamp record{quality.recordDate, quality.recordTime};
   if (quality.heldRows.empty()) {
     // A line of a time alone: its row has the time and the tag.
@@ -225,8 +222,7 @@ void composeQualityRow(std::string& line, const QualityRowSnapshot& row) {
   field(averaged ? metresText(mean.sdEastMetres) : "");
 }
 
-void finishRecordRows(Recorder& recorder) {
-  FixQualityState& quality = recorder.state.quality;
+void finishRecordRows(FixQualityState& quality) {
   quality.averaged = {};
   quality.recordDate.clear();
   quality.recordTime.clear();

@@ -28,16 +28,16 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody);
 // A sampled GLL that goes into the data file: its group's row, with its own
 // UTC time and the values of its epoch, held for its line's end (DataFile
 // writes it then, or at the close for a line that never ends).
-void notePositionSampled(Recorder& recorder, std::string_view gllBody);
+void notePositionSampled(DataFile& dataFile, FixQualityState& quality, std::string_view gllBody);
 // The time sentence that completes the record (in its ZDA form).
-void noteRecordTime(Recorder& recorder, std::string_view zdaBody);
+void noteRecordTime(const DataFile& dataFile, FixQualityState& quality, std::string_view zdaBody);
 // Just before a record's line end: the line's last group's row takes the tag
 // and the average (and the record's time when its GLL had none); groups
 // sampled before the receiver's first date take the record's. A line of a
 // time alone gets a row of its own.
-void prepareRecordRows(Recorder& recorder, const std::string& tag);
+void prepareRecordRows(const DataFile& dataFile, FixQualityState& quality, const std::string& tag);
 // After it: the record's time and average are done with.
-void finishRecordRows(Recorder& recorder);
+void finishRecordRows(FixQualityState& quality);
 
 // A row's CSV text (header order, no line end) into `line`. `line` is
 // emptied first and keeps its capacity, so recomposing a row allocates nothing.

@@ -22,14 +22,13 @@ std::string padHour(std::string hour) {
 
 // The time shown on the program's first time record goes over the clock
 // display, whatever form it takes; later ones go into the "Local time: " field.
-void placeTimeField(Recorder& recorder) {
-  RecorderState& state = recorder.state;
-  recorder.io.console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
-  if (!state.sampling.firstTimeRecordDone) {
-    state.sampling.firstTimeRecordDone = true;
-    recorder.io.console.locate(kClock.row, kClock.column);
+void placeTimeField(Console& console, SamplingState& sampling) {
+  console.setColor(kLocalTimeField.foreground, kLocalTimeField.background);
+  if (!sampling.firstTimeRecordDone) {
+    sampling.firstTimeRecordDone = true;
+    console.locate(kClock.row, kClock.column);
   } else {
-    recorder.io.console.locate(kLocalTimeField.row, kLocalTimeField.column);
+    console.locate(kLocalTimeField.row, kLocalTimeField.column);
   }
 }
 
@@ -81,7 +80,7 @@ void recordTime(Recorder& recorder, std::string_view body) {
   const std::string timeText = text::left(body, 6);
 
   state.time.localTimeDigits = localTimeText(timeText, recorder.config.hourOffset);
-  setClockFromDigits(recorder);
+  setClockFromDigits(state.time, recorder.io.clock);
 
   if (!state.sampling.firstTimeRecordDone) {
     state.time.localTimeDigits =
@@ -91,32 +90,29 @@ void recordTime(Recorder& recorder, std::string_view body) {
   }
 }
 
-void setClockFromDigits(Recorder& recorder) {
-  RecorderState& state = recorder.state;
-  const std::string& digits = state.time.localTimeDigits;
-  state.time.hourText = padHour(text::mid(digits, 1, 2));
-  state.time.minuteText = text::mid(digits, 3, 2);
-  state.time.secondText = text::mid(digits, 5, 2);
-  state.time.localTimeDigits = state.time.hourText + state.time.minuteText + state.time.secondText;
-  recorder.io.clock.setTime(text::left(state.time.hourText, 2) + ":" + state.time.minuteText + ":" +
-                            state.time.secondText);
+void setClockFromDigits(TimeState& time, Clock& clock) {
+  const std::string& digits = time.localTimeDigits;
+  time.hourText = padHour(text::mid(digits, 1, 2));
+  time.minuteText = text::mid(digits, 3, 2);
+  time.secondText = text::mid(digits, 5, 2);
+  time.localTimeDigits = time.hourText + time.minuteText + time.secondText;
+  clock.setTime(text::left(time.hourText, 2) + ":" + time.minuteText + ":" + time.secondText);
 }
 
-void showPlainTime(Recorder& recorder, std::string_view recordTime) {
-  placeTimeField(recorder);
-  recorder.io.console.print(
-      recordTime.empty() ? recorder.io.clock.timeText() : std::string(recordTime),
-      PrintEnd::semicolon);
+void showPlainTime(Console& console, Clock& clock, SamplingState& sampling,
+                   std::string_view recordTime) {
+  placeTimeField(console, sampling);
+  console.print(recordTime.empty() ? clock.timeText() : std::string(recordTime),
+                PrintEnd::semicolon);
 }
 
-void showTaggedTime(Recorder& recorder, std::string_view recordTime) {
-  placeTimeField(recorder);
-  const RecorderState& state = recorder.state;
-  recorder.io.console.printGlyphs(
-      recordTime.empty()
-          ? state.time.hourText + ":" + state.time.minuteText + ":" + state.time.secondText
-          : std::string(recordTime),
-      PrintEnd::comma);
+void showTaggedTime(Console& console, SamplingState& sampling, const TimeState& time,
+                    std::string_view recordTime) {
+  placeTimeField(console, sampling);
+  console.printGlyphs(recordTime.empty()
+                          ? time.hourText + ":" + time.minuteText + ":" + time.secondText
+                          : std::string(recordTime),
+                      PrintEnd::comma);
 }
 
 }  // namespace fixlog

@@ -10,7 +10,9 @@ namespace fixlog {
 // Turns a sampled ZDA body into local time, sets the clock, and on the
 // program's first time record shows the date.
 void recordTime(Recorder& recorder, std::string_view body);
-void setClockFromDigits(Recorder& recorder);
+// Sets the clock from the time record's local digits, which it splits into
+// the hour, minute and second texts.
+void setClockFromDigits(TimeState& time, Clock& clock);
 
 // The two-digit local hour of a UTC hour text with the configured hour
 // offset, made as every time record makes it.
@@ -23,7 +25,11 @@ std::string localTimeText(std::string_view utcTime, const std::string& hourOffse
 // The two ways the "Local time: " field shows the record's time: `recordTime`
 // (hh:mm:ss) when the record carries a time of its own (its position's),
 // else the time record's.
-void showPlainTime(Recorder& recorder, std::string_view recordTime = {});
-void showTaggedTime(Recorder& recorder, std::string_view recordTime = {});
+// The program's first time record goes over the clock display instead
+// (sampling.firstTimeRecordDone).
+void showPlainTime(Console& console, Clock& clock, SamplingState& sampling,
+                   std::string_view recordTime = {});
+void showTaggedTime(Console& console, SamplingState& sampling, const TimeState& time,
+                    std::string_view recordTime = {});
 
 }  // namespace fixlog

@@ -95,12 +95,12 @@ TEST(TimeRecord, FirstRecordShowsTheDateAndKeepsTheColonForm) {
   recordTime(h.recorder, "184503.00,21,12,1995,00,00");
   EXPECT_EQ(h.recorder.state.time.localTimeDigits, "10:45:03");
   EXPECT_EQ(h.row(1).substr(57, 10), "12-21-1995");
-  showPlainTime(h.recorder);
+  showPlainTime(h.console, h.clock, h.recorder.state.sampling);
   EXPECT_TRUE(h.recorder.state.sampling.firstTimeRecordDone);
   EXPECT_EQ(h.row(1).substr(71, 8), "10:45:03");
   // From the second record on the time goes into the "Local time: " field.
   recordTime(h.recorder, "184510.00");
-  showTaggedTime(h.recorder);
+  showTaggedTime(h.console, h.recorder.state.sampling, h.recorder.state.time);
   EXPECT_EQ(h.row(12).substr(26, 8), "10:45:10");
   EXPECT_EQ(h.recorder.state.time.localTimeDigits, "104510");
 }
@@ -122,7 +122,7 @@ TEST(TimeRecord, TheTimeFieldShowsControlBytesAsGlyphs) {
   h.recorder.state.time.hourText = "1\x0c";
   h.recorder.state.time.minuteText = "\n5";
   h.recorder.state.time.secondText = "0\x0b";
-  showTaggedTime(h.recorder);
+  showTaggedTime(h.console, h.recorder.state.sampling, h.recorder.state.time);
   EXPECT_EQ(h.row(12).substr(26, 8), "1\x0c:\n5:0\x0b");
   EXPECT_EQ(h.row(1), "top");
   EXPECT_EQ(h.console.screen().row(), 12);

@@ -9,17 +9,17 @@
 
 namespace fixlog {
 
-std::string timeRecordBody(Recorder& recorder, std::string_view body) {
-  if (recorder.state.intake.choice.time != TimeSentence::fix) return std::string(body);
+std::string timeRecordBody(const IntakeState& intake, Clock& clock, std::string_view body) {
+  if (intake.choice.time != TimeSentence::fix) return std::string(body);
   // «hhmmss.ss,,,,,» and the clock's «mm-dd-yyyy»: «hhmmss.ss,dd,mm,yyyy,,».
-  const std::string date = recorder.io.clock.dateText();
+  const std::string date = clock.dateText();
   std::string zda(body.substr(0, body.find(',')));
   zda += "," + date.substr(3, 2) + "," + date.substr(0, 2) + "," + date.substr(6, 4) + ",,";
   return zda;
 }
 
-bool acceptTime(Recorder& recorder, std::string_view body) {
-  return holdsTimeAndDate(timeRecordBody(recorder, body));
+bool acceptTime(const IntakeState& intake, Clock& clock, std::string_view body) {
+  return holdsTimeAndDate(timeRecordBody(intake, clock, body));
 }
 
 namespace {
@@ -75,18 +75,18 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
   }
 }
 
-void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice) {
+void noteTimeChoice(NoticeLine& notices, const SentenceChoiceState& choice) {
   if (choice.time != TimeSentence::fix) {
-    recorder.noticeLine.clear(Notice::computerDate);
+    notices.clear(Notice::computerDate);
     return;
   }
-  recorder.noticeLine.raise(Notice::computerDate,
-                            "Time from " + std::string(positionName(choice.position)) +
-                                ", date from the computer: the receiver sends no ZDA or RMC");
+  notices.raise(Notice::computerDate,
+                "Time from " + std::string(positionName(choice.position)) +
+                    ", date from the computer: the receiver sends no ZDA or RMC");
 }
 
-void clearMissingTimeHint(Recorder& recorder) {
-  recorder.noticeLine.clear(Notice::missingTimeHint);
+void clearMissingTimeHint(NoticeLine& notices) {
+  notices.clear(Notice::missingTimeHint);
 }
 
 namespace {

@@ -11,11 +11,11 @@ namespace fixlog {
 // The body the time record reads for the sampled time sentence (in ZDA's
 // form from intake): when the time is the position sentence's own, which
 // carries no date, the computer's date goes in.
-std::string timeRecordBody(Recorder& recorder, std::string_view body);
+std::string timeRecordBody(const IntakeState& intake, Clock& clock, std::string_view body);
 
 // Whether a time sentence carries a time of day and a date: one that does not
 // (a receiver before it knows the time, a leap second) is noise.
-bool acceptTime(Recorder& recorder, std::string_view body);
+bool acceptTime(const IntakeState& intake, Clock& clock, std::string_view body);
 
 inline constexpr int64_t kMissingTimeHintMicros = 30'000'000;
 // Lines further apart than this stopped and came again.
@@ -31,9 +31,9 @@ std::string missingPositionHint(PositionSentence position);
 void watchTimeSentence(Recorder& recorder, SentenceKind kind);
 // With the position sentence's own time (no ZDA, no RMC), row 17 says the
 // date is the computer's.
-void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice);
+void noteTimeChoice(NoticeLine& notices, const SentenceChoiceState& choice);
 // A time record clears the hint.
-void clearMissingTimeHint(Recorder& recorder);
+void clearMissingTimeHint(NoticeLine& notices);
 
 // Hears every normalised line intake reads and follows the receiver's time
 // of day in those that carry it (GLL, GGA, RMC, GNS, ZDA). A jump of more than a

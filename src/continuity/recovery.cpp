@@ -120,7 +120,8 @@ bool waitBeforeRetry(Recorder& recorder, int delaySeconds, WatchedCause cause) {
 
 }  // namespace
 
-std::string deviceErrorCause(const Recorder& recorder, const OperationError& failure) {
+std::string deviceErrorCause(const DeviceSettings& devices, const IntakeState& intake,
+                             const OperationError& failure) {
   const std::string& operation = failure.operation();
   const std::string& detail = failure.detail();
   const std::string message = failure.message();
@@ -133,7 +134,7 @@ std::string deviceErrorCause(const Recorder& recorder, const OperationError& fai
   if (portOpen && (detail.find("No such file or directory") != std::string::npos ||
                    detail.find("No such device") != std::string::npos)) {
     const std::string port = operation.substr(5, 4);
-    const std::string& path = port == "COM1" ? recorder.devices.com1 : recorder.devices.com2;
+    const std::string& path = port == "COM1" ? devices.com1 : devices.com2;
     return port + " is " + path + ": no such device (unplugged?)";
   }
   if (portOpen && (detail.rfind("tcp://", 0) == 0 || detail.rfind("gpsd://", 0) == 0)) {
@@ -141,7 +142,7 @@ std::string deviceErrorCause(const Recorder& recorder, const OperationError& fai
   }
   if (dataFile && message == failure::kPermissionDenied) return "cannot write in this directory";
   if (dataFile && message == failure::kDiskFull) return "the disk is full";
-  return failureExplanation(recorder, failure);
+  return failureExplanation(devices, intake, failure);
 }
 
 void noteRecordingBack(Recorder& recorder) {
@@ -181,18 +182,20 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
       recorder.lastFailure.value_or(OperationError(failure::kDeviceIoError));
   // Below the fixed notice, the reason in words; it stays until a record is
   // completed again.
-  recorder.noticeLine.raise(Notice::deviceErrorCause, deviceErrorCause(recorder, failure));
+  recorder.noticeLine.raise(Notice::deviceErrorCause,
+                            deviceErrorCause(recorder.devices, recorder.state.intake, failure));
   if (!state.continuity.outage) {
     state.continuity.outage = true;
     state.continuity.outageSinceMicros = recorder.io.time.monotonicMicros();
   }
   if (recorder.config.autoRecover != "Y") {
-    recorder.log.write("device-error", failureDetails(recorder, failure) +
-                                           "; automatic recovery is off: the program ends");
+    recorder.log.write("device-error",
+                       failureDetails(recorder.devices, recorder.state.intake, failure) +
+                           "; automatic recovery is off: the program ends");
     recorder.dataFile.closeAfterFailure();
     recorder.endReason = "device error, automatic recovery off";
     recorder.exitStatus = exit_status::kDeviceError;
-    recorder.endExplanation = failureExplanation(recorder, failure);
+    recorder.endExplanation = failureExplanation(recorder.devices, recorder.state.intake, failure);
     return PhaseOutcome::terminate;
   }
 
@@ -224,9 +227,10 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   console.setColor(kNextFileNumber.foreground, kNextFileNumber.background);
   console.printNumber(state.naming.fileNumber, PrintEnd::semicolon);
   console.print(recoveryLine(delay));
-  recorder.log.write("device-error", failureDetails(recorder, failure) + "; next file " +
-                                         state.naming.dataFileName +
-                                         (reuseNumber ? " (the failed attempt left none)" : ""));
+  recorder.log.write("device-error",
+                     failureDetails(recorder.devices, recorder.state.intake, failure) +
+                         "; next file " + state.naming.dataFileName +
+                         (reuseNumber ? " (the failed attempt left none)" : ""));
   state.continuity.recoveriesWithoutRecord = state.continuity.recoveriesWithoutRecord + 1;
   if (delay > 0) {
     recorder.log.write("wait", std::to_string(delay) + " s before the next attempt");

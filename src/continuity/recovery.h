@@ -13,7 +13,8 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder);
 // The reason for a device error in the operator's words, for row 17 under
 // the fixed notice: "COM1 is /dev/ttyUSB0: no such device (unplugged?)",
 // "permission denied: add the user to the dialout group", ...
-std::string deviceErrorCause(const Recorder& recorder, const OperationError& failure);
+std::string deviceErrorCause(const DeviceSettings& devices, const IntakeState& intake,
+                             const OperationError& failure);
 
 // A record has been completed: an outage, if one was going on, is over. The
 // event log says `back` with the outage's length and row 17's cause goes.

@@ -39,7 +39,8 @@ TEST(DeviceErrorCause, SaysWhyInTheOperatorsWords) {
        "COM1 is /dev/ttyUSB0: the device hung up or was unplugged"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(deviceErrorCause(h.recorder, c.failure), c.cause) << c.failure.detail();
+    EXPECT_EQ(deviceErrorCause(h.recorder.devices, h.recorder.state.intake, c.failure), c.cause)
+        << c.failure.detail();
   }
 }
 

@@ -110,7 +110,7 @@ bool prepareRotation(Recorder& recorder) {
       const std::string next = state.naming.dataFileName;
       state.naming = current;
       holdRotationToNextMinute(state.rotation);
-      const std::string why = deviceErrorCause(recorder, failure);
+      const std::string why = deviceErrorCause(recorder.devices, recorder.state.intake, failure);
       recorder.noticeLine.raise(Notice::rotationHeld, "Cannot start " + next + " (" + why +
                                                           "): still in " + current.dataFileName);
       recorder.log.write("rotation", "cannot create " + next + ": " + failure.what() + " (" +

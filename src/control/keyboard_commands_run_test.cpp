@@ -181,8 +181,8 @@ TEST_F(KeyboardCommandsTest, HandedInTagsAreTypedAsIfFromTheKeyboard) {
   h.receiver.then([this] { h.keys.type("A"); });
   h.receiver.line(kPosition);
   h.receiver.then([this] {
-    EXPECT_EQ(answerRequest(h.recorder, "tag Post 7"), "ok: the tag goes on the next record");
-    EXPECT_EQ(answerRequest(h.recorder, "tag "),
+    EXPECT_EQ(answerRequest(h.recorder.state, "tag Post 7"), "ok: the tag goes on the next record");
+    EXPECT_EQ(answerRequest(h.recorder.state, "tag "),
               "ok: the tag goes on the next record after the 1 before it");
   });
   h.receiver.line(kPosition);
@@ -209,11 +209,12 @@ TEST(RemoteCommands, RefusedTagsAndTheStatus) {
       {"tagged", "error: unknown request"},
       {"tag K\xc3\xbcste", "ok: the tag goes on the next record"},
   };
-  for (const auto& c : cases) EXPECT_EQ(answerRequest(h.recorder, c.request), c.reply) << c.request;
+  for (const auto& c : cases)
+    EXPECT_EQ(answerRequest(h.recorder.state, c.request), c.reply) << c.request;
   EXPECT_EQ(h.recorder.state.tag.handedIn.front(), "K\x81ste");
-  for (size_t i = 1; i < kMaxHandedIn; ++i) answerRequest(h.recorder, "tag x");
-  EXPECT_EQ(answerRequest(h.recorder, "tag y"), "error: 16 tags wait already");
-  EXPECT_EQ(answerRequest(h.recorder, "status"),
+  for (size_t i = 1; i < kMaxHandedIn; ++i) answerRequest(h.recorder.state, "tag x");
+  EXPECT_EQ(answerRequest(h.recorder.state, "tag y"), "error: 16 tags wait already");
+  EXPECT_EQ(answerRequest(h.recorder.state, "status"),
             "ok: recording\nfile HARBOUR.002\nlast record none yet\nfix no notice on row 17\n"
             "lines in this file 0, file number 2, tags waiting 16\n");
 }

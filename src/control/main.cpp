@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !screenless;
   recorder.screenless = screenless;
   recorder.onRecording = [&notifier] { notifier.recording(); };
-  notifier.setStatusSource([&recorder] { return statusLine(recorder); });
+  notifier.setStatusSource([&recorder] { return statusLine(recorder.state); });
   recorder.log.addListener(notifier);
   StreamSink stderrLines(STDERR_FILENO);
   EventEcho echo(stderrLines, time);
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
     wait.watch(echo);
   }
   control->setHandler(
-      [&recorder](std::string_view request) { return answerRequest(recorder, request); });
+      [&recorder](std::string_view request) { return answerRequest(recorder.state, request); });
   recorder.syncSystemClock = devices.clock == ClockMode::system;
   recorder.positionSentence = devices.position;
   recorder.timeSentence = devices.time;

@@ -118,8 +118,8 @@ void showStartBanner(Console& console) {
   console.setColor(kBannerEndColours.foreground, kBannerEndColours.background);
 }
 
-void waitThreeSeconds(Recorder& recorder) {
-  auto seconds = [&] { return parseNumber(text::mid(recorder.io.clock.timeText(), 7, 2)); };
+void waitThreeSeconds(Clock& clock, TimeSource& time, Interrupts& interrupts) {
+  auto seconds = [&] { return parseNumber(text::mid(clock.timeText(), 7, 2)); };
   double target = seconds() + 3;
   if (target > 59) target -= 60;
   // The clock is read until its seconds show the target exactly; between reads
@@ -127,9 +127,8 @@ void waitThreeSeconds(Recorder& recorder) {
   // second. A stop ends the program at once; a break, since the pause reads no
   // keyboard, acts at the first question.
   while (seconds() != target) {
-    if (recorder.io.interrupts.stopRequested()) throw ProgramEnd{ProgramEnd::Kind::stop};
-    recorder.io.time.sleepUnlessStopped(
-        Clock::microsUntilTextChanges(recorder.io.clock.nowMicros()), recorder.io.interrupts);
+    if (interrupts.stopRequested()) throw ProgramEnd{ProgramEnd::Kind::stop};
+    time.sleepUnlessStopped(Clock::microsUntilTextChanges(clock.nowMicros()), interrupts);
   }
 }
 
@@ -137,7 +136,7 @@ PhaseOutcome runStartPhase(Recorder& recorder) {
   ConfigReader reader(recorder.io.files.openForReading(kConfigFileName));
   readReservedItems(reader);
   showStartBanner(recorder.io.console);
-  waitThreeSeconds(recorder);
+  waitThreeSeconds(recorder.io.clock, recorder.io.time, recorder.io.interrupts);
   readSettingItems(reader, recorder.config);
   checkSettings(recorder.config);
   recorder.log.write("start", startDetails(recorder.devices, recorder.config, true));

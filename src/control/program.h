@@ -15,7 +15,7 @@ int runPhases(Recorder& recorder, ProgramPhase first);
 // The phases and steps the machine is made of.
 PhaseOutcome runStartPhase(Recorder& recorder);
 void showStartBanner(Console& console);
-void waitThreeSeconds(Recorder& recorder);
+void waitThreeSeconds(Clock& clock, TimeSource& time, Interrupts& interrupts);
 PhaseOutcome terminateProgram(Recorder& recorder);
 
 }  // namespace fixlog

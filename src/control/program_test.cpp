@@ -123,7 +123,7 @@ TEST(WaitThreeSeconds, TargetWrapsPastFiftyNine) {
     RecorderHarness h;
     h.time.setLocal(1996, 1, 1, 12, 0, c.startSecond);
     int64_t before = h.time.monotonicMicros();
-    waitThreeSeconds(h.recorder);
+    waitThreeSeconds(h.clock, h.time, h.interrupts);
     int64_t waited = h.time.monotonicMicros() - before;
     EXPECT_GE(waited, c.waitedAtLeast) << c.startSecond;
     EXPECT_LT(waited, 3'200'000) << c.startSecond;
@@ -161,7 +161,7 @@ TEST(WaitThreeSeconds, SkippedTargetWaitsUntilTheSecondsComeRound) {
     }
   });
   int64_t before = h.time.monotonicMicros();
-  waitThreeSeconds(h.recorder);
+  waitThreeSeconds(h.clock, h.time, h.interrupts);
   EXPECT_GE(h.time.monotonicMicros() - before, 60'000'000);
 }
 

@@ -109,11 +109,9 @@ bool endsAtOnce(Recorder& recorder) {
 
 // A deferred Ctrl+Z ends the program at the poll after the next sentence,
 // or once it has waited kCtrlZWaitMicros for one that does not come.
-bool deferredEndDue(Recorder& recorder) {
-  const RecorderState& state = recorder.state;
+bool deferredEndDue(const RecorderState& state, TimeSource& time) {
   return state.sampling.sentencesRead != state.keys.terminateRequestedAtSentence ||
-         !state.sampling.lineOpen ||
-         recorder.io.time.monotonicMicros() >= terminateDeadline(state.keys);
+         !state.sampling.lineOpen || time.monotonicMicros() >= terminateDeadline(state.keys);
 }
 
 }  // namespace
@@ -165,14 +163,15 @@ std::optional<KeyPollOutcome> controlKeysBehindQuality(Recorder& recorder) {
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
   if (state.keys.terminateRequested) {
-    return deferredEndDue(recorder) ? KeyPollOutcome::terminate : KeyPollOutcome::continueLoop;
+    return deferredEndDue(state, recorder.io.time) ? KeyPollOutcome::terminate
+                                                   : KeyPollOutcome::continueLoop;
   }
   if (tagHeldByQuality(state)) {
     return controlKeysBehindQuality(recorder).value_or(KeyPollOutcome::continueLoop);
   }
   if (state.tag.pending) return KeyPollOutcome::continueLoop;
   state.tag.message.clear();
-  if (typeHandedInTag(recorder)) return KeyPollOutcome::continueLoop;
+  if (typeHandedInTag(state.tag, recorder.io.console)) return KeyPollOutcome::continueLoop;
   Console& console = recorder.io.console;
   std::string key;
   if (!state.keys.heldKeys.empty()) {
@@ -200,10 +199,10 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
     key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
   }
   if (is(key, keys::kEnter)) {
-    enterTag(recorder);
+    enterTag(state.tag, console);
     return KeyPollOutcome::continueLoop;
   }
-  typeTagKey(recorder, key);
+  typeTagKey(state.tag, console, key);
   return KeyPollOutcome::continueLoop;
 }
 

@@ -13,7 +13,7 @@ constexpr std::string_view kTagRequest = "tag ";
 // The field holds 39 keys; one more would replace the 39th.
 constexpr size_t kMaxTagKeys = 39;
 
-std::string tagRequest(Recorder& recorder, std::string_view text) {
+std::string tagRequest(TagEditorState& tag, std::string_view text) {
   const std::optional<std::string> keys = cp437::fromUtf8Text(text);
   if (!keys) return "error: the tag is not UTF-8 text";
   for (unsigned char c : *keys) {
@@ -22,7 +22,7 @@ std::string tagRequest(Recorder& recorder, std::string_view text) {
   if (keys->size() > kMaxTagKeys) {
     return "error: a tag holds at most " + std::to_string(kMaxTagKeys) + " characters";
   }
-  auto& waiting = recorder.state.tag.handedIn;
+  auto& waiting = tag.handedIn;
   if (waiting.size() >= kMaxHandedIn) {
     return "error: " + std::to_string(kMaxHandedIn) + " tags wait already";
   }
@@ -53,8 +53,7 @@ std::string fixNotice(const RecorderState& state) {
   return state.notices.shownText.empty() ? "no notice on row 17" : state.notices.shownText;
 }
 
-std::string statusReply(const Recorder& recorder) {
-  const RecorderState& state = recorder.state;
+std::string statusReply(const RecorderState& state) {
   std::string reply = "ok: recording\n";
   reply += "file " + fileName(state) + "\n";
   reply += "last record " + lastRecord(state) + "\n";
@@ -67,32 +66,30 @@ std::string statusReply(const Recorder& recorder) {
 
 }  // namespace
 
-std::string answerRequest(Recorder& recorder, std::string_view request) {
+std::string answerRequest(RecorderState& state, std::string_view request) {
   if (request.starts_with(kTagRequest))
-    return tagRequest(recorder, request.substr(kTagRequest.size()));
-  if (request == "status") return statusReply(recorder);
+    return tagRequest(state.tag, request.substr(kTagRequest.size()));
+  if (request == "status") return statusReply(state);
   return "error: unknown request";
 }
 
-std::string statusLine(const Recorder& recorder) {
-  const RecorderState& state = recorder.state;
+std::string statusLine(const RecorderState& state) {
   return utf8Of("file " + fileName(state) + ", fix " + fixNotice(state) + ", last record " +
                 lastRecord(state));
 }
 
-bool typeHandedInTag(Recorder& recorder) {
-  TagEditorState& tag = recorder.state.tag;
+bool typeHandedInTag(TagEditorState& tag, Console& console) {
   if (tag.pending || tag.column != 0 || tag.handedIn.empty()) return false;
   const std::string keysTyped = std::move(tag.handedIn.front());
   tag.handedIn.pop_front();
   for (char c : keysTyped) {
     const std::string key(1, c);
     advanceTagColumn(tag, key);
-    typeTagKey(recorder, key);
+    typeTagKey(tag, console, key);
   }
   const std::string enter = keys::single(keys::kEnter);
   advanceTagColumn(tag, enter);
-  enterTag(recorder);
+  enterTag(tag, console);
   return true;
 }
 

@@ -13,18 +13,16 @@ void advanceTagColumn(TagEditorState& tag, const std::string& key) {
   }
 }
 
-void typeTagKey(Recorder& recorder, std::string key) {
-  RecorderState& state = recorder.state;
-  Console& console = recorder.io.console;
-  state.tag.afterBackspace = false;
-  console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(state.tag.column));
+void typeTagKey(TagEditorState& tag, Console& console, std::string key) {
+  tag.afterBackspace = false;
+  console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(tag.column));
   if (key == keys::single(keys::kBackspace)) {
-    state.tag.column = state.tag.column > 2 ? state.tag.column - 1 : 1;
-    console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(state.tag.column));
+    tag.column = tag.column > 2 ? tag.column - 1 : 1;
+    console.locate(kTagField.row, kTagField.column - 1 + static_cast<int>(tag.column));
     key = " ";
-    state.tag.afterBackspace = true;
+    tag.afterBackspace = true;
   }
-  std::string& slot = state.tag.slots[static_cast<size_t>(state.tag.column)];
+  std::string& slot = tag.slots[static_cast<size_t>(tag.column)];
   slot = key;
   console.setColor(kTagField.foreground, kTagField.background);
   console.print(slot, PrintEnd::semicolon);
@@ -37,21 +35,20 @@ void showTaggingNotice(Console& console) {
   console.setColor(kPlainColours.foreground, kPlainColours.background);
 }
 
-void enterTag(Recorder& recorder) {
-  RecorderState& state = recorder.state;
-  state.tag.message.clear();
+void enterTag(TagEditorState& tag, Console& console) {
+  tag.message.clear();
   for (size_t n = 1; n <= 40; ++n) {
-    state.tag.message += state.tag.slots[n];
-    state.tag.slots[n].clear();
+    tag.message += tag.slots[n];
+    tag.slots[n].clear();
   }
-  if (state.tag.message.empty()) {
-    state.tag.counter = state.tag.counter + 1;
-    state.tag.message = "Tag" + numberText(state.tag.counter);
+  if (tag.message.empty()) {
+    tag.counter = tag.counter + 1;
+    tag.message = "Tag" + numberText(tag.counter);
   }
-  showTaggingNotice(recorder.io.console);
-  state.tag.pending = true;
-  state.tag.column = 0;
-  state.tag.afterBackspace = false;
+  showTaggingNotice(console);
+  tag.pending = true;
+  tag.column = 0;
+  tag.afterBackspace = false;
 }
 
 }  // namespace fixlog

@@ -132,11 +132,12 @@ std::string startDetails(const DeviceSettings& devices, const RecorderConfig& co
   return text;
 }
 
-std::string failureExplanation(const Recorder& recorder, const OperationError& failure) {
+std::string failureExplanation(const DeviceSettings& devices, const IntakeState& intake,
+                               const OperationError& failure) {
   const std::string port = portOf(failure.operation());
   if (!failure.detail().empty()) {
     if (port.empty() || failure.detail().rfind(port + " is ", 0) == 0) return failure.detail();
-    const std::string& path = port == "COM1" ? recorder.devices.com1 : recorder.devices.com2;
+    const std::string& path = port == "COM1" ? devices.com1 : devices.com2;
     // A network port names its URL in the detail already.
     if (!path.empty() && failure.detail().rfind(path + ": ", 0) == 0) {
       return port + " is " + failure.detail();
@@ -144,18 +145,18 @@ std::string failureExplanation(const Recorder& recorder, const OperationError& f
     return port + " is " + path + ": " + failure.detail();
   }
   if (!failure.operation().empty()) return failure.operation() + ": " + failure.message();
-  const RecorderState& state = recorder.state;
-  if (!state.intake.lastSentenceId.empty()) {
+  if (!intake.lastSentenceId.empty()) {
     return failure.message() + " after the sentence " +
-           quoted((state.intake.lastSentenceId + state.intake.sentenceBody).substr(0, 100));
+           quoted((intake.lastSentenceId + intake.sentenceBody).substr(0, 100));
   }
   return failure.message();
 }
 
-std::string failureDetails(const Recorder& recorder, const OperationError& failure) {
+std::string failureDetails(const DeviceSettings& devices, const IntakeState& intake,
+                           const OperationError& failure) {
   std::string text = quoted(failure.message());
   if (!failure.operation().empty()) text += " in " + failure.operation();
-  return text + ": " + failureExplanation(recorder, failure);
+  return text + ": " + failureExplanation(devices, intake, failure);
 }
 
 std::string badConfigReason(const OperationError& failure, const std::string* bytes) {

@@ -10,17 +10,21 @@ namespace {
 TEST(EventTexts, ExplanationsNameTheDeviceAndTheSentence) {
   RecorderHarness h;
   h.recorder.devices.com2 = "/dev/ttyACM0";
-  EXPECT_EQ(failureExplanation(h.recorder, OperationError("Device I/O error", "read COM2",
-                                                          "the device hung up or was unplugged")),
+  EXPECT_EQ(failureExplanation(h.recorder.devices, h.recorder.state.intake,
+                               OperationError("Device I/O error", "read COM2",
+                                              "the device hung up or was unplugged")),
             "COM2 is /dev/ttyACM0: the device hung up or was unplugged");
-  EXPECT_EQ(failureExplanation(h.recorder, OperationError("Bad file name", "open",
-                                                          "speed 14400 is not supported")),
-            "speed 14400 is not supported");
-  EXPECT_EQ(failureExplanation(h.recorder, OperationError("Disk full", "write SURVEY.000", "")),
+  EXPECT_EQ(
+      failureExplanation(h.recorder.devices, h.recorder.state.intake,
+                         OperationError("Bad file name", "open", "speed 14400 is not supported")),
+      "speed 14400 is not supported");
+  EXPECT_EQ(failureExplanation(h.recorder.devices, h.recorder.state.intake,
+                               OperationError("Disk full", "write SURVEY.000", "")),
             "write SURVEY.000: Disk full");
   h.recorder.state.intake.lastSentenceId = "$GPZDA,";
   h.recorder.state.intake.sentenceBody = ",,,,,";
-  EXPECT_EQ(failureExplanation(h.recorder, OperationError("Illegal function call")),
+  EXPECT_EQ(failureExplanation(h.recorder.devices, h.recorder.state.intake,
+                               OperationError("Illegal function call")),
             "Illegal function call after the sentence \"$GPZDA,,,,,,\"");
 }
 

@@ -17,12 +17,11 @@ namespace {
 
 constexpr int kTagFieldLength = 40;
 
-void prepareRecordingState(Recorder& recorder) {
-  RecorderState& state = recorder.state;
+void prepareRecordingState(RecorderState& state, const RecorderConfig& config) {
   state.tag.counter = 0;
   state.keys.terminateRequested = false;
   state.tag.fieldLength = kTagFieldLength;
-  adjustSampleInterval(state.answers, recorder.config);
+  adjustSampleInterval(state.answers, config);
   if (!state.tag.slotsCreated) {
     state.tag.slots.fill("");
     state.tag.slotsCreated = true;
@@ -110,7 +109,7 @@ void askStartUpQuestions(Recorder& recorder) {
   const float typedInterval = state.answers.sampleInterval;
   // Everything that only sets state is done before the data file is opened, so
   // a run resumed after an early failure finds it as after a complete first form.
-  prepareRecordingState(recorder);
+  prepareRecordingState(recorder.state, recorder.config);
 
   std::string name = text::upper(state.naming.dataFileName);
   if (name.empty()) name = makeAutomaticName(recorder.io.clock);

@@ -29,12 +29,11 @@ void showSerialSettings(Console& console, const RecorderConfig& config) {
   console.print(std::string(24, ' '));
 }
 
-void showSentencesInUse(Recorder& recorder) {
-  const SentenceChoiceState& choice = recorder.state.intake.choice;
+void showSentencesInUse(Console& console, const IntakeState& intake) {
+  const SentenceChoiceState& choice = intake.choice;
   std::string text = "Position " + std::string(positionName(choice.position)) + "  Time " +
                      std::string(timeName(choice.time, choice.position));
   text.resize(static_cast<size_t>(kSentencesInUse.width), ' ');
-  Console& console = recorder.io.console;
   Screen& screen = console.screen();
   const int row = screen.row(), column = screen.column();
   const int foreground = screen.foreground(), background = screen.background();
@@ -110,7 +109,7 @@ void drawStatusScreen(Recorder& recorder) {
 
 void drawLinkRows(Recorder& recorder) {
   showSerialSettings(recorder.io.console, recorder.config);
-  showSentencesInUse(recorder);
+  showSentencesInUse(recorder.io.console, recorder.state.intake);
   recorder.noticeLine.redraw();
 }
 

@@ -14,7 +14,7 @@ void showSerialSettings(Console& console, const RecorderConfig& config);
 // Row 16, right of the settings: "Position GGA  Time RMC", the sentences in
 // use ("auto" while the receiver has not yet shown which it sends). Cursor
 // and colours are left as they were.
-void showSentencesInUse(Recorder& recorder);
+void showSentencesInUse(Console& console, const IntakeState& intake);
 // Row 8, right of the NMEA mode: the port and its URL when FIXLOG.DEV maps the
 // configured port to a network receiver (tcp:// or gpsd://); nothing for a
 // serial device.
