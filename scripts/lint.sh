@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The source gates: every C++ file formatted as .clang-format says, every shell
-# script clean under shellcheck, every include in the folders' order, the man
+# script clean under shellcheck, every include in the folders' order and no
+# module including one that includes it back, ARCHITECTURE.md's list of the
+# functions handed the whole Recorder as the code has them, the man
 # pages clean under mandoc, and clang's thread-safety analysis clean on every
 # file that takes a lock (a syntax-only pass, a few seconds). Prints what is
 # wrong and exits 1.
@@ -15,6 +17,7 @@ fi
 mapfile -t scripts < <({ git ls-files '*.sh'; echo .ci/run; } | sort -u)
 shellcheck "${scripts[@]}" || status=1
 bash scripts/check_includes.sh || status=1
+bash scripts/check_recorder_list.sh || status=1
 # The man pages as they are installed (version and paths filled in), clean at
 # mandoc's warning level.
 for page in man/*.1; do
