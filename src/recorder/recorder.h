@@ -84,7 +84,8 @@ struct Recorder {
   // Row 17: every module's notices (state.notices) on the console.
   NoticeLine noticeLine{io.console, state.notices};
   // The data file and its quality file. Opened by set-up, closed by rotation,
-  // recovery, the resumed set-up and the end of the program.
+  // recovery, the resumed set-up and the end of the program. Declared after
+  // every member it is handed, so those are made before it and outlive it.
   DataFile dataFile{io.files, io.time, log, noticeLine, state.naming, state.quality, devices};
 
   // Why the program ended, for the log's last line; and, when the end came
