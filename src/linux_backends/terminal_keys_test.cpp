@@ -8,14 +8,14 @@
 
 #include "console/keys.h"
 #include "linux_backends/terminal_screen.h"
-#include "testing/pty_test.h"
+#include "testing/terminal_pty.h"
 
 namespace fixlog {
 namespace {
 
 using namespace std::chrono_literals;
 
-class TerminalKeysPty : public testing::PtyTest {
+class TerminalKeysPty : public testing::TerminalPty {
  protected:
   Interrupts interrupts_;
 };

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "console/cp437.h"
-#include "testing/pty_test.h"
+#include "testing/terminal_pty.h"
 #include "testing/test_terminal.h"
 
 namespace fixlog {
@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TerminalScreenPty : public testing::PtyTest {
+class TerminalScreenPty : public testing::TerminalPty {
  protected:
   // Reads what arrives until `done` holds, for at most a few seconds.
   template <typename Done>

@@ -15,7 +15,7 @@ namespace fixlog::testing {
 
 // The program's side (slave, 80x25) and the side a terminal emulator would
 // hold (master, read without blocking).
-class PtyTest : public ::testing::Test {
+class TerminalPty : public ::testing::Test {
  protected:
   void SetUp() override {
     winsize size{};
