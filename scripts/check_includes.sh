@@ -3,7 +3,7 @@
 # folders below it. The phase machine sits on top, then the Linux backends,
 # which only the composition root (control/main.cpp) may include, the phases,
 # the recorder context every phase is handed, the configuration, the console
-# and the serial link, the platform seams and the shared state at the bottom. The test doubles (src/testing) may
+# and the receiver link, the platform seams and the shared state at the bottom. The test doubles (src/testing) may
 # see everything and be seen only by tests and benchmarks (*_test.cpp,
 # *_bench.cpp); those keep the order too, so a test that runs the whole
 # program lives in control/ beside the runner. A benchmark in control/ puts
@@ -11,7 +11,7 @@
 # Prints every include that goes against the order and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(testing control linux_backends acquisition setup operator continuity recorder config console serial platform state)
+order=(testing control linux_backends acquisition setup operator continuity recorder config console receiver platform state)
 
 rank_of() {
   local i

@@ -156,7 +156,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     state.continuity.channelKeptOpen = false;
   } else {
     while (!readEntrySentenceUntil(
-        recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
+        recorder.io.receiver, state.intake, intakeRules(recorder), recorder.io.time,
         nextClockChange(recorder.io.clock, recorder.io.time), keysWake(state))) {
       showClock(recorder.io.console, recorder.io.clock.timeText());
       recorder.dataFile.syncQualityIfDue();
@@ -213,7 +213,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   int64_t deadline = nextClockChange(clockNow, monotonicNow);
   if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
   std::optional<SentenceKind> read =
-      readRecognisedSentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
+      readRecognisedSentenceUntil(recorder.io.receiver, state.intake, intakeRules(recorder),
                                   recorder.io.time, deadline, keysWake(state));
   if (!read) {
     watchSilence(recorder);

@@ -89,7 +89,7 @@ std::optional<ClockSample> clockSampleOf(std::string_view zdaBody, int64_t machi
 void sendClockSample(Recorder& recorder, std::string_view zdaBody) {
   ReferenceClock* reference = recorder.referenceClock;
   if (!reference) return;
-  const std::optional<int64_t> epoch = recorder.io.serial.lastLineEpochMicros();
+  const std::optional<int64_t> epoch = recorder.io.receiver.lastLineEpochMicros();
   if (!epoch) return;
   // The epoch's instant on the machine's UTC clock, measured back from now on
   // the monotonic one, so a clock stepped meanwhile cannot skew it.

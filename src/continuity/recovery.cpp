@@ -67,7 +67,7 @@ WatchedCause watchedCause(const OperationError& failure) {
 
 bool causeCleared(Recorder& recorder, WatchedCause cause) {
   if (cause == WatchedCause::device) {
-    return recorder.io.serial.devicePresent(recorder.config.serialOpenText());
+    return recorder.io.receiver.devicePresent(recorder.config.serialOpenText());
   }
   return recorder.io.files.roomToWrite(recorder.state.naming.dataFileName);
 }

@@ -130,7 +130,7 @@ PhaseOutcome rotateDataFile(Recorder& recorder) {
   recorder.log.write("rotation", closed + " closed, next " + state.naming.dataFileName);
   clearNotice(recorder, Notice::rotationHeld);
   state.sampling.skipNextTimeWrite = true;
-  state.continuity.channelKeptOpen = recorder.io.serial.isOpen();
+  state.continuity.channelKeptOpen = recorder.io.receiver.isOpen();
   return PhaseOutcome::done;
 }
 

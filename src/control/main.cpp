@@ -36,7 +36,7 @@
 #include "operator/remote_commands.h"
 #include "platform/event_echo.h"
 #include "platform/event_wait.h"
-#include "serial/serial_channel.h"
+#include "receiver/receiver_channel.h"
 #include "state/exit_status.h"
 #include "state/text_ops.h"
 
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
   Clock clock(time);
   DiskFileSystem files;
   LinuxPorts device(devices.com1, devices.com2, interrupts);
-  SerialChannel serial(device, time, interrupts);
+  ReceiverChannel serial(device, time, interrupts);
   // While recording, the program thread waits here alone: on the receiver,
   // the keyboard, the next tone, break and stop requests and the next second.
   EventWait wait(interrupts);

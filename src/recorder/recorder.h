@@ -15,9 +15,9 @@
 #include "platform/reference_clock.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
+#include "receiver/channel.h"
 #include "recorder/data_file.h"
-#include "recorder/serial_link.h"
-#include "serial/channel.h"
+#include "recorder/receiver_link.h"
 #include "state/exit_status.h"
 #include "state/operation_error.h"
 #include "state/program_phase.h"
@@ -31,7 +31,7 @@ struct Platform {
   ToneScheduler& tones;
   Clock& clock;
   FileSystem& files;
-  Channel& serial;
+  Channel& receiver;
   Interrupts& interrupts;
   TimeSource& time;
 };
@@ -48,8 +48,8 @@ struct Recorder {
   // The data file and its quality file. Opened by set-up, closed by rotation,
   // recovery, the resumed set-up and the end of the program.
   DataFile dataFile{*this};
-  // The serial link's opens and closes; the phases read through io.serial.
-  SerialLink link{io.serial, config};
+  // The serial link's opens and closes; the phases read through io.receiver.
+  ReceiverLink link{io.receiver, config};
 
   // From FIXLOG.DEV and the terminal, set by main before the first phase and
   // then only read.
