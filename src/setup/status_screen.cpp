@@ -128,7 +128,7 @@ void drawStatusScreen(Recorder& recorder) {
 void drawLinkRows(Recorder& recorder) {
   showSerialSettings(recorder.io.console, recorder.config);
   showSentencesInUse(recorder);
-  redrawNotices(recorder);
+  recorder.noticeLine.redraw();
 }
 
 }  // namespace fixlog
