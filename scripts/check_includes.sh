@@ -11,7 +11,7 @@
 # Prints every include that goes against the order and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-order=(testing control linux_backends acquisition operator continuity setup recorder config console receiver platform state)
+order=(testing control linux_backends acquisition setup operator continuity recorder config console receiver platform state)
 
 rank_of() {
   local i

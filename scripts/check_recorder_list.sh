@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # "FILE FUNCTION" for each definition in the program's sources whose
 # parameters name Recorder& (a definition starts in the first column).
 in_code() {
-  git ls-files -co --exclude-standard 'src/*.cpp' | grep -v -e '_test\.cpp$' -e '_bench\.cpp$' |
+  git ls-files -co --exclude-standard 'src/*.cpp' | sort -u | grep -v -e '_test\.cpp$' -e '_bench\.cpp$' |
     while IFS= read -r file; do
       sed -n 's/^[A-Za-z].*[^A-Za-z0-9_:]\([A-Za-z_][A-Za-z0-9_:]*\)(\(.*[^A-Za-z0-9_]\)\{0,1\}Recorder&.*/\1/p' \
         "$file" | sed "s|^|${file#src/} |"

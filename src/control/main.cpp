@@ -30,7 +30,8 @@
 #include "linux_backends/service_notifier.h"
 #include "linux_backends/signals.h"
 #include "linux_backends/system_time.h"
-#include "linux_backends/terminal.h"
+#include "linux_backends/terminal_keys.h"
+#include "linux_backends/terminal_screen.h"
 #include "linux_backends/tone_sinks.h"
 #include "operator/remote_commands.h"
 #include "platform/event_echo.h"
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
   // Without a screen, keys come only from a terminal: stdin's bytes are no
   // answers then.
   TerminalKeys keys(interrupts, screenless && !isatty(STDIN_FILENO) ? -1 : STDIN_FILENO);
+  if (screenless) keys.letBreakKeysSignal();
   Console console(keys, tones, interrupts);
   TerminalScreen::Options screenOptions = TerminalScreen::defaultOptions();
   if (screenless) screenOptions = TerminalScreen::Options{};
