@@ -39,6 +39,7 @@ class FakeReceiverDevice : public ReceiverDevice {
   }
   void stage(std::function<void()> step) { stages_.push_back(std::move(step)); }
   std::function<void()> afterStages;
+  size_t stagesLeft() const { return stages_.size(); }
 
   // What the channel did
   bool claimed = false;
