@@ -233,9 +233,9 @@ TEST_F(ReceiverChannelTest, TheLoopTakesLinesWithoutWaitingAndAShortReadGathers)
     const char* openText;
     int64_t gatherMicros;
   };
-  for (const Case& c : {Case{"COM1: 4800,N,8,1,ASC,DS0", 50'000},
-                        Case{"COM1: 19200,N,8,1,ASC,DS0", 33'333},
-                        Case{"COM1: 115200,N,8,1,ASC,DS0", 20'000}}) {
+  for (const Case& c :
+       {Case{"COM1: 4800,N,8,1,ASC,DS0", 50'000}, Case{"COM1: 19200,N,8,1,ASC,DS0", 33'333},
+        Case{"COM1: 115200,N,8,1,ASC,DS0", 20'000}}) {
     SCOPED_TRACE(c.openText);
     FakeReceiverDevice dev;
     ReceiverChannel ch(dev, time, interrupts);
