@@ -130,7 +130,7 @@ bool keysWake(const RecorderState& state) {
 // The loop's one wait (the receiver as its channel asks, a key unless
 // `keysWake` is false, and `deadline` at the latest), which meanwhile serves
 // the keyboard, the tones, the screen's frames and the other watched inputs.
-Woken waitForInput(Recorder& recorder, int64_t deadline, bool keysWake) {
+Woken waitForLines(Recorder& recorder, int64_t deadline, bool keysWake) {
   const ReceiverWait receiver = recorder.io.receiver.beginWait();
   const int64_t left = std::max<int64_t>(0, deadline - recorder.io.time.monotonicMicros());
   return recorder.io.wait.wait(receiver.descriptor, std::min(left, receiver.withinMicros),
@@ -169,9 +169,10 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     for (;;) {
       // As a pass waits: the line ready, or the wait and the line it brought.
       const int64_t deadline = nextClockChange(recorder.io.clock, recorder.io.time);
+      const bool keysEndTheWait = keysWake(state);
       bool entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
       while (!entered && recorder.io.time.monotonicMicros() < deadline) {
-        const Woken woken = waitForInput(recorder, deadline, keysWake(state));
+        const Woken woken = waitForLines(recorder, deadline, keysEndTheWait);
         entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
         if (woken == Woken::input) break;
       }
@@ -235,12 +236,13 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   // too.
   int64_t deadline = nextClockChange(clockNow, monotonicNow);
   if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
+  const bool keysEndTheWait = keysWake(state);
   const IntakeRules rules = intakeRules(recorder);
   Channel& receiver = recorder.io.receiver;
   std::optional<SentenceKind> read =
       takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
   while (!read && recorder.io.time.monotonicMicros() < deadline) {
-    const Woken woken = waitForInput(recorder, deadline, keysWake(state));
+    const Woken woken = waitForLines(recorder, deadline, keysEndTheWait);
     read = takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
     if (woken == Woken::input) break;
   }
