@@ -133,17 +133,17 @@ bool ReceiverChannel::refill() {
   size_t received = 0;
   const size_t direct = device_.receiveInto(held_, most, received);
   deviceAsked_ = received > 0 && received < most;
+  if (received > 0) trickling_ = received < kShortRead;
   const bool afterIdleWait = waitBeganIdle_;
   waitBeganIdle_ = false;
-  if (received > 0) {
-    trickling_ = received < kShortRead;
-    // The first bytes after a silence: a new epoch began to come.
-    const int64_t now = time_.monotonicMicros();
-    if (afterIdleWait && now - waitBeganMicros_ >= kEpochSilenceMicros) burstMicros_ = now;
-  }
   heldEnd_ = direct > 0 ? direct : queue_.takeSome(held_, sizeof held_);
-  if (heldEnd_ > 0) broughtMicros_ = time_.monotonicMicros();
-  return heldEnd_ > 0;
+  if (heldEnd_ == 0) return false;
+  broughtMicros_ = time_.monotonicMicros();
+  // The first bytes after a silence: a new epoch began to come.
+  if (afterIdleWait && broughtMicros_ - waitBeganMicros_ >= kEpochSilenceMicros) {
+    burstMicros_ = broughtMicros_;
+  }
+  return true;
 }
 
 bool ReceiverChannel::cutLine(std::string& line) {
