@@ -43,7 +43,7 @@ void noteLine(Recorder& recorder) {
   SamplingState& sampling = recorder.state.sampling;
   if (sampling.silenceShown) {
     sampling.silenceShown = false;
-    clearNotice(recorder, Notice::noData);
+    recorder.noticeLine.clear(Notice::noData);
     recorder.log.write("silent", recorder.config.serialPort + " for " +
                                      std::to_string(silentSeconds(recorder.io.time, sampling)) +
                                      " s");
@@ -67,7 +67,7 @@ void watchSilence(Recorder& recorder) {
   std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
   if (text.size() > static_cast<size_t>(Screen::kColumns))
     text = "No data from " + port + forSeconds;
-  raiseNotice(recorder, Notice::noData, text);
+  recorder.noticeLine.raise(Notice::noData, text);
 }
 
 // The event log names the sentences in use when they are first chosen and

@@ -66,7 +66,7 @@ TEST(AveragedPointRecord, ATaggedRecordIsTheMeanOfTheNextFixes) {
                       ",,,Tag 1,3,3.0339,0.0000\r\n"),
             std::string::npos)
       << rows;
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::averaging));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::averaging));
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(PositionSentenceTest, PositionSentencesWithoutAFixAreDroppedWithTheNotice
     const std::string file = r.files.contents("SURVEY.000");
     EXPECT_NE(file.find(kGroup + "104507\r\n"), std::string::npos)
         << positionName(c.position) << ": " << file;
-    EXPECT_FALSE(noticeRaised(r.recorder, Notice::noFix)) << positionName(c.position);
+    EXPECT_FALSE(r.recorder.noticeLine.raised(Notice::noFix)) << positionName(c.position);
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(PositionSentenceTest, ANamedPositionSentenceTheReceiverDoesNotSendIsHinte
   });
   receive([](int s) { return std::vector<std::string>{gllAt(s), zdaOf(s)}; }, 2, 31);
   const std::string file = record();
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingPositionHint));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::missingPositionHint));
   EXPECT_NE(file.find(kGroup), std::string::npos);
 }
 

@@ -339,7 +339,7 @@ TEST_F(QualityRecordTest, TheGateWritesOnlyRecordsWhoseFixMeetsIt) {
             events.end());
   EXPECT_NE(std::find(events.begin(), events.end(), "quality fix good enough after 3.0 s"),
             events.end());
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::waitingForQuality));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::waitingForQuality));
 }
 
 }  // namespace

@@ -293,7 +293,7 @@ TEST_F(RecoveryTest, TheCauseStaysOnRow17UntilRecordingIsBack) {
   h.receiver.lines({kPosition, kPosition, zdaAt("184510"), kPosition});
   run();
   EXPECT_EQ(shown, "COM1 is /dev/ttyUSB0: the device hung up or was unplugged");
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::deviceErrorCause));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::deviceErrorCause));
   const auto events = h.logSink.events();
   EXPECT_NE(std::find(events.begin(), events.end(),
                       "back recording again in SURVEY.001 after an outage of 7 s"),

@@ -73,7 +73,7 @@ TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByThe
   secondOf({kPosition, zdaAt("184500"), kPosition, zdaAt("184501")});
   h.receiver.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingTimeHint));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::missingTimeHint));
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_EQ(
       std::count(events.begin(), events.end(),
@@ -138,7 +138,7 @@ TEST_F(TimeSentenceTest, AJumpInTheReceiversTimeIsAGap) {
                                   [](const std::string& e) { return e.rfind("gap ", 0) == 0; });
     if (*c.event == '\0') {
       EXPECT_EQ(gap, events.end()) << *gap;
-      EXPECT_FALSE(noticeRaised(r.recorder, Notice::receiverGap));
+      EXPECT_FALSE(r.recorder.noticeLine.raised(Notice::receiverGap));
     } else {
       ASSERT_NE(gap, events.end()) << c.event;
       EXPECT_EQ(*gap, c.event);
@@ -158,10 +158,10 @@ TEST_F(TimeSentenceTest, AStopOfTheProgramIsNoTimeWithoutZda) {
   for (int s = 0; s < 20; ++s) secondOf({kPosition});
   h.receiver.then([this] { h.time.advance(40'000'000); });
   for (int s = 0; s < 5; ++s) secondOf({kPosition});
-  h.receiver.then([this] { EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingTimeHint)); });
+  h.receiver.then([this] { EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::missingTimeHint)); });
   for (int s = 0; s < 10; ++s) secondOf({kPosition});
   EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(noticeRaised(h.recorder, Notice::missingTimeHint));
+  EXPECT_TRUE(h.recorder.noticeLine.raised(Notice::missingTimeHint));
 }
 
 TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {

@@ -18,6 +18,7 @@
 #include "platform/tones.h"
 #include "receiver/channel.h"
 #include "recorder/data_file.h"
+#include "recorder/notice_line.h"
 #include "recorder/receiver_link.h"
 #include "state/exit_status.h"
 #include "state/operation_error.h"
@@ -49,10 +50,7 @@ struct Recorder {
   // The records each module keeps across phases (state/recorder_state.h).
   RecorderState state;
   Platform io;
-  // The data file and its quality file. Opened by set-up, closed by rotation,
-  // recovery, the resumed set-up and the end of the program.
-  DataFile dataFile{*this};
-  // The serial link's opens and closes; the phases read through io.receiver.
+  // The receiver link's opens and closes; the phases read through io.receiver.
   ReceiverLink link{io.receiver, config};
 
   // From FIXLOG.DEV and the terminal, set by main before the first phase and
@@ -87,6 +85,11 @@ struct Recorder {
   DeviceSettings devices;
   // Written by every phase that has an event to note; never read back.
   EventLog log;
+  // Row 17: every module's notices (state.notices) on the console.
+  NoticeLine noticeLine{io.console, state.notices};
+  // The data file and its quality file. Opened by set-up, closed by rotation,
+  // recovery, the resumed set-up and the end of the program.
+  DataFile dataFile{io.files, io.time, log, noticeLine, state.naming, state.quality, devices};
 
   // Why the program ended, for the log's last line; and, when the end came
   // from a fault, the one line that explains it on stderr. Written by the
