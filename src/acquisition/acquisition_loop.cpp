@@ -128,12 +128,11 @@ bool keysWake(const RecorderState& state) {
 }
 
 // The loop's one wait (the receiver as its channel asks, a key unless
-// `keysWake` is false, and `deadline` at the latest), which meanwhile serves
+// `keysWake` is false, and `leftMicros` at the most), which meanwhile serves
 // the keyboard, the tones, the screen's frames and the other watched inputs.
-Woken waitForLines(Recorder& recorder, int64_t deadline, bool keysWake) {
+Woken waitForLines(Recorder& recorder, int64_t leftMicros, bool keysWake) {
   const ReceiverWait receiver = recorder.io.receiver.beginWait();
-  const int64_t left = std::max<int64_t>(0, deadline - recorder.io.time.monotonicMicros());
-  return recorder.io.wait.wait(receiver.descriptor, std::min(left, receiver.withinMicros),
+  return recorder.io.wait.wait(receiver.descriptor, std::min(leftMicros, receiver.withinMicros),
                                keysWake);
 }
 
@@ -171,8 +170,9 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
       const int64_t deadline = nextClockChange(recorder.io.clock, recorder.io.time);
       const bool keysEndTheWait = keysWake(state);
       bool entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
-      while (!entered && recorder.io.time.monotonicMicros() < deadline) {
-        const Woken woken = waitForLines(recorder, deadline, keysEndTheWait);
+      for (int64_t now = recorder.io.time.monotonicMicros(); !entered && now < deadline;
+           now = recorder.io.time.monotonicMicros()) {
+        const Woken woken = waitForLines(recorder, deadline - now, keysEndTheWait);
         entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
         if (woken == Woken::input) break;
       }
@@ -241,8 +241,9 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   Channel& receiver = recorder.io.receiver;
   std::optional<SentenceKind> read =
       takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
-  while (!read && recorder.io.time.monotonicMicros() < deadline) {
-    const Woken woken = waitForLines(recorder, deadline, keysEndTheWait);
+  for (int64_t now = recorder.io.time.monotonicMicros(); !read && now < deadline;
+       now = recorder.io.time.monotonicMicros()) {
+    const Woken woken = waitForLines(recorder, deadline - now, keysEndTheWait);
     read = takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
     if (woken == Woken::input) break;
   }
