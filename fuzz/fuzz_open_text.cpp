@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "serial/serial_settings.h"
+#include "receiver/serial_settings.h"
 #include "state/operation_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -23,6 +23,11 @@ done
 for file in README.md FIXLOG.TXT FIXLOG.CFG FIXLOG.DEV; do
   [ -f "$prefix/share/doc/fixlog/$file" ] || fail "share/doc/fixlog/$file is not installed"
 done
+# Every link of the installed README to a file beside it leads to one.
+doc=$prefix/share/doc/fixlog
+while IFS= read -r target; do
+  [ -e "$doc/${target%%#*}" ] || fail "the installed README links $target, which is not installed"
+done < <(grep -oE '\]\([^)]+\)' "$doc/README.md" | sed 's/^](//; s/)$//' | grep -vE '^(#|[a-z]+:)')
 
 for program in fixlog fixlog-sim fixlog-export; do
   page=$prefix/share/man/man1/$program.1

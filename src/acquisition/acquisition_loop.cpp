@@ -43,7 +43,7 @@ void noteLine(Recorder& recorder) {
   SamplingState& sampling = recorder.state.sampling;
   if (sampling.silenceShown) {
     sampling.silenceShown = false;
-    clearNotice(recorder, Notice::noData);
+    recorder.noticeLine.clear(Notice::noData);
     recorder.log.write("silent", recorder.config.serialPort + " for " +
                                      std::to_string(silentSeconds(recorder.io.time, sampling)) +
                                      " s");
@@ -67,7 +67,7 @@ void watchSilence(Recorder& recorder) {
   std::string text = "No data from " + port + " (" + device + ")" + forSeconds;
   if (text.size() > static_cast<size_t>(Screen::kColumns))
     text = "No data from " + port + forSeconds;
-  raiseNotice(recorder, Notice::noData, text);
+  recorder.noticeLine.raise(Notice::noData, text);
 }
 
 // The event log names the sentences in use when they are first chosen and
@@ -156,7 +156,7 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
     state.continuity.channelKeptOpen = false;
   } else {
     while (!readEntrySentenceUntil(
-        recorder.io.serial, state.intake, intakeRules(recorder), recorder.io.time,
+        recorder.io.receiver, state.intake, intakeRules(recorder), recorder.io.time,
         nextClockChange(recorder.io.clock, recorder.io.time), keysWake(state))) {
       showClock(recorder.io.console, recorder.io.clock.timeText());
       recorder.dataFile.syncQualityIfDue();
@@ -213,7 +213,7 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
   int64_t deadline = nextClockChange(clockNow, monotonicNow);
   if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
   std::optional<SentenceKind> read =
-      readRecognisedSentenceUntil(recorder.io.serial, state.intake, intakeRules(recorder),
+      readRecognisedSentenceUntil(recorder.io.receiver, state.intake, intakeRules(recorder),
                                   recorder.io.time, deadline, keysWake(state));
   if (!read) {
     watchSilence(recorder);

@@ -118,14 +118,14 @@ bool addFix(Recorder& recorder, std::string_view gllBody) {
   if (gll.latitude.empty() || gll.longitude.empty()) return false;  // no position in it
   q.averagedLatitudes.push_back(gll.latitude);
   q.averagedLongitudes.push_back(gll.longitude);
-  raiseNotice(recorder, Notice::averaging, progressText(recorder));
+  recorder.noticeLine.raise(Notice::averaging, progressText(recorder));
   return q.averagedLatitudes.size() >= static_cast<std::size_t>(recorder.devices.average);
 }
 
 void finish(Recorder& recorder, std::string_view lastBody) {
   FixQualityState& q = recorder.state.quality;
   const MeanPosition mean = meanOf(q.averagedLatitudes, q.averagedLongitudes);
-  clearNotice(recorder, Notice::averaging);
+  recorder.noticeLine.clear(Notice::averaging);
   recorder.log.write("average", "\"" + recorder.state.tag.message + "\" from " +
                                     std::to_string(q.averagedLatitudes.size()) +
                                     " fixes: " + mean.latitude + " " + mean.longitude);
@@ -202,7 +202,7 @@ void cancelAveraging(Recorder& recorder) {
   q.averaging = false;
   q.averagedLatitudes.clear();
   q.averagedLongitudes.clear();
-  clearNotice(recorder, Notice::averaging);
+  recorder.noticeLine.clear(Notice::averaging);
 }
 
 }  // namespace fixlog

@@ -89,7 +89,7 @@ std::optional<ClockSample> clockSampleOf(std::string_view zdaBody, int64_t machi
 void sendClockSample(Recorder& recorder, std::string_view zdaBody) {
   ReferenceClock* reference = recorder.referenceClock;
   if (!reference) return;
-  const std::optional<int64_t> epoch = recorder.io.serial.lastLineEpochMicros();
+  const std::optional<int64_t> epoch = recorder.io.receiver.lastLineEpochMicros();
   if (!epoch) return;
   // The epoch's instant on the machine's UTC clock, measured back from now on
   // the monotonic one, so a clock stepped meanwhile cannot skew it.
@@ -101,16 +101,16 @@ void sendClockSample(Recorder& recorder, std::string_view zdaBody) {
   const std::optional<ClockSample> sample = clockSampleOf(zdaBody, machineUtc, receiverDate);
   if (!sample) return;
   const std::string problem = reference->send(*sample);
-  const bool wasRefused = noticeRaised(recorder, Notice::clockSamples);
+  const bool wasRefused = recorder.noticeLine.raised(Notice::clockSamples);
   if (problem.empty()) {
     if (wasRefused) {
-      clearNotice(recorder, Notice::clockSamples);
+      recorder.noticeLine.clear(Notice::clockSamples);
       recorder.log.write("clock", "samples reach " + reference->destination() + " again");
     }
     return;
   }
   if (!wasRefused) recorder.log.write("clock", "samples not taken: " + problem);
-  raiseNotice(recorder, Notice::clockSamples, "Clock samples not taken: " + problem);
+  recorder.noticeLine.raise(Notice::clockSamples, "Clock samples not taken: " + problem);
 }
 
 }  // namespace fixlog

@@ -67,7 +67,7 @@ TEST(ClockSample, GoesToTheDaemonStampedWithTheEpochsArrivalAndARefusalIsNoticed
   h.recorder.referenceClock = &chrony;
   // The machine's UTC is 8 hours behind its local time; the epoch began 340 ms ago.
   h.time.setZoneOffsetMicros(-8LL * 3'600'000'000);
-  h.serial.epochMicros = h.time.monotonicMicros();
+  h.receiver.epochMicros = h.time.monotonicMicros();
   h.time.advance(340'000);
   const int64_t machineAtEpoch = h.time.utcMicros() - 340'000;
 

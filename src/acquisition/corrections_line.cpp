@@ -27,10 +27,10 @@ void showCorrections(Recorder& recorder) {
   if (report.problem != watch.problem) {
     if (!report.problem.empty()) {
       recorder.log.write("corrections", feed->shownSource() + ": " + report.problem);
-      raiseNotice(recorder, Notice::corrections, "Corrections: " + report.problem,
-                  {kLightRed, kBlack});
+      recorder.noticeLine.raise(Notice::corrections, "Corrections: " + report.problem,
+                                {kLightRed, kBlack});
     } else {
-      clearNotice(recorder, Notice::corrections);
+      recorder.noticeLine.clear(Notice::corrections);
     }
     watch.problem = report.problem;
   }
@@ -40,7 +40,7 @@ void showCorrections(Recorder& recorder) {
         feed->shownSource() + (report.flowing ? ": reaching the receiver" : ": stopped"));
     watch.flowing = report.flowing;
   }
-  setNoticeTail(recorder, correctionsTail(report));
+  recorder.noticeLine.setTail(correctionsTail(report));
 }
 
 }  // namespace fixlog

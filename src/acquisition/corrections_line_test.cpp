@@ -33,8 +33,8 @@ TEST(CorrectionsLine, ShowsAgeAndRateAfterTheFixAndAProblemInItsPlace) {
   RecorderHarness h;
   FakeFeed feed;
   h.recorder.corrections = &feed;
-  raiseNotice(h.recorder, Notice::currentFix, "RTK fixed  14 sats  HDOP 0.7",
-              {kLightGreen, kBlack});
+  h.recorder.noticeLine.raise(Notice::currentFix, "RTK fixed  14 sats  HDOP 0.7",
+                              {kLightGreen, kBlack});
 
   feed.now = {"", true, 1'400'000, 511.6};
   showCorrections(h.recorder);
@@ -62,10 +62,10 @@ TEST(CorrectionsLine, ShowsAgeAndRateAfterTheFixAndAProblemInItsPlace) {
 TEST(CorrectionsLine, ATailThatDoesNotFitBesideTheNoticeIsLeftOut) {
   RecorderHarness h;
   const std::string longNotice(70, 'x');
-  raiseNotice(h.recorder, Notice::noData, longNotice);
-  setNoticeTail(h.recorder, "RTCM 3 s old  512 B/s");
+  h.recorder.noticeLine.raise(Notice::noData, longNotice);
+  h.recorder.noticeLine.setTail("RTCM 3 s old  512 B/s");
   EXPECT_EQ(h.row(17), longNotice);
-  clearNotice(h.recorder, Notice::noData);
+  h.recorder.noticeLine.clear(Notice::noData);
   EXPECT_EQ(h.row(17), "RTCM 3 s old  512 B/s");
 }
 

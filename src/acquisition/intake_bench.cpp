@@ -3,8 +3,8 @@
 #include <string>
 
 #include "acquisition/sentence_intake.h"
-#include "serial/serial_channel.h"
-#include "testing/fake_serial_device.h"
+#include "receiver/receiver_channel.h"
+#include "testing/fake_receiver_device.h"
 #include "testing/serial_test_support.h"
 
 namespace fixlog {
@@ -29,10 +29,10 @@ struct Line {
     // Refill with the next epoch whenever the reader has taken everything.
     channel.queue().setStarvedHandler([this] { channel.queue().arrive(kEpoch); });
   }
-  FakeSerialDevice device;
+  FakeReceiverDevice device;
   SerialTestTime time;
   Interrupts interrupts;
-  SerialChannel channel{device, time, interrupts};
+  ReceiverChannel channel{device, time, interrupts};
 };
 
 // Every line read and sorted: the cost the recorder pays per sentence sent.

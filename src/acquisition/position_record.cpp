@@ -156,12 +156,12 @@ void recordPosition(Recorder& recorder, std::string_view body) {
 bool acceptPosition(Recorder& recorder, std::string_view body) {
   if (recorder.positionSentences == PositionSentences::all) return true;
   const bool fix = isFix(body);
-  if (fix == !noticeRaised(recorder, Notice::noFix)) return fix;
+  if (fix == !recorder.noticeLine.raised(Notice::noFix)) return fix;
   if (fix) {
-    clearNotice(recorder, Notice::noFix);
+    recorder.noticeLine.clear(Notice::noFix);
     recorder.log.write("fix", "the receiver sends fixes");
   } else {
-    raiseNotice(recorder, Notice::noFix, kNoFixNotice);
+    recorder.noticeLine.raise(Notice::noFix, kNoFixNotice);
     recorder.log.write("fix", "none: the receiver's " +
                                   std::string(positionName(recorder.state.intake.choice.position)) +
                                   " is marked invalid or incomplete");

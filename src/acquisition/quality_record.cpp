@@ -70,9 +70,9 @@ void hearQualitySentence(Recorder& recorder, std::string_view line) {
   int colour = kWhite;
   const std::string text = currentFixText(quality, colour);
   if (text.empty()) {
-    clearNotice(recorder, Notice::currentFix);
+    recorder.noticeLine.clear(Notice::currentFix);
   } else {
-    raiseNotice(recorder, Notice::currentFix, text, {colour, kBlack});
+    recorder.noticeLine.raise(Notice::currentFix, text, {colour, kBlack});
   }
 }
 
@@ -94,13 +94,13 @@ bool admitPosition(Recorder& recorder, std::string_view gllBody) {
   if (unmet.empty()) {
     if (quality.waiting) {
       quality.waiting = false;
-      clearNotice(recorder, Notice::waitingForQuality);
+      recorder.noticeLine.clear(Notice::waitingForQuality);
       recorder.log.write("quality",
                          "fix good enough after " + secondsText(now - quality.waitingSinceMicros));
     }
     return true;
   }
-  raiseNotice(recorder, Notice::waitingForQuality, unmet);
+  recorder.noticeLine.raise(Notice::waitingForQuality, unmet);
   if (!quality.waiting) {
     quality.waiting = true;
     quality.waitingSinceMicros = now;

@@ -9,7 +9,7 @@
 
 #include "acquisition/sentence_choice.h"
 #include "platform/time_source.h"
-#include "serial/channel.h"
+#include "receiver/channel.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {

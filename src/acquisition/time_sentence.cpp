@@ -33,8 +33,8 @@ void watchFor(Recorder& recorder, bool heard, int64_t& since, Notice notice,
     since = now;
     return;
   }
-  if (noticeRaised(recorder, notice) || now - since < kMissingTimeHintMicros) return;
-  raiseNotice(recorder, notice, hint);
+  if (recorder.noticeLine.raised(notice) || now - since < kMissingTimeHintMicros) return;
+  recorder.noticeLine.raise(notice, hint);
   recorder.log.write("hint", hint);
 }
 
@@ -67,7 +67,7 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
     const bool heard = kind == SentenceKind::position;
     watchFor(recorder, heard, watch.positionSinceMicros, Notice::missingPositionHint,
              missingPositionHint(recorder.positionSentence));
-    if (heard) clearNotice(recorder, Notice::missingPositionHint);
+    if (heard) recorder.noticeLine.clear(Notice::missingPositionHint);
   }
   if (recorder.timeSentence == TimeSentence::zda) {
     watchFor(recorder, kind == SentenceKind::time, watch.sinceMicros, Notice::missingTimeHint,
@@ -77,16 +77,16 @@ void watchTimeSentence(Recorder& recorder, SentenceKind kind) {
 
 void noteTimeChoice(Recorder& recorder, const SentenceChoiceState& choice) {
   if (choice.time != TimeSentence::fix) {
-    clearNotice(recorder, Notice::computerDate);
+    recorder.noticeLine.clear(Notice::computerDate);
     return;
   }
-  raiseNotice(recorder, Notice::computerDate,
-              "Time from " + std::string(positionName(choice.position)) +
-                  ", date from the computer: the receiver sends no ZDA or RMC");
+  recorder.noticeLine.raise(Notice::computerDate,
+                            "Time from " + std::string(positionName(choice.position)) +
+                                ", date from the computer: the receiver sends no ZDA or RMC");
 }
 
 void clearMissingTimeHint(Recorder& recorder) {
-  clearNotice(recorder, Notice::missingTimeHint);
+  recorder.noticeLine.clear(Notice::missingTimeHint);
 }
 
 namespace {
@@ -150,7 +150,7 @@ void watchReceiverTime(Recorder& recorder, std::string_view line) {
     if (since < 0) since += kSecondsPerDay;
     if (since > kGapNoticeSeconds) {
       watch.gapAtSeconds = -1;
-      clearNotice(recorder, Notice::receiverGap);
+      recorder.noticeLine.clear(Notice::receiverGap);
     }
   }
   if (last < 0) return;
@@ -176,9 +176,9 @@ void watchReceiverTime(Recorder& recorder, std::string_view line) {
   recorder.log.write("gap", "the receiver's time jumped " + length + " s, from " + clockText(last) +
                                 " to " + clockText(now) + " UTC, with " + port +
                                 " open: what it sent in between was lost");
-  raiseNotice(recorder, Notice::receiverGap,
-              "Gap of " + length + " s in the receiver's data at " + clockText(last) +
-                  " UTC (was FIXLOG stopped?)");
+  recorder.noticeLine.raise(Notice::receiverGap,
+                            "Gap of " + length + " s in the receiver's data at " + clockText(last) +
+                                " UTC (was FIXLOG stopped?)");
   watch.gapAtSeconds = now;
   // The missing time sentence's watch counts lines heard, not this.
   watch.sinceMicros = recorder.io.time.monotonicMicros();

@@ -5,7 +5,7 @@
 
 #include "platform/hour_offset.h"
 #include "platform/number_format.h"
-#include "serial/serial_settings.h"
+#include "receiver/serial_settings.h"
 #include "state/operation_error.h"
 #include "state/text_ops.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/preset_answers.h"
-#include "serial/network_source.h"
+#include "receiver/network_source.h"
 #include "state/text_ops.h"
 
 namespace fixlog {

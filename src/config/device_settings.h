@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/tone_sink.h"
-#include "serial/ntrip.h"
+#include "receiver/ntrip.h"
 #include "state/sentence_choice_state.h"
 
 namespace fixlog {

@@ -67,7 +67,7 @@ WatchedCause watchedCause(const OperationError& failure) {
 
 bool causeCleared(Recorder& recorder, WatchedCause cause) {
   if (cause == WatchedCause::device) {
-    return recorder.io.serial.devicePresent(recorder.config.serialOpenText());
+    return recorder.io.receiver.devicePresent(recorder.config.serialOpenText());
   }
   return recorder.io.files.roomToWrite(recorder.state.naming.dataFileName);
 }
@@ -154,7 +154,7 @@ void noteRecordingBack(Recorder& recorder) {
       (recorder.io.time.monotonicMicros() - continuity.outageSinceMicros + 500'000) / 1'000'000;
   recorder.log.write("back", "recording again in " + recorder.state.naming.dataFileName +
                                  " after an outage of " + std::to_string(seconds) + " s");
-  clearNotice(recorder, Notice::deviceErrorCause);
+  recorder.noticeLine.clear(Notice::deviceErrorCause);
 }
 
 int recoveryDelaySeconds(int earlier) {
@@ -181,7 +181,7 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
       recorder.lastFailure.value_or(OperationError(failure::kDeviceIoError));
   // Below the fixed notice, the reason in words; it stays until a record is
   // completed again.
-  raiseNotice(recorder, Notice::deviceErrorCause, deviceErrorCause(recorder, failure));
+  recorder.noticeLine.raise(Notice::deviceErrorCause, deviceErrorCause(recorder, failure));
   if (!state.continuity.outage) {
     state.continuity.outage = true;
     state.continuity.outageSinceMicros = recorder.io.time.monotonicMicros();
@@ -212,12 +212,12 @@ PhaseOutcome recoverFromDeviceError(Recorder& recorder) {
   const bool reuseNumber = nameFree && endedNumber >= 1 &&
                            failure.message() != failure::kFileAlreadyOpen &&
                            failure.message() != failure::kBadFileName;
-  if (!reuseNumber) recorder.dataFile.next();
+  if (!reuseNumber) recorder.dataFile.moveToNextName();
   state.continuity.dataErrorSeen = true;
   // What a rotation set up for its next file is no business of the file a
   // recovery opens: its first record writes its time.
   state.sampling.skipNextTimeWrite = false;
-  clearNotice(recorder, Notice::rotationHeld);
+  recorder.noticeLine.clear(Notice::rotationHeld);
   const int delay = recoveryDelaySeconds(state.continuity.recoveriesWithoutRecord);
   console.locate(kNextFileNumber.row, kNextFileNumber.column);
   console.bell();

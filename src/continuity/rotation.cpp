@@ -101,7 +101,7 @@ bool prepareRotation(Recorder& recorder) {
   RecorderState& state = recorder.state;
   const FileNaming current = state.naming;
   for (int tried = 1;; ++tried) {
-    recorder.dataFile.next();
+    recorder.dataFile.moveToNextName();
     try {
       recorder.dataFile.openSuccessor();
       return true;
@@ -111,8 +111,8 @@ bool prepareRotation(Recorder& recorder) {
       state.naming = current;
       holdRotationToNextMinute(state.rotation);
       const std::string why = deviceErrorCause(recorder, failure);
-      raiseNotice(recorder, Notice::rotationHeld,
-                  "Cannot start " + next + " (" + why + "): still in " + current.dataFileName);
+      recorder.noticeLine.raise(Notice::rotationHeld, "Cannot start " + next + " (" + why +
+                                                          "): still in " + current.dataFileName);
       recorder.log.write("rotation", "cannot create " + next + ": " + failure.what() + " (" +
                                          failure.detail() + "); recording goes on in " +
                                          current.dataFileName + ", next try in a minute");
@@ -128,9 +128,9 @@ PhaseOutcome rotateDataFile(Recorder& recorder) {
   recorder.io.tones.tone(675, 1);
   recorder.io.tones.tone(800, 1);
   recorder.log.write("rotation", closed + " closed, next " + state.naming.dataFileName);
-  clearNotice(recorder, Notice::rotationHeld);
+  recorder.noticeLine.clear(Notice::rotationHeld);
   state.sampling.skipNextTimeWrite = true;
-  state.continuity.channelKeptOpen = recorder.io.serial.isOpen();
+  state.continuity.channelKeptOpen = recorder.io.receiver.isOpen();
   return PhaseOutcome::done;
 }
 

@@ -64,8 +64,8 @@ TEST(Acquisition, RecordsThreePositionsWithTheirLocalTimesInBothForms) {
       answer(h, "1", decimal ? "Y" : "N");
       // The entry line is never recorded; the first fix goes with the second
       // onto the first line, so the third fix is a record on its own line.
-      h.serial.lines({gll(c.position), gll(c.position), zda(c.time), gll(c.position), zda(c.time),
-                      gll(c.position), zda(c.time)});
+      h.receiver.lines({gll(c.position), gll(c.position), zda(c.time), gll(c.position), zda(c.time),
+                        gll(c.position), zda(c.time)});
       std::string file = run(h);
       std::string expected = decimal ? c.decimal : c.degreesMinutes;
       std::string group = expected.substr(0, expected.size() - 6);
@@ -78,8 +78,8 @@ TEST(Acquisition, RecordsThreePositionsWithTheirLocalTimesInBothForms) {
 
 TEST_F(AcquisitionTest, FreshStartShowsDateAndTimeOnRowOneAndWritesNoTimeForTheFirstRecord) {
   answer("1", "N", "Harbour survey");
-  h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
-                  zda("184503.00,21,12,1995,00,00")});
+  h.receiver.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
+                    zda("184503.00,21,12,1995,00,00")});
   std::string file = run();
   EXPECT_EQ(file, "Harbour survey\r\n4823.517 -12327.864 \r\n");
   // The clock was set to local time; the date stays the machine's.
@@ -93,15 +93,15 @@ TEST_F(AcquisitionTest, FreshStartShowsDateAndTimeOnRowOneAndWritesNoTimeForTheF
 
 TEST_F(AcquisitionTest, LocalTimeFieldFromTheSecondTimeRecordOn) {
   answer("1", "N");
-  h.serial.lines({"$GPGGA,1", gll("4823.517,N,12327.864,W"), zda("184503.00,21,12,1995,00,00"),
-                  gll("4823.517,N,12327.864,W"), zda("184504.00,21,12,1995,00,00")});
+  h.receiver.lines({"$GPGGA,1", gll("4823.517,N,12327.864,W"), zda("184503.00,21,12,1995,00,00"),
+                    gll("4823.517,N,12327.864,W"), zda("184504.00,21,12,1995,00,00")});
   run();
   EXPECT_EQ(h.row(12).substr(26, 8), "10:45:04");
 }
 
 TEST_F(AcquisitionTest, ReceiverWithoutTimeSentencesWritesEveryPositionOnOneLine) {
   answer("5", "N");
-  for (int i = 0; i < 5; ++i) h.serial.line(gll("4823.517,N,12327.864,W"));
+  for (int i = 0; i < 5; ++i) h.receiver.line(gll("4823.517,N,12327.864,W"));
   std::string file = run();
   std::string group = "4823.517 -12327.864 ";
   // The entry line is not recorded; the end of the input ends the line.
@@ -111,9 +111,9 @@ TEST_F(AcquisitionTest, ReceiverWithoutTimeSentencesWritesEveryPositionOnOneLine
 TEST_F(AcquisitionTest, ReceiverWithoutPositionsWritesTimeOnlyLinesEveryIntervalSentences) {
   h.recorder.config.intervalMode = 1;
   answer("3", "N");  // stays 3
-  h.serial.line(zda("100000.00,21,12,1995,00,00"));
+  h.receiver.line(zda("100000.00,21,12,1995,00,00"));
   for (int s = 1; s <= 7; ++s)
-    h.serial.line(
+    h.receiver.line(
         zda("1000" + std::string(s < 10 ? "0" : "") + std::to_string(s) + ".00,21,12,1995,00,00"));
   std::string file = run();
   // The first is the program's first time record (nothing written), the
@@ -123,8 +123,8 @@ TEST_F(AcquisitionTest, ReceiverWithoutPositionsWritesTimeOnlyLinesEveryInterval
 
 TEST_F(AcquisitionTest, RecordToneOnlyForTimeRecordsWhenSoundIsOn) {
   answer("1", "N");
-  h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
-                  zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
+  h.receiver.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
+                    zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), std::vector<int>{500});
 }
@@ -134,8 +134,8 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
   h.recorder.state.continuity.dataErrorSeen = true;
   answer("1", "N");
   // The line after the record gives the queued second tone its time to start.
-  h.serial.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
-                  zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
+  h.receiver.lines({gll("4823.517,N,12327.864,W"), gll("4823.517,N,12327.864,W"),
+                    zda("184503.00,21,12,1995,00,00"), gll("4823.517,N,12327.864,W")});
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{800, 500}));
   EXPECT_EQ(h.row(16).substr(39), " *** Warning: Data Error ***");
@@ -148,14 +148,15 @@ TEST_F(AcquisitionTest, DataErrorWarningAfterEveryRecordOnceARecoveryHappened) {
 TEST_F(AcquisitionTest, ALineEndTypedIntoATagStaysOnTheRecordsLine) {
   answer("1", "N");
   const std::string position = gll("4823.517,N,12327.864,W");
-  h.serial.lines({position, zda("184502.00,21,12,1995,00,00")});
-  h.serial.then([this] {
+  h.receiver.lines({position, zda("184502.00,21,12,1995,00,00")});
+  h.receiver.then([this] {
     h.keys.type("A\nB");
     h.keys.press(std::string{'\0', '\r'});
     h.keys.press("\r");
   });
-  h.serial.lines({position, zda("184503.00,21,12,1995,00,00"), position,
-                  zda("184504.00,21,12,1995,00,00"), position, zda("184505.00,21,12,1995,00,00")});
+  h.receiver.lines({position, zda("184503.00,21,12,1995,00,00"), position,
+                    zda("184504.00,21,12,1995,00,00"), position,
+                    zda("184505.00,21,12,1995,00,00")});
   std::string file = run();
   EXPECT_NE(file.find("A B\x00 \r\n"), std::string::npos) << file;
   for (size_t at = file.find_first_of("\r\n"); at != std::string::npos;
@@ -167,14 +168,14 @@ TEST_F(AcquisitionTest, ALineEndTypedIntoATagStaysOnTheRecordsLine) {
 TEST_F(AcquisitionTest, PlainRecordAfterATaggedOneClearsTheTaggingNotice) {
   answer("1", "N");
   const std::string position = gll("4823.517,N,12327.864,W");
-  h.serial.lines({position, zda("184502.00,21,12,1995,00,00")});
-  h.serial.then([this] { h.keys.press("\r"); });  // read after the next position
-  h.serial.lines({position, zda("184503.00,21,12,1995,00,00")});
-  h.serial.then([this] {
+  h.receiver.lines({position, zda("184502.00,21,12,1995,00,00")});
+  h.receiver.then([this] { h.keys.press("\r"); });  // read after the next position
+  h.receiver.lines({position, zda("184503.00,21,12,1995,00,00")});
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(14).substr(26, 6), "Tag 1 ");
     EXPECT_EQ(h.row(19).substr(48), "-> Tagging record <-");
   });
-  h.serial.lines({position, zda("184504.00,21,12,1995,00,00")});
+  h.receiver.lines({position, zda("184504.00,21,12,1995,00,00")});
   std::string file = run();
   EXPECT_EQ(file, "4823.517 -12327.864 104503 Tag 1\r\n4823.517 -12327.864 104504\r\n");
   EXPECT_EQ(h.row(14).substr(26, 40), std::string(40, ' '));
@@ -185,9 +186,9 @@ TEST_F(AcquisitionTest, PlainRecordAfterATaggedOneClearsTheTaggingNotice) {
 
 TEST_F(AcquisitionTest, ClockDisplayedOnRowOneOncePerRecognisedSentence) {
   answer("1", "N");
-  h.serial.lines({gll("4823.517,N,12327.864,W")});
-  h.serial.then([this] { h.time.setLocal(1995, 12, 21, 10, 0, 7); });
-  h.serial.lines({"$GPGSV,3,1", "$GPGSA,A"});
+  h.receiver.lines({gll("4823.517,N,12327.864,W")});
+  h.receiver.then([this] { h.time.setLocal(1995, 12, 21, 10, 0, 7); });
+  h.receiver.lines({"$GPGSV,3,1", "$GPGSA,A"});
   run();
   // The pass that got its sentence shows the clock of its own start.
   EXPECT_EQ(h.row(1).substr(71), "10:00:00");
@@ -206,7 +207,7 @@ TEST_F(AcquisitionTest, EachPassHandsItsItemsToTheFileInOneWrite) {
   size_t seen = 0;
   // Runs when the next sentence is read, so after the pass before it.
   auto endOfPass = [&] {
-    h.serial.then([&] {
+    h.receiver.then([&] {
       auto record = h.files.lastOpened("SURVEY.000");
       ASSERT_NE(record, nullptr);
       passes.push_back({{record->writes.begin() + static_cast<long>(seen), record->writes.end()},
@@ -216,19 +217,19 @@ TEST_F(AcquisitionTest, EachPassHandsItsItemsToTheFileInOneWrite) {
     });
   };
   const std::string south = gll("3352.104,S,12327.864,W");
-  endOfPass();           // set-up: the header line
-  h.serial.line(south);  // the entry line: only its kind is used
+  endOfPass();             // set-up: the header line
+  h.receiver.line(south);  // the entry line: only its kind is used
   for (const std::string& line :
        {south, zda("184503.00,21,12,1995,00,00"), south, zda("184504.00,21,12,1995,00,00")}) {
-    h.serial.line(line);
+    h.receiver.line(line);
     endOfPass();
   }
-  h.serial.then([this] { h.keys.press("\r"); });  // tags the next record
+  h.receiver.then([this] { h.keys.press("\r"); });  // tags the next record
   for (const std::string& line : {south, zda("184505.00,21,12,1995,00,00")}) {
-    h.serial.line(line);
+    h.receiver.line(line);
     endOfPass();
   }
-  h.serial.lines({"$GPGSV,3,1", south, zda("184506.00,21,12,1995,00,00")});
+  h.receiver.lines({"$GPGSV,3,1", south, zda("184506.00,21,12,1995,00,00")});
   endOfPass();
   run();
 
@@ -261,8 +262,8 @@ TEST_F(AcquisitionTest, EachPassHandsItsItemsToTheFileInOneWrite) {
 TEST_F(AcquisitionTest, TaggedFirstRecordAfterRotationWritesTheTagAndLineEndInOneWrite) {
   answer("1", "N");
   h.recorder.state.sampling.skipNextTimeWrite = true;  // as rotation leaves it
-  h.serial.then([this] { h.keys.press("\r"); });
-  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  h.receiver.then([this] { h.keys.press("\r"); });
+  h.receiver.lines({kPosition, kPosition, zdaAt("184503")});
   run();
   auto record = h.files.lastOpened("SURVEY.000");
   ASSERT_NE(record, nullptr);
@@ -273,12 +274,12 @@ TEST_F(AcquisitionTest, TaggedFirstRecordAfterRotationWritesTheTagAndLineEndInOn
 TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile) {
   h.recorder.devices.quality = false;  // the room counted is the data file's alone
   answer("1", "N");
-  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184503")});
   // Room for half of the next group.
-  h.serial.then([this] { h.files.failWritesAfter(10); });
-  h.serial.line(kPosition);
-  h.serial.then([this] { h.files.failWritesAfter(std::nullopt); });
-  h.serial.lines({kPosition, kPosition, kPosition, zdaAt("184505")});
+  h.receiver.then([this] { h.files.failWritesAfter(10); });
+  h.receiver.line(kPosition);
+  h.receiver.then([this] { h.files.failWritesAfter(std::nullopt); });
+  h.receiver.lines({kPosition, kPosition, kPosition, zdaAt("184505")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup.substr(0, 10));
   EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
@@ -288,9 +289,9 @@ TEST_F(AcquisitionTest, AFullDiskKeepsWhatFitOfThePassAndContinuesInTheNextFile)
 TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
   h.recorder.devices.quality = false;  // the sync that fails is the data file's
   answer("1", "N");
-  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition});
-  h.serial.then([this] { h.files.failNextSync(failure::kDiskFull); });
-  h.serial.lines({zdaAt("184504"), kPosition, kPosition, kPosition, zdaAt("184505")});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184503"), kPosition});
+  h.receiver.then([this] { h.files.failNextSync(failure::kDiskFull); });
+  h.receiver.lines({zdaAt("184504"), kPosition, kPosition, kPosition, zdaAt("184505")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104504\r\n");
   EXPECT_TRUE(h.recorder.state.continuity.dataErrorSeen);
@@ -303,18 +304,18 @@ TEST_F(AcquisitionTest, AFailingSyncAtTheLineEndLeavesTheWholeLineWritten) {
 TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   answer("1", "N");
-  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
-  h.serial.then([this] { EXPECT_EQ(h.row(1).substr(71), "10:00:10"); });
-  h.serial.silence(4'000'000);
-  h.serial.then([this] { EXPECT_EQ(h.row(17), "") << "counted before five seconds"; });
-  h.serial.silence(8'000'000);
-  h.serial.then([this] {
+  h.receiver.lines({kPosition, kPosition, zdaAt("180010")});
+  h.receiver.then([this] { EXPECT_EQ(h.row(1).substr(71), "10:00:10"); });
+  h.receiver.silence(4'000'000);
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), "") << "counted before five seconds"; });
+  h.receiver.silence(8'000'000);
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(1).substr(71), "10:00:22");
     EXPECT_EQ(h.row(17), "No data from COM1 (/dev/ttyUSB0) for 11 s");
   });
-  h.serial.lines({kPosition});
-  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
-  h.serial.lines({zdaAt("180023")});
+  h.receiver.lines({kPosition});
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), ""); });
+  h.receiver.lines({zdaAt("180023")});
   run();
   const auto events = h.logSink.events();
   const auto start =
@@ -326,25 +327,25 @@ TEST_F(AcquisitionTest, ASilenceKeepsTheClockRunningAndIsCountedThenLogged) {
 TEST_F(AcquisitionTest, ANameTooLongForRow17LeavesTheDeviceOut) {
   h.recorder.devices.com1 = "/dev/serial/by-id/" + std::string(70, 'x');
   answer("1", "N");
-  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
-  h.serial.silence(7'000'000);
-  h.serial.then([this] { EXPECT_EQ(h.row(17), "No data from COM1 for 6 s"); });
-  h.serial.lines({kPosition});
+  h.receiver.lines({kPosition, kPosition, zdaAt("180010")});
+  h.receiver.silence(7'000'000);
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), "No data from COM1 for 6 s"); });
+  h.receiver.lines({kPosition});
   run();
 }
 
 // The pause closes the port: its length is no silence of the receiver's.
 TEST_F(AcquisitionTest, APauseIsNoSilence) {
   answer("1", "N");
-  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
-  h.serial.withNextLine([this] {
+  h.receiver.lines({kPosition, kPosition, zdaAt("180010")});
+  h.receiver.withNextLine([this] {
     h.keys.press(keys::single(keys::kCtrlP));
     h.keys.pressAt(h.time, h.time.monotonicMicros() + 30'000'000, keys::single(keys::kCtrlP));
   });
-  h.serial.lines({kPosition});
-  h.serial.silence(2'000'000);
-  h.serial.then([this] { EXPECT_EQ(h.row(17), ""); });
-  h.serial.lines({zdaAt("180050")});
+  h.receiver.lines({kPosition});
+  h.receiver.silence(2'000'000);
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), ""); });
+  h.receiver.lines({zdaAt("180050")});
   run();
   for (const std::string& event : h.logSink.events()) EXPECT_FALSE(event.starts_with("silent"));
 }
@@ -382,8 +383,8 @@ TEST(RecordStamp, ARecordTakesItsPositionsOwnTime) {
     h.recorder.recordStamp = c.stamp;
     h.recorder.config.hourOffset = c.hourOffset;
     answer(h, "1", "N");
-    h.serial.lines({zdaAt("184500"), c.gll("184500"), zdaAt("184501"), c.gll("184501"),
-                    zdaAt("184502"), c.gll("184502"), zdaAt("184503")});
+    h.receiver.lines({zdaAt("184500"), c.gll("184500"), zdaAt("184501"), c.gll("184501"),
+                      zdaAt("184502"), c.gll("184502"), zdaAt("184503")});
     const std::string times = c.times;
     EXPECT_EQ(run(h),
               kGroup + kGroup + times.substr(0, 6) + "\r\n" + kGroup + times.substr(6) + "\r\n")
@@ -412,14 +413,14 @@ TEST(RecordStamp, ATaggedRecordTakesItsPositionsOwnTimeInTheSameForm) {
       h.recorder.state.tag.message = "BUOY 7";
       h.recorder.state.tag.pending = true;
     };
-    h.serial.lines({zdaAt("184500"), gllAt("184500")});
+    h.receiver.lines({zdaAt("184500"), gllAt("184500")});
     if (c.first) {
-      h.serial.then(tag);
-      h.serial.line(zdaAt("184501"));
+      h.receiver.then(tag);
+      h.receiver.line(zdaAt("184501"));
     } else {
-      h.serial.lines({zdaAt("184501"), gllAt("184501")});
-      h.serial.then(tag);
-      h.serial.line(zdaAt("184502"));
+      h.receiver.lines({zdaAt("184501"), gllAt("184501")});
+      h.receiver.then(tag);
+      h.receiver.line(zdaAt("184502"));
     }
     EXPECT_EQ(run(h), c.file) << c.first;
   }
@@ -430,7 +431,7 @@ TEST(RecordStamp, ATaggedRecordTakesItsPositionsOwnTimeInTheSameForm) {
 TEST(RecordStamp, TheFirstLineHasItsPositionsTimeWhateverTimeRecordEndsIt) {
   RecorderHarness h;
   answer(h, "1", "N");
-  h.serial.lines({zdaAt("184500"), gllAt("184400"), zdaAt("184501"), zdaAt("184502")});
+  h.receiver.lines({zdaAt("184500"), gllAt("184400"), zdaAt("184501"), zdaAt("184502")});
   EXPECT_EQ(run(h), kGroup + "104400\r\n");
 }
 
@@ -465,7 +466,7 @@ TEST(PositionSentences, OnlyFixesArePositionsAndRowSeventeenSaysWhenNone) {
     RecorderHarness h;
     h.recorder.positionSentences = c.positions;
     answer(h, "1", "N");
-    for (const std::string& line : c.lines) h.serial.line(line);
+    for (const std::string& line : c.lines) h.receiver.line(line);
     EXPECT_EQ(run(h), c.file) << c.lines[1];
     EXPECT_EQ(h.row(17), c.row17) << c.lines[1];
   }
@@ -476,8 +477,8 @@ TEST(TimeSentences, OnesWithoutATimeAndADateAreNoise) {
                             "$GPZDA,184501.00,00,12,1995,00,00"}) {
     RecorderHarness h;
     answer(h, "1", "N");
-    h.serial.lines({zdaAt("184500"), kPosition, noise, kPosition, zdaAt("184501"), noise, kPosition,
-                    noise, zdaAt("184502")});
+    h.receiver.lines({zdaAt("184500"), kPosition, noise, kPosition, zdaAt("184501"), noise,
+                      kPosition, noise, zdaAt("184502")});
     EXPECT_EQ(run(h), kGroup + kGroup + kGroup + "104502\r\n") << noise;
     EXPECT_FALSE(h.files.exists("SURVEY.001")) << noise;
     EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen) << noise;
@@ -489,10 +490,10 @@ TEST(TimeSentences, AnRmcWithoutATimeOrADateIsNoise) {
   RecorderHarness h;
   h.recorder.timeSentence = TimeSentence::rmc;
   answer(h, "1", "N");
-  h.serial.lines({"$GPRMC,184500.00,A,,,,,,,211295,,,A", kPosition, "$GPRMC,,V,,,,,,,,,,N",
-                  kPosition, "$GPRMC,184501.00,V,,,,,,,,,,N",
-                  "$GPRMC,184501.00,A,4823.517,N,12327.864,W,0.0,0.0,211295,,,A", kPosition,
-                  "$GPRMC,184502.00,A,4823.517,N,12327.864,W,0.0,0.0,211295,,,A"});
+  h.receiver.lines({"$GPRMC,184500.00,A,,,,,,,211295,,,A", kPosition, "$GPRMC,,V,,,,,,,,,,N",
+                    kPosition, "$GPRMC,184501.00,V,,,,,,,,,,N",
+                    "$GPRMC,184501.00,A,4823.517,N,12327.864,W,0.0,0.0,211295,,,A", kPosition,
+                    "$GPRMC,184502.00,A,4823.517,N,12327.864,W,0.0,0.0,211295,,,A"});
   EXPECT_EQ(run(h), kGroup + kGroup + kGroup + "104502\r\n");
   EXPECT_FALSE(h.files.exists("SURVEY.001"));
 }

@@ -29,26 +29,26 @@ TEST(AveragedPointRecord, ATaggedRecordIsTheMeanOfTheNextFixes) {
   h.recorder.devices.average = 3;
   h.recorder.devices.minFix = FixLevel::rtkFixed;
   h.keys.type("1\rsurvey\rY\r\r");
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   auto epoch = [&h](const char* t, const char* quality, const char* minutes) {
-    h.serial.lines(
+    h.receiver.lines(
         {gga(std::string(t) + ".00", quality), gll(minutes, std::string(t) + ".00"), zdaAt(t)});
   };
   epoch("184500", "4", "23.5170");
   epoch("184501", "4", "23.5170");
   // Typed as the position arrives, so it is taken after the position and
   // before its time. The receiver's clock ran on meanwhile, and so did ours.
-  h.serial.then([&h] { h.time.advance(9'000'000); });
-  h.serial.line(gga("184510.00", "4"));
-  h.serial.withNextLine([&h] { h.keys.press("\r"); });
-  h.serial.lines({gll("23.5170", "184510.00"), zdaAt("184510")});
+  h.receiver.then([&h] { h.time.advance(9'000'000); });
+  h.receiver.line(gga("184510.00", "4"));
+  h.receiver.withNextLine([&h] { h.keys.press("\r"); });
+  h.receiver.lines({gll("23.5170", "184510.00"), zdaAt("184510")});
   epoch("184511", "5", "23.9999");
   epoch("184512", "4", "23.5180");
-  h.serial.then([&h] { EXPECT_EQ(h.row(17), "Averaging Tag 1: 1/3"); });
+  h.receiver.then([&h] { EXPECT_EQ(h.row(17), "Averaging Tag 1: 1/3"); });
   epoch("184513", "5", "23.9999");
-  h.serial.then([&h] { EXPECT_EQ(h.row(17), "Waiting for RTK fixed (now float, HDOP 0.8)"); });
+  h.receiver.then([&h] { EXPECT_EQ(h.row(17), "Waiting for RTK fixed (now float, HDOP 0.8)"); });
   epoch("184514", "4", "23.5202");
-  h.serial.then([&h] {
+  h.receiver.then([&h] {
     EXPECT_EQ(h.row(17), "Averaging Tag 1: 2/3");
     EXPECT_EQ(h.row(19).substr(48), "-> Tagging record <-");
   });
@@ -66,7 +66,7 @@ TEST(AveragedPointRecord, ATaggedRecordIsTheMeanOfTheNextFixes) {
                       ",,,Tag 1,3,3.0339,0.0000\r\n"),
             std::string::npos)
       << rows;
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::averaging));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::averaging));
 }
 
 }  // namespace

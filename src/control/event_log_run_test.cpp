@@ -28,7 +28,7 @@ TEST(EventLogOfARun, EveryEventOfARecordingInOrder) {
   h.recorder.config.rotationMinutes = 1;  // entry at 10:00: the target is minute 1
   h.recorder.config.soundOn = "N";
   h.keys.type("1\rsurvey\rN\rHarbour\r");
-  ScriptedChannel& rx = h.serial;
+  ScriptedChannel& rx = h.receiver;
   rx.lines({kPosition, kPosition, zdaAt("180010")});
   rx.then([&] { h.keys.type("BU" + keys::single(keys::kEnter)); });
   rx.lines({kPosition, zdaAt("180020")});
@@ -90,7 +90,7 @@ TEST(EventLogOfARun, StartWithTheSettingsInForceAndAnEndBySignal) {
   h.recorder.devices.positions = PositionSentences::all;
   h.recorder.devices.log = "survey.log";
   h.keys.type("1\rsurvey\rY\r\r");
-  h.serial.line(kPosition);  // then the receiver goes quiet and SIGTERM comes
+  h.receiver.line(kPosition);  // then the receiver goes quiet and SIGTERM comes
   EXPECT_EQ(runProgram(h.recorder), 0);
   const Events events = h.logSink.events();
   ASSERT_GE(events.size(), 2u);
@@ -142,7 +142,7 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
   h.recorder.config.autoRecover = "N";
   h.recorder.devices.com1 = "/dev/ttyUSB0";
   h.keys.type("1\rsurvey\rN\r\r");
-  h.serial.failOpens({failure::kDeviceUnavailable});
+  h.receiver.failOpens({failure::kDeviceUnavailable});
   EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), exit_status::kDeviceError);
   // The scripted port gives no detail: the failing step is named instead.
   EXPECT_EQ(h.recorder.endExplanation, "Device unavailable");
@@ -150,8 +150,8 @@ TEST(EventLogOfARun, DeviceErrorWithoutRecoveryExplainsTheEndAndWaitsAreLogged) 
 
   RecorderHarness w;
   w.keys.type("1\rsurvey\rN\r\r");
-  w.serial.fail(failure::kDeviceTimeout, "open COM1", "COM1 is /dev/ttyUSB0: No such device");
-  w.serial.fail(failure::kDeviceTimeout, "open COM1", "COM1 is /dev/ttyUSB0: No such device");
+  w.receiver.fail(failure::kDeviceTimeout, "open COM1", "COM1 is /dev/ttyUSB0: No such device");
+  w.receiver.fail(failure::kDeviceTimeout, "open COM1", "COM1 is /dev/ttyUSB0: No such device");
   runPhases(w.recorder, ProgramPhase::recordingSetup);
   const Events events = w.logSink.events();
   // The second attempt left no file, so the third takes its number again.
@@ -173,7 +173,7 @@ TEST(EventLogOfARun, ALogThatCannotBeWrittenNeverStopsRecording) {
   RecorderHarness h;
   h.logSink.failing = true;
   h.keys.type("1\rsurvey\rN\r\r");
-  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
   EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104502\r\n");
   EXPECT_EQ(h.recorder.log.trouble(), "No space left on device");

@@ -23,7 +23,7 @@ class KeyboardCommandsTest : public ::testing::Test {
   // A key typed while the receiver is sending the next line: the poll of the
   // pass after that line reads it.
   void pressDuringNextRead(const std::string& key) {
-    h.serial.withNextLine([this, key] { h.keys.press(key); });
+    h.receiver.withNextLine([this, key] { h.keys.press(key); });
   }
   int run() { return runPhases(h.recorder, ProgramPhase::recordingSetup); }
   std::string file() const { return h.files.contents("SURVEY.000"); }
@@ -34,14 +34,14 @@ class KeyboardCommandsTest : public ::testing::Test {
 
 TEST_F(KeyboardCommandsTest, CtrlZAfterATimeSentenceEndsAtOnce) {
   answers();
-  h.serial.lines({kPosition, kPosition});
+  h.receiver.lines({kPosition, kPosition});
   pressDuringNextRead(kCtrlZ);
-  h.serial.lines({zda(3), kPosition, zda(4)});
+  h.receiver.lines({zda(3), kPosition, zda(4)});
   EXPECT_EQ(run(), 0);
   // The position after ^Z is never read; the line the first time record
   // left open gets its line end.
   EXPECT_EQ(file(), kGroup + "\r\n");
-  EXPECT_FALSE(h.serial.isOpen());
+  EXPECT_FALSE(h.receiver.isOpen());
   EXPECT_EQ(h.files.openCount(), 0);
   EXPECT_EQ(h.console.screen().row(), 23);
   EXPECT_EQ(h.console.screen().column(), 1);
@@ -51,9 +51,9 @@ TEST_F(KeyboardCommandsTest, CtrlZAfterATimeSentenceEndsAtOnce) {
 
 TEST_F(KeyboardCommandsTest, CtrlZAtAnyOtherMomentShowsASpaceAndEndsAtTheNextPoll) {
   answers();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   pressDuringNextRead(kCtrlZ);
-  h.serial.lines({kPosition, kPosition, zda(3), kPosition});
+  h.receiver.lines({kPosition, kPosition, zda(3), kPosition});
   EXPECT_EQ(run(), 0);
   // The poll after the second position deferred ^Z; one more sentence was
   // read, and the line it left open ends at the end.
@@ -65,18 +65,18 @@ TEST_F(KeyboardCommandsTest, CtrlZAtAnyOtherMomentShowsASpaceAndEndsAtTheNextPol
 TEST_F(KeyboardCommandsTest, CtrlZWithNoRecordHalfWrittenEndsAtOnce) {
   answers();
   h.keys.press(kCtrlZ);  // read by the first poll after entry: nothing written yet
-  h.serial.lines({zda(1), kPosition, kPosition});
+  h.receiver.lines({zda(1), kPosition, kPosition});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), "");
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
-  EXPECT_EQ(h.serial.stepsLeft(), 3u);  // not even the loop's entry line was read
+  EXPECT_EQ(h.receiver.stepsLeft(), 3u);  // not even the loop's entry line was read
 }
 
 TEST_F(KeyboardCommandsTest, CtrlZDuringASilenceEndsWithinASecondKeepingTheHalfRecord) {
   answers();
-  h.serial.lines({kPosition, kPosition});  // entry, then a position group written
-  h.serial.silence(30'000'000);
-  h.serial.lines({zda(3), kPosition});
+  h.receiver.lines({kPosition, kPosition});  // entry, then a position group written
+  h.receiver.silence(30'000'000);
+  h.receiver.lines({zda(3), kPosition});
   // Typed 2.5 s into the silence: the wait ends for the key, the poll finds
   // no sentence for more than a second and ends.
   h.keys.pressAt(h.time, h.time.monotonicMicros() + 2'500'000, kCtrlZ);
@@ -107,14 +107,14 @@ TEST(KeyboardCommands, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnT
     RecorderHarness h;
     h.recorder.config.hourOffset = c.offset;
     h.keys.type("1\rsurvey\rN\r\r");
-    h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
-    h.serial.withNextLine([&h] { h.keys.press(kCtrlZ); });
-    h.serial.lines({timedPosition(2), zda(5), timedPosition(6)});
+    h.receiver.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+    h.receiver.withNextLine([&h] { h.keys.press(kCtrlZ); });
+    h.receiver.lines({timedPosition(2), zda(5), timedPosition(6)});
     EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
     EXPECT_EQ(h.files.contents("SURVEY.000"),
               kGroup + kGroup + c.first + "\r\n" + kGroup + c.second + "\r\n")
         << c.offset;
-    EXPECT_EQ(h.serial.stepsLeft(), 2u);  // nothing more was waited for
+    EXPECT_EQ(h.receiver.stepsLeft(), 2u);  // nothing more was waited for
     const std::string rows = h.files.contents("SURVEY.000.csv");
     EXPECT_NE(rows.find("\r\n2,1995-12-21,18:45:02.00,48.391950000,-123.464400000,"),
               std::string::npos)
@@ -127,16 +127,16 @@ TEST(KeyboardCommands, CtrlZUnderStampPositionCompletesTheWaitingLineWithItsOwnT
 void KeyboardCommandsTest::ctrlZWhileAGroupWaitsUnderStampSentence() {
   h.recorder.recordStamp = RecordStamp::sentence;
   answers();
-  h.serial.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
+  h.receiver.lines({kPosition, timedPosition(0), zda(0), timedPosition(1), zda(1)});
   pressDuringNextRead(kCtrlZ);
-  h.serial.line(timedPosition(2));
+  h.receiver.line(timedPosition(2));
 }
 
 // Under STAMP = sentence the deferred ^Z waits for the time sentence...
 TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
   ctrlZWhileAGroupWaitsUnderStampSentence();
-  h.serial.silence(500'000);
-  h.serial.lines({zda(5), timedPosition(6)});
+  h.receiver.silence(500'000);
+  h.receiver.lines({zda(5), timedPosition(6)});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), kGroup + kGroup + "104501\r\n" + kGroup + "104505\r\n");
 }
@@ -144,11 +144,11 @@ TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceWaitsForTheTimeSentence) {
 // ... for 2 s at most, then ends the line with no time field.
 TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceEndsTheLineAfterTwoSecondsWithoutATime) {
   ctrlZWhileAGroupWaitsUnderStampSentence();
-  h.serial.silence(600'000);  // under a second: the quiet rule does not end it at once
-  h.serial.then(
+  h.receiver.silence(600'000);  // under a second: the quiet rule does not end it at once
+  h.receiver.then(
       [this] { h.recorder.state.sampling.lastSentenceMicros = h.time.monotonicMicros(); });
-  h.serial.silence(30'000'000);
-  h.serial.lines({zda(5), timedPosition(6)});
+  h.receiver.silence(30'000'000);
+  h.receiver.lines({zda(5), timedPosition(6)});
   const int64_t start = h.time.monotonicMicros();
   EXPECT_EQ(run(), 0);
   EXPECT_LE(h.time.monotonicMicros() - start, 2'700'000);
@@ -159,15 +159,15 @@ TEST_F(KeyboardCommandsTest, CtrlZUnderStampSentenceEndsTheLineAfterTwoSecondsWi
 
 TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
   answers();
-  h.serial.line(kPosition);
-  h.serial.then([this] {
+  h.receiver.line(kPosition);
+  h.receiver.then([this] {
     h.keys.type("B\r");
     h.keys.press(kCtrlZ);
   });
   // Pass 2 takes "B", pass 3 Enter; pass 4 holds ^Z back while the tag waits
   // and writes the tagged record; the poll after it, right after a time
   // sentence, ends the program at once.
-  h.serial.lines({kPosition, kPosition, kPosition, zda(1), kPosition, zda(2), kPosition});
+  h.receiver.lines({kPosition, kPosition, kPosition, zda(1), kPosition, zda(2), kPosition});
   run();
   EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 B\r\n");
 }
@@ -177,19 +177,19 @@ TEST_F(KeyboardCommandsTest, KeysWaitWhileATagIsPendingThenActInOrder) {
 // record; tags handed in together go on the records that follow, in order.
 TEST_F(KeyboardCommandsTest, HandedInTagsAreTypedAsIfFromTheKeyboard) {
   answers();
-  h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.type("A"); });
-  h.serial.line(kPosition);
-  h.serial.then([this] {
+  h.receiver.line(kPosition);
+  h.receiver.then([this] { h.keys.type("A"); });
+  h.receiver.line(kPosition);
+  h.receiver.then([this] {
     EXPECT_EQ(answerRequest(h.recorder, "tag Post 7"), "ok: the tag goes on the next record");
     EXPECT_EQ(answerRequest(h.recorder, "tag "),
               "ok: the tag goes on the next record after the 1 before it");
   });
-  h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.type("\r"); });
-  h.serial.lines({kPosition, zda(1), kPosition, zda(2), kPosition, zda(3)});
-  h.serial.then([this] { h.keys.press(kCtrlZ); });
-  h.serial.lines({kPosition, zda(4)});
+  h.receiver.line(kPosition);
+  h.receiver.then([this] { h.keys.type("\r"); });
+  h.receiver.lines({kPosition, zda(1), kPosition, zda(2), kPosition, zda(3)});
+  h.receiver.then([this] { h.keys.press(kCtrlZ); });
+  h.receiver.lines({kPosition, zda(4)});
   run();
   EXPECT_EQ(file(), kGroup + kGroup + kGroup + "10:45:01 A\r\n" + kGroup + "104502 Post 7\r\n" +
                         kGroup + "104503 Tag 1\r\n");
@@ -220,18 +220,18 @@ TEST(RemoteCommands, RefusedTagsAndTheStatus) {
 
 TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
   answers();
-  h.serial.line(kPosition);
-  h.serial.withNextLine([this] {
+  h.receiver.line(kPosition);
+  h.receiver.withNextLine([this] {
     h.keys.press(kCtrlP);
     h.keys.press(kCtrlZ);  // typed while paused: lost
     h.keys.press("Q");
     h.keys.press(kCtrlP);
   });
-  h.serial.lines({kPosition, kPosition});
+  h.receiver.lines({kPosition, kPosition});
   run();
   EXPECT_EQ(file(), kGroup + "\r\n" + kGroup + "\r\n");
-  EXPECT_EQ(h.serial.closes, 2);  // the pause and the end
-  EXPECT_EQ(h.serial.opens.size(), 2u);
+  EXPECT_EQ(h.receiver.closes, 2);  // the pause and the end
+  EXPECT_EQ(h.receiver.opens.size(), 2u);
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
   // The pause took a column of the tag field: an empty slot.
   EXPECT_EQ(h.recorder.state.tag.column, 1);
@@ -244,12 +244,12 @@ TEST_F(KeyboardCommandsTest, PauseClosesThePortAndMarksTheGapWithAnEmptyLine) {
 TEST_F(KeyboardCommandsTest, ALineAfterAPauseTakesNoTimeFromThePositionsBeforeIt) {
   answers();
   const std::string gll = "$GPGLL,4823.517,N,12327.864,W,184501.00,A,A*6B";
-  h.serial.lines({zda(0), kPosition, zda(1), gll});
-  h.serial.then([this] {
+  h.receiver.lines({zda(0), kPosition, zda(1), gll});
+  h.receiver.then([this] {
     h.keys.press(kCtrlP);
     h.keys.press(kCtrlP);
   });
-  h.serial.lines({zda(2)});
+  h.receiver.lines({zda(2)});
   run();
   EXPECT_EQ(file(), kGroup + kGroup + "\r\n104502\r\n");
 }
@@ -257,14 +257,14 @@ TEST_F(KeyboardCommandsTest, ALineAfterAPauseTakesNoTimeFromThePositionsBeforeIt
 TEST_F(KeyboardCommandsTest, PauseReminderEvery32000PollsCountingOnAcrossPauses) {
   answers();
   h.recorder.state.keys.pausePollCount = 31990;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   // The 10th poll reminds, 18 ms in; its tones end 164.835 ms later; ^P,
   // 204 ms in, is read by the 11th poll after them.
-  h.serial.then([this] {
+  h.receiver.then([this] {
     h.keys.press(kCtrlP);
     h.keys.pressAt(h.time, h.time.monotonicMicros() + 204'000, kCtrlP);
   });
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   run();
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{700, 1200, 700}));
   EXPECT_EQ(h.recorder.state.keys.pausePollCount, 11);
@@ -274,12 +274,12 @@ TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
   answers();
   h.recorder.config.soundOn = "N";
   h.recorder.state.keys.pausePollCount = 31999;
-  h.serial.line(kPosition);
-  h.serial.withNextLine([this] {
+  h.receiver.line(kPosition);
+  h.receiver.withNextLine([this] {
     h.keys.press(kCtrlP);
     h.keys.pressAt(h.time, h.time.monotonicMicros() + 2'000, kCtrlP);
   });
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   run();
   EXPECT_TRUE(h.sink.hertzPlayed().empty());
   EXPECT_EQ(h.recorder.state.keys.pausePollCount, 1);  // reset at 32000, then one more poll
@@ -290,24 +290,24 @@ TEST_F(KeyboardCommandsTest, PauseReminderSilentWithoutSound) {
 // goes on from one pause to the next.
 TEST_F(KeyboardCommandsTest, PauseCountsItsPollsWithoutWakingForEach) {
   answers();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   int64_t firstPause = 0;
-  h.serial.then([&] {
+  h.receiver.then([&] {
     firstPause = h.time.monotonicMicros();
     h.keys.press(kCtrlP);
     h.keys.pressAt(h.time, firstPause + 100'000'000, kCtrlP);  // 100 s
   });
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   int64_t secondPause = 0;
   float carried = 0;
-  h.serial.then([&] {
+  h.receiver.then([&] {
     secondPause = h.time.monotonicMicros();
     carried = h.recorder.state.keys.pausePollCount;
     h.keys.press(kCtrlP);
     h.keys.press("Q");  // lost: read by the pause's first poll
     h.keys.pressAt(h.time, secondPause + 40'000'000, kCtrlP);
   });
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   const int readsBefore = h.keys.reads();
   run();
   const std::vector<PlayedTone> played = h.sink.plays();
@@ -326,14 +326,14 @@ TEST_F(KeyboardCommandsTest, PauseCountsItsPollsWithoutWakingForEach) {
 TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCounters) {
   answers("3");
   // Interval 5: after the first record only every fifth sentence is sampled.
-  h.serial.lines({kPosition, kPosition, zda(1), kPosition});
-  h.serial.withNextLine([this] { h.keys.press(kCtrlX); });
-  h.serial.lines({zda(2), kPosition /* entry line after ^X */, zda(3), kPosition, zda(4)});
+  h.receiver.lines({kPosition, kPosition, zda(1), kPosition});
+  h.receiver.withNextLine([this] { h.keys.press(kCtrlX); });
+  h.receiver.lines({zda(2), kPosition /* entry line after ^X */, zda(3), kPosition, zda(4)});
   run();
   // ^X wrote nothing; the two sentences after the restart are sampled at once
   // and the count it kept makes the next time sentence meet the interval.
   EXPECT_EQ(file(), kGroup + "104503\r\n" + kGroup + "104504\r\n");
-  EXPECT_EQ(h.serial.opens.size(), 2u);
+  EXPECT_EQ(h.receiver.opens.size(), 2u);
   EXPECT_EQ(h.linkRow(), "COM1: 4800,N,8,1,ASC");
   EXPECT_EQ(h.cell(16, 1).foreground, 11);
   EXPECT_FALSE(h.recorder.state.keys.serialReopened);
@@ -342,9 +342,9 @@ TEST_F(KeyboardCommandsTest, CtrlXReopensThePortAndRestartsTheLoopKeepingItsCoun
 TEST_F(KeyboardCommandsTest, ExtendedKeyContainingAControlCodeIsNotACommand) {
   answers();
   h.keys.press(std::string{'\0', keys::kCtrlP});
-  h.serial.lines({kPosition, kPosition});
+  h.receiver.lines({kPosition, kPosition});
   run();
-  EXPECT_EQ(h.serial.opens.size(), 1u);
+  EXPECT_EQ(h.receiver.opens.size(), 1u);
   EXPECT_EQ(h.recorder.state.tag.slots[1], std::string({'\0', keys::kCtrlP}));
 }
 

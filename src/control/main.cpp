@@ -30,12 +30,13 @@
 #include "linux_backends/service_notifier.h"
 #include "linux_backends/signals.h"
 #include "linux_backends/system_time.h"
-#include "linux_backends/terminal.h"
+#include "linux_backends/terminal_keys.h"
+#include "linux_backends/terminal_screen.h"
 #include "linux_backends/tone_sinks.h"
 #include "operator/remote_commands.h"
 #include "platform/event_echo.h"
 #include "platform/event_wait.h"
-#include "serial/serial_channel.h"
+#include "receiver/receiver_channel.h"
 #include "state/exit_status.h"
 #include "state/text_ops.h"
 
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
   // Without a screen, keys come only from a terminal: stdin's bytes are no
   // answers then.
   TerminalKeys keys(interrupts, screenless && !isatty(STDIN_FILENO) ? -1 : STDIN_FILENO);
+  if (screenless) keys.letBreakKeysSignal();
   Console console(keys, tones, interrupts);
   TerminalScreen::Options screenOptions = TerminalScreen::defaultOptions();
   if (screenless) screenOptions = TerminalScreen::Options{};
@@ -225,7 +227,7 @@ int main(int argc, char** argv) {
   Clock clock(time);
   DiskFileSystem files;
   LinuxPorts device(devices.com1, devices.com2, interrupts);
-  SerialChannel serial(device, time, interrupts);
+  ReceiverChannel serial(device, time, interrupts);
   // While recording, the program thread waits here alone: on the receiver,
   // the keyboard, the next tone, break and stop requests and the next second.
   EventWait wait(interrupts);

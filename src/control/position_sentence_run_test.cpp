@@ -58,8 +58,8 @@ class PositionSentenceTest : public ::testing::Test {
   // with them.
   void receive(const Epoch& epoch, int epochs, int from = 0) {
     for (int s = from; s < from + epochs; ++s) {
-      h.serial.then([this] { h.time.advance(1'000'000); });
-      for (const std::string& line : epoch(s)) h.serial.line(line);
+      h.receiver.then([this] { h.time.advance(1'000'000); });
+      for (const std::string& line : epoch(s)) h.receiver.line(line);
     }
   }
   std::string record(const std::string& interval = "1") {
@@ -118,10 +118,10 @@ TEST(PositionSentences, TheIntervalCountsFixEpochsWhicheverSentenceGivesThePosit
     RecorderHarness h;
     h.recorder.positionSentence = c.position;
     h.recorder.timeSentence = c.time;
-    h.serial.line(kGsv);  // the loop-entry line, never recorded
+    h.receiver.line(kGsv);  // the loop-entry line, never recorded
     for (int s = 0; s < 32; ++s) {
-      h.serial.then([&h] { h.time.advance(1'000'000); });
-      for (const std::string& line : c.epoch(s)) h.serial.line(line);
+      h.receiver.then([&h] { h.time.advance(1'000'000); });
+      for (const std::string& line : c.epoch(s)) h.receiver.line(line);
     }
     h.keys.type("5\rsurvey\rN\r\r");
     runPhases(h.recorder, ProgramPhase::recordingSetup);
@@ -150,7 +150,7 @@ TEST_F(PositionSentenceTest, AGgaReceiverIsRecordedWithItsOwnTimeAndTheComputers
         return std::vector<std::string>{ggaAt(s), "$GPGSA,A,3,01,02,03,,,,,,,,,,1.8,1.0,1.5*33"};
       },
       6);
-  h.serial.then([this] {
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17), "Time from GGA, date from the computer: the receiver sends no ZDA or RMC");
     EXPECT_EQ(h.row(16).substr(49), "Position GGA  Time GGA");
   });
@@ -216,21 +216,21 @@ TEST_F(PositionSentenceTest, PositionSentencesWithoutAFixAreDroppedWithTheNotice
     RecorderHarness r;
     r.recorder.positionSentence = c.position;
     for (int s = 0; s < 5; ++s) {
-      for (const std::string& line : c.noFix(s)) r.serial.line(line);
+      for (const std::string& line : c.noFix(s)) r.receiver.line(line);
     }
-    r.serial.then([&r, &c] {
+    r.receiver.then([&r, &c] {
       EXPECT_EQ(r.row(17), "No fix from the receiver") << positionName(c.position);
       EXPECT_EQ(r.files.contents("SURVEY.000").find(kGroup), std::string::npos);
     });
     for (int s = 5; s < 9; ++s) {
-      for (const std::string& line : c.fix(s)) r.serial.line(line);
+      for (const std::string& line : c.fix(s)) r.receiver.line(line);
     }
     r.keys.type("1\rsurvey\rN\r\r");
     runPhases(r.recorder, ProgramPhase::recordingSetup);
     const std::string file = r.files.contents("SURVEY.000");
     EXPECT_NE(file.find(kGroup + "104507\r\n"), std::string::npos)
         << positionName(c.position) << ": " << file;
-    EXPECT_FALSE(noticeRaised(r.recorder, Notice::noFix)) << positionName(c.position);
+    EXPECT_FALSE(r.recorder.noticeLine.raised(Notice::noFix)) << positionName(c.position);
   }
 }
 
@@ -238,13 +238,13 @@ TEST_F(PositionSentenceTest, PositionSentencesWithoutAFixAreDroppedWithTheNotice
 TEST_F(PositionSentenceTest, ANamedPositionSentenceTheReceiverDoesNotSendIsHinted) {
   h.recorder.positionSentence = PositionSentence::gll;
   receive([](int s) { return std::vector<std::string>{ggaAt(s), rmcAt(s)}; }, 31);
-  h.serial.then([this] {
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17),
               "No GLL from the receiver: enable GLL, or set POSITION = auto in FIXLOG.DEV");
   });
   receive([](int s) { return std::vector<std::string>{gllAt(s), zdaOf(s)}; }, 2, 31);
   const std::string file = record();
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingPositionHint));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::missingPositionHint));
   EXPECT_NE(file.find(kGroup), std::string::npos);
 }
 
@@ -254,13 +254,13 @@ TEST_F(PositionSentenceTest, TheScreenShowsTheRecordsOwnTime) {
   h.recorder.positionSentence = PositionSentence::gga;
   h.recorder.timeSentence = TimeSentence::rmc;
   receive([](int s) { return std::vector<std::string>{rmcAt(s), ggaAt(s)}; }, 6);
-  h.serial.then([this] {
+  h.receiver.then([this] {
     const std::string file = h.files.contents("SURVEY.000");
     EXPECT_TRUE(file.ends_with(kGroup + "104504\r\n" + kGroup)) << file;
     EXPECT_EQ(h.console.screen().rowText(12).substr(26, 8), "10:45:04");
     EXPECT_EQ(h.clock.timeText(), "10:45:05");  // the clock follows the time sentence
   });
-  h.serial.line(kGsv);
+  h.receiver.line(kGsv);
   record();
 }
 
@@ -268,10 +268,10 @@ TEST_F(PositionSentenceTest, TheScreenShowsTheRecordsOwnTime) {
 // record writes nothing; the line it leaves open is ended by the next time
 // sentence with its position's own time, not that sentence's.
 TEST_F(PositionSentenceTest, TheFirstLineKeepsItsPositionsOwnTime) {
-  h.serial.line(kGsv);
-  h.serial.lines({gllAt(0), zdaOf(0)});
-  for (int s = 1; s < 4; ++s) h.serial.line(zdaOf(s));  // the fix lost for a while
-  h.serial.lines({gllAt(4), zdaOf(4)});
+  h.receiver.line(kGsv);
+  h.receiver.lines({gllAt(0), zdaOf(0)});
+  for (int s = 1; s < 4; ++s) h.receiver.line(zdaOf(s));  // the fix lost for a while
+  h.receiver.lines({gllAt(4), zdaOf(4)});
   // Time sentences without a position between are lines of a time alone.
   EXPECT_EQ(record(), kGroup + "104500\r\n104502\r\n104503\r\n" + kGroup + "104504\r\n");
 }

@@ -14,10 +14,10 @@
 #include "control/program.h"
 #include "linux_backends/disk_files.h"
 #include "linux_backends/tone_sinks.h"
+#include "receiver/receiver_channel.h"
 #include "recorder/recorder.h"
-#include "serial/serial_channel.h"
 #include "testing/fake_keys.h"
-#include "testing/fake_serial_device.h"
+#include "testing/fake_receiver_device.h"
 #include "testing/fake_time.h"
 
 // Whole acquisition passes: the recorder's own phases from recording set-up
@@ -87,7 +87,7 @@ const std::vector<std::string>& receiverStream() {
 // program as a stop would (files closed, nothing more written).
 class BenchChannel : public Channel {
  public:
-  BenchChannel(benchmark::State& state, SerialChannel& serial) : state_(state), serial_(serial) {}
+  BenchChannel(benchmark::State& state, ReceiverChannel& serial) : state_(state), serial_(serial) {}
 
   void open(std::string_view openText) override {
     serial_.open(openText);
@@ -117,7 +117,7 @@ class BenchChannel : public Channel {
 
  private:
   benchmark::State& state_;
-  SerialChannel& serial_;
+  ReceiverChannel& serial_;
   long linesRead_ = 0;
   size_t fixesSent_ = 0;
   std::chrono::steady_clock::time_point started_, ended_;
@@ -175,8 +175,8 @@ void acquisitionPasses(benchmark::State& state, int64_t interval, bool quality) 
   Console console{keys, tones, interrupts};
   Clock clock{time};
   DiskFileSystem files;
-  FakeSerialDevice device;
-  SerialChannel serial{device, time, interrupts};
+  FakeReceiverDevice device;
+  ReceiverChannel serial{device, time, interrupts};
   BenchChannel channel{state, serial};
 
   Recorder recorder{Platform{console, tones, clock, files, channel, interrupts, time}};

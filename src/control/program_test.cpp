@@ -169,9 +169,9 @@ TEST(Terminate, ClosesBothFilesAndLeavesTheCursorOnRowTwentyThree) {
   RecorderHarness h;
   h.keys.type("1\rsurvey\rY\r\r");
   h.keys.press(std::string(1, 26));
-  h.serial.lines({kPosition, kPosition, kPosition});
+  h.receiver.lines({kPosition, kPosition, kPosition});
   EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), 0);
-  EXPECT_FALSE(h.serial.isOpen());
+  EXPECT_FALSE(h.receiver.isOpen());
   EXPECT_EQ(h.files.openCount(), 0);
   EXPECT_EQ(h.console.screen().row(), 23);
   EXPECT_EQ(h.row(21).substr(9), "^P  to pause/restore program      ^X  to re-initialize COM port");
@@ -200,7 +200,7 @@ TEST(ProgramEnd, RedirectedConsoleGetsNoExitPrompt) {
   h.recorder.interactiveConsole = false;
   h.interrupts.requestBreak();  // Ctrl+\ or SIGINT: acts at the next wait
   h.keys.type("1\rsurvey\rY\r\r");
-  h.serial.lines({"$GPGLL,4823.517,N,12327.864,W"});
+  h.receiver.lines({"$GPGLL,4823.517,N,12327.864,W"});
   EXPECT_EQ(runPhases(h.recorder, ProgramPhase::recordingSetup), exit_status::kBreak);
   std::string screen;
   for (int r = 1; r <= 24; ++r) screen += h.row(r) + "\n";
@@ -213,11 +213,11 @@ TEST(ProgramEnd, RedirectedConsoleGetsNoExitPrompt) {
 TEST(ProgramEnd, UnexpectedExceptionClosesTheFilesAndIsPassedOn) {
   RecorderHarness h;
   h.keys.type("1\rsurvey\rY\r\r");
-  h.serial.lines({kPosition, zdaAt("184500")});
-  h.serial.then([] { throw std::length_error("basic_string::_M_create"); });
+  h.receiver.lines({kPosition, zdaAt("184500")});
+  h.receiver.then([] { throw std::length_error("basic_string::_M_create"); });
   EXPECT_THROW(runPhases(h.recorder, ProgramPhase::recordingSetup), std::length_error);
   EXPECT_EQ(h.files.openCount(), 0);
-  EXPECT_FALSE(h.serial.isOpen());
+  EXPECT_FALSE(h.receiver.isOpen());
   ASSERT_FALSE(h.logSink.lines.empty());
   EXPECT_TRUE(h.logSink.lines.back().ends_with(" end internal error")) << h.logSink.lines.back();
 }

@@ -38,13 +38,13 @@ class QualityRecordTest : public ::testing::Test {
 // One row a record line, the line's own number, the values of its epoch only.
 TEST_F(QualityRecordTest, ARowForEveryRecordLineWithTheValuesOfItsEpoch) {
   answer();
-  h.serial.line(kPosition);  // the entry line
-  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), kGsa, zdaAt("184500")});
-  h.serial.lines({gga("184501.00", "4", "0.7"), gll("184501.00"), kGsa,
-                  "$GNGST,184501.00,0.5,0.02,0.01,45,0.010,0.007,0.020*00", zdaAt("184501")});
+  h.receiver.line(kPosition);  // the entry line
+  h.receiver.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), kGsa, zdaAt("184500")});
+  h.receiver.lines({gga("184501.00", "4", "0.7"), gll("184501.00"), kGsa,
+                    "$GNGST,184501.00,0.5,0.02,0.01,45,0.010,0.007,0.020*00", zdaAt("184501")});
   // The next epoch brings no GSA and no GST: its row has none, not the last one's.
-  h.serial.then([this] { h.keys.press("\r"); });
-  h.serial.lines({gga("184502.00", "5", "1.2"), gll("184502.00", "23.5171234"), zdaAt("184502")});
+  h.receiver.then([this] { h.keys.press("\r"); });
+  h.receiver.lines({gga("184502.00", "5", "1.2"), gll("184502.00", "23.5171234"), zdaAt("184502")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"),
             kGroup + kGroup + "104501\r\n" + kGroup + "104502 Tag 1\r\n");
@@ -61,11 +61,11 @@ TEST_F(QualityRecordTest, ARowForEveryRecordLineWithTheValuesOfItsEpoch) {
 // rest of its epoch, and takes nothing of the next one.
 TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
   answer();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (const char* t : {"184500", "184501", "184502"}) {
     const std::string time = std::string(t) + ".00";
-    h.serial.lines({gga(time, "2", "1.2"), gll(time), kGsa, zdaAt(t),
-                    "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
+    h.receiver.lines({gga(time, "2", "1.2"), gll(time), kGsa, zdaAt(t),
+                      "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
   }
   run();
   const std::string rows = quality();
@@ -81,18 +81,18 @@ TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceStillJoinsItsEpochsRow) {
 // says anything more; ten records a second cost one quality sync a second.
 TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
   answer();
-  h.serial.line(kPosition);
-  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
-  h.serial.lines(
+  h.receiver.line(kPosition);
+  h.receiver.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.receiver.lines(
       {gga("184500.50", "4", "0.7"), gll("184500.50"), "$GPZDA,184500.50,21,12,1995,00,00"});
-  h.serial.then([this] {
+  h.receiver.then([this] {
     EXPECT_NE(quality().find("\r\n1,1995-12-21,18:45:00.50,"), std::string::npos) << quality();
   });
   for (int tenth = 1; tenth <= 20; ++tenth) {
     const std::string t =
         "1845" + std::to_string(tenth / 10 + 10) + "." + std::to_string(tenth % 10);
-    h.serial.then([this] { h.time.advance(100'000); });
-    h.serial.lines({gll(t), "$GPZDA," + t + ",21,12,1995,00,00*00"});
+    h.receiver.then([this] { h.time.advance(100'000); });
+    h.receiver.lines({gll(t), "$GPZDA," + t + ",21,12,1995,00,00*00"});
   }
   run();
   const auto record = h.files.lastOpened("SURVEY.000.csv");
@@ -113,11 +113,11 @@ TEST_F(QualityRecordTest, TheRowIsWrittenWithItsLineEndAndSyncedOnceASecond) {
 TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceReachesTheLastRowBeforeARotation) {
   answer();
   h.recorder.config.rotationMinutes = 1;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (const char* t : {"182958", "182959", "183000", "183001"}) {
     const std::string time = std::string(t) + ".00";
-    h.serial.lines({gga(time, "2", "1.2"), gll(time), zdaAt(t),
-                    "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
+    h.receiver.lines({gga(time, "2", "1.2"), gll(time), zdaAt(t),
+                      "$GPGST," + time + ",16.1,22.2,10.2,2.0,0.4,0." + t[5] + ",1.4*00"});
   }
   run();
   ASSERT_TRUE(h.files.exists("SURVEY.001"));
@@ -132,10 +132,10 @@ TEST_F(QualityRecordTest, AGstAfterTheTimeSentenceReachesTheLastRowBeforeARotati
 TEST_F(QualityRecordTest, RowsCountTheHeaderLineAndFollowTheFileAcrossRotation) {
   answer("Harbour");
   h.recorder.config.rotationMinutes = 1;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   // The clock follows the receiver; the file begun at 10:29 rotates at 10:30.
   for (const char* t : {"182958", "182959", "183000", "183001", "183002", "183003"}) {
-    h.serial.lines({gll(std::string(t) + ".00"), zdaAt(t)});
+    h.receiver.lines({gll(std::string(t) + ".00"), zdaAt(t)});
   }
   run();
   // No GGA at all: the quality fields are empty, the position is still exact.
@@ -158,11 +158,11 @@ TEST_F(QualityRecordTest, EveryGroupIsTimedByItsOwnPosition) {
   const auto rmc = [](const std::string& t) {
     return "$GPRMC," + t + ",A,4823.517,N,12327.864,W,0.4,93.1,211295,,,A*00";
   };
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (const char* t : {"184500.20", "184501.20", "184502.20", "184503.20"}) {
-    h.serial.lines({rmc(t), gga(t, "4", "0.7"), gll(t)});
+    h.receiver.lines({rmc(t), gga(t, "4", "0.7"), gll(t)});
   }
-  h.serial.line(rmc("184504.20"));
+  h.receiver.line(rmc("184504.20"));
   run();
   const std::string rows = quality();
   // The first RMC is the program's first time record, before any position:
@@ -179,15 +179,15 @@ TEST_F(QualityRecordTest, EveryGroupIsTimedByItsOwnPosition) {
 // ends (a device error): its row is in the file the group is in.
 TEST_F(QualityRecordTest, LinesWithoutATimeStillHaveTheirRows) {
   answer();
-  h.serial.line(kPosition);
-  h.serial.lines({gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
-  h.serial.withNextLine([this] {
+  h.receiver.line(kPosition);
+  h.receiver.lines({gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
+  h.receiver.withNextLine([this] {
     h.keys.press(keys::single(keys::kCtrlP));
     h.keys.press(keys::single(keys::kCtrlP));
   });
-  h.serial.lines({gll("184502.00"), zdaAt("184502"), gll("184503.00")});
-  h.serial.fail(failure::kDeviceIoError, "read COM1", "unplugged");
-  h.serial.lines({kPosition, gll("184510.00"), zdaAt("184510")});
+  h.receiver.lines({gll("184502.00"), zdaAt("184502"), gll("184503.00")});
+  h.receiver.fail(failure::kDeviceIoError, "read COM1", "unplugged");
+  h.receiver.lines({kPosition, gll("184510.00"), zdaAt("184510")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"),
             kGroup + kGroup + "104501\r\n" + kGroup + "\r\n104502\r\n" + kGroup);
@@ -201,16 +201,16 @@ TEST_F(QualityRecordTest, LinesWithoutATimeStillHaveTheirRows) {
 // earlier groups' rows go as the next group comes, so none waits in memory.
 TEST_F(QualityRecordTest, ALineThatNeverEndsHoldsOneRowAtMost) {
   answer();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (const char* t : {"184500.00", "184501.00", "184502.00", "184503.00"}) {
-    h.serial.line(gll(t));
+    h.receiver.line(gll(t));
   }
-  h.serial.then([this] {
+  h.receiver.then([this] {
     EXPECT_EQ(h.recorder.state.quality.heldRows.size(), 1u);
     const std::string rows = quality();
     EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 4) << rows;  // header and three
   });
-  h.serial.line(gll("184504.00"));
+  h.receiver.line(gll("184504.00"));
   run();
   const std::string rows = quality();
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 6) << rows;  // the last at the end
@@ -219,7 +219,8 @@ TEST_F(QualityRecordTest, ALineThatNeverEndsHoldsOneRowAtMost) {
 TEST_F(QualityRecordTest, QualityOffWritesNoQualityFile) {
   answer();
   h.recorder.devices.quality = false;
-  h.serial.lines({kPosition, gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
+  h.receiver.lines(
+      {kPosition, gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104501\r\n");
   EXPECT_FALSE(h.files.exists("SURVEY.000.csv"));
@@ -229,7 +230,8 @@ TEST_F(QualityRecordTest, QualityOffWritesNoQualityFile) {
 TEST_F(QualityRecordTest, AFailingQualityFileIsGivenUpAndRecordingGoesOn) {
   answer();
   h.files.failCreate("SURVEY.000.csv", failure::kPermissionDenied);
-  h.serial.lines({kPosition, gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
+  h.receiver.lines(
+      {kPosition, gll("184500.00"), zdaAt("184500"), gll("184501.00"), zdaAt("184501")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104501\r\n");
   EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
@@ -246,11 +248,11 @@ TEST_F(QualityRecordTest, AFailingQualityFileIsGivenUpAndRecordingGoesOn) {
 TEST_F(QualityRecordTest, CtrlPAndCtrlZActWhileATagWaitsForTheGate) {
   answer();
   h.recorder.devices.minFix = FixLevel::rtkFixed;
-  h.serial.line(kPosition);
-  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
-  h.serial.then([this] { h.keys.type("BUOY\r"); });
-  h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
-  h.serial.then([this] {
+  h.receiver.line(kPosition);
+  h.receiver.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.receiver.then([this] { h.keys.type("BUOY\r"); });
+  h.receiver.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
+  h.receiver.then([this] {
     EXPECT_TRUE(h.recorder.state.tag.pending);
     EXPECT_EQ(h.row(10).substr(26, 30),
               "48\xf8"
@@ -260,19 +262,19 @@ TEST_F(QualityRecordTest, CtrlPAndCtrlZActWhileATagWaitsForTheGate) {
     h.keys.press("X");  // held for after the tag
     h.keys.pressAt(h.time, h.time.monotonicMicros() + 1'000'000, keys::single(keys::kCtrlP));
   });
-  h.serial.lines({gga("184502.00", "5", "1.2"), gll("184502.00", "23.51799"), zdaAt("184502")});
-  h.serial.then([this] {
-    EXPECT_EQ(h.serial.closes, 1);  // the pause came
+  h.receiver.lines({gga("184502.00", "5", "1.2"), gll("184502.00", "23.51799"), zdaAt("184502")});
+  h.receiver.then([this] {
+    EXPECT_EQ(h.receiver.closes, 1);  // the pause came
     EXPECT_TRUE(h.recorder.state.tag.pending);
     EXPECT_EQ(h.row(10).substr(26, 11),
               "48\xf8"
               "23.51799");
     h.keys.press(keys::single(keys::kCtrlZ));
   });
-  h.serial.lines({gga("184503.00", "5", "1.2"), gll("184503.00"), zdaAt("184503")});
-  h.serial.lines({gga("184504.00", "5", "1.2"), gll("184504.00"), zdaAt("184504")});
+  h.receiver.lines({gga("184503.00", "5", "1.2"), gll("184503.00"), zdaAt("184503")});
+  h.receiver.lines({gga("184504.00", "5", "1.2"), gll("184504.00"), zdaAt("184504")});
   run();
-  EXPECT_EQ(h.serial.stepsLeft(), 6u) << "^Z waited for a sentence";
+  EXPECT_EQ(h.receiver.stepsLeft(), 6u) << "^Z waited for a sentence";
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_NE(std::find(events.begin(), events.end(),
                       "tag \"BUOY\" dropped: Ctrl+Z while it waited for a good enough fix"),
@@ -284,11 +286,11 @@ TEST_F(QualityRecordTest, CtrlPAndCtrlZActWhileATagWaitsForTheGate) {
 TEST_F(QualityRecordTest, AStopWhileATagWaitsForTheGateSaysTheTagWasDropped) {
   answer();
   h.recorder.devices.minFix = FixLevel::rtkFixed;
-  h.serial.line(kPosition);
-  h.serial.then([this] { h.keys.type("BUOY\r"); });
-  h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
-  h.serial.then([this] { h.interrupts.requestStop(); });
-  h.serial.lines({gga("184502.00", "5", "1.2"), gll("184502.00"), zdaAt("184502")});
+  h.receiver.line(kPosition);
+  h.receiver.then([this] { h.keys.type("BUOY\r"); });
+  h.receiver.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
+  h.receiver.then([this] { h.interrupts.requestStop(); });
+  h.receiver.lines({gga("184502.00", "5", "1.2"), gll("184502.00"), zdaAt("184502")});
   run();
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_NE(std::find(events.begin(), events.end(),
@@ -298,18 +300,18 @@ TEST_F(QualityRecordTest, AStopWhileATagWaitsForTheGateSaysTheTagWasDropped) {
 
 TEST_F(QualityRecordTest, TheCurrentFixIsShownOnRow17) {
   answer();
-  h.serial.line(kPosition);
-  h.serial.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
-  h.serial.then([this] {
+  h.receiver.line(kPosition);
+  h.receiver.lines({gga("184500.00", "4", "0.7"), gll("184500.00"), zdaAt("184500")});
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17), "RTK fixed  14 sats  HDOP 0.7");
     EXPECT_EQ(h.cell(17, 1).foreground, kLightGreen);
   });
-  h.serial.lines({gga("184501.00", "2", "1.1"), kGsa});
-  h.serial.then([this] {
+  h.receiver.lines({gga("184501.00", "2", "1.1"), kGsa});
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17), "DGPS  14 sats  HDOP 0.7");
     EXPECT_EQ(h.cell(17, 1).foreground, kLightCyan);
   });
-  h.serial.line(zdaAt("184501"));
+  h.receiver.line(zdaAt("184501"));
   run();
 }
 
@@ -318,16 +320,16 @@ TEST_F(QualityRecordTest, TheCurrentFixIsShownOnRow17) {
 TEST_F(QualityRecordTest, TheGateWritesOnlyRecordsWhoseFixMeetsIt) {
   answer();
   h.recorder.devices.minFix = FixLevel::rtkFixed;
-  h.serial.line(kPosition);
-  h.serial.lines({gga("184500.00", "5", "1.2"), gll("184500.00"), zdaAt("184500")});
-  h.serial.then([this] {
+  h.receiver.line(kPosition);
+  h.receiver.lines({gga("184500.00", "5", "1.2"), gll("184500.00"), zdaAt("184500")});
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17), "Waiting for RTK fixed (now float, HDOP 1.2)");
     h.time.advance(3'000'000);
   });
-  h.serial.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
-  h.serial.lines({gga("184502.00", "4", "0.7"), gll("184502.00"), zdaAt("184502")});
-  h.serial.then([this] { EXPECT_EQ(h.row(17), "RTK fixed  14 sats  HDOP 0.7"); });
-  h.serial.lines({gga("184503.00", "4", "0.7"), gll("184503.00"), zdaAt("184503")});
+  h.receiver.lines({gga("184501.00", "5", "1.2"), gll("184501.00"), zdaAt("184501")});
+  h.receiver.lines({gga("184502.00", "4", "0.7"), gll("184502.00"), zdaAt("184502")});
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), "RTK fixed  14 sats  HDOP 0.7"); });
+  h.receiver.lines({gga("184503.00", "4", "0.7"), gll("184503.00"), zdaAt("184503")});
   run();
   // Only the fixed epochs' positions; the first time record writes no time.
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104503\r\n");
@@ -337,7 +339,7 @@ TEST_F(QualityRecordTest, TheGateWritesOnlyRecordsWhoseFixMeetsIt) {
             events.end());
   EXPECT_NE(std::find(events.begin(), events.end(), "quality fix good enough after 3.0 s"),
             events.end());
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::waitingForQuality));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::waitingForQuality));
 }
 
 }  // namespace

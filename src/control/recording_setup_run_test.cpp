@@ -142,7 +142,7 @@ TEST_F(FirstFormTest, HeaderLineIsTheFilesFirstLineAndACommaAsksAgainLower) {
 TEST(ResumedForm, OpensTheNextFileWithoutHeaderAndKeepsRowsOneToSix) {
   RecorderHarness h;
   h.keys.type("1\rsurvey\rY\rheader\r");
-  h.serial.fail(failure::kDeviceIoError);  // the entry line fails: recovery
+  h.receiver.fail(failure::kDeviceIoError);  // the entry line fails: recovery
   runPhases(h.recorder, ProgramPhase::recordingSetup);
   EXPECT_EQ(h.files.contents("SURVEY.000"), "header\r\n");
   EXPECT_TRUE(h.files.exists("SURVEY.001"));

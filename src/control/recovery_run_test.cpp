@@ -20,9 +20,9 @@ class RecoveryTest : public ::testing::Test {
 };
 
 TEST_F(RecoveryTest, ErrorWhileRecordingContinuesInTheNextFileWithAWarning) {
-  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502"), kPosition});
-  h.serial.fail(failure::kDeviceIoError);
-  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502"), kPosition});
+  h.receiver.fail(failure::kDeviceIoError);
+  h.receiver.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
   EXPECT_EQ(run(), 0);
   // The half-written line stays at the end of the old file.
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + "104502\r\n" + kGroup);
@@ -38,8 +38,8 @@ TEST_F(RecoveryTest, ErrorWhileRecordingContinuesInTheNextFileWithAWarning) {
 }
 
 TEST_F(RecoveryTest, RepeatedRecoveryShowsTheFileNumberAndWhenItTriesAgain) {
-  h.serial.fail(failure::kDeviceTimeout);
-  h.serial.fail(failure::kDeviceTimeout);
+  h.receiver.fail(failure::kDeviceTimeout);
+  h.receiver.fail(failure::kDeviceTimeout);
   bool looked = false;
   h.time.setSleepHook([&](int64_t) {
     if (looked) return;
@@ -62,10 +62,10 @@ TEST_F(RecoveryTest, RepeatedRecoveryShowsTheFileNumberAndWhenItTriesAgain) {
 // recording goes on, instead of the same close failing for ever. The set-up
 // it struck had not made its file yet, so the number is used once.
 TEST_F(RecoveryTest, AFailingCloseIsRecoveredOnceAndRecordingGoesOn) {
-  h.serial.lines({kPosition, zdaAt("184501")});
-  h.serial.fail(failure::kDeviceIoError);
-  h.serial.failCloses(3, failure::kDeviceTimeout);
-  h.serial.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
+  h.receiver.lines({kPosition, zdaAt("184501")});
+  h.receiver.fail(failure::kDeviceIoError);
+  h.receiver.failCloses(3, failure::kDeviceTimeout);
+  h.receiver.lines({kPosition, kPosition, zdaAt("184503"), kPosition, zdaAt("184504")});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "104503\r\n" + kGroup + "104504\r\n");
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
@@ -77,26 +77,26 @@ TEST_F(RecoveryTest, WithoutAutoRecoverTheNoticeStaysAndTheProgramEnds) {
     RecorderHarness r;
     r.recorder.config.autoRecover = value;
     r.keys.type("1\rsurvey\rN\r\r");
-    r.serial.fail(failure::kDeviceIoError);
+    r.receiver.fail(failure::kDeviceIoError);
     EXPECT_EQ(runPhases(r.recorder, ProgramPhase::recordingSetup), exit_status::kDeviceError);
     EXPECT_EQ(r.linkRow(), "A device timeout or similar error has occurred.") << value;
     EXPECT_EQ(r.row(23), "") << value;  // the 47 blanks cover the header line
     EXPECT_EQ(r.console.screen().row(), 23);
     EXPECT_FALSE(r.files.exists("SURVEY.001"));
-    EXPECT_FALSE(r.serial.isOpen());
+    EXPECT_FALSE(r.receiver.isOpen());
   }
 }
 
 TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
   // The port never opens, for a cause the wait cannot watch pass: each
   // attempt fails at once.
-  h.serial.failOpens({failure::kDeviceTimeout, failure::kDeviceTimeout, failure::kDeviceTimeout,
-                      failure::kDeviceTimeout});
+  h.receiver.failOpens({failure::kDeviceTimeout, failure::kDeviceTimeout, failure::kDeviceTimeout,
+                        failure::kDeviceTimeout});
   std::vector<int64_t> attempts;
   int opensSeen = 0;
   h.time.setSleepHook([&](int64_t slept) {
-    if (static_cast<int>(h.serial.opens.size()) != opensSeen) {
-      opensSeen = static_cast<int>(h.serial.opens.size());
+    if (static_cast<int>(h.receiver.opens.size()) != opensSeen) {
+      opensSeen = static_cast<int>(h.receiver.opens.size());
       attempts.push_back(h.time.monotonicMicros() - slept);  // when the wait began
     }
     if (opensSeen == 4) h.keys.press(keys::single(keys::kCtrlZ));
@@ -113,7 +113,7 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
             (std::vector<std::string>{"SURVEY.000", "SURVEY.001", "SURVEY.001", "SURVEY.001"}));
   // Their quality files, never written either, went with them.
   EXPECT_EQ(h.files.names(), std::vector<std::string>{});
-  EXPECT_EQ(h.serial.opens.size(), 4u);  // ^Z during the wait ended it
+  EXPECT_EQ(h.receiver.opens.size(), 4u);  // ^Z during the wait ended it
   ASSERT_EQ(attempts.size(), 3u);
   EXPECT_NEAR(attempts[1] - attempts[0], 1'000'000, 100'000);
   EXPECT_NEAR(attempts[2] - attempts[1], 2'000'000, 100'000);
@@ -123,20 +123,20 @@ TEST_F(RecoveryTest, RecurringFaultWaitsLongerEachTimeWithTheKeyboardLive) {
 // While the device is gone the wait looks for it every quarter second and
 // ends as soon as it is back, however long the back-off has grown.
 TEST_F(RecoveryTest, ADeviceThatComesBackEndsTheWaitAtOnce) {
-  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable, failure::kDeviceUnavailable});
+  h.receiver.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                        failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                        failure::kDeviceUnavailable, failure::kDeviceUnavailable});
   const int64_t start = h.time.monotonicMicros();
   // Gone until 20.1 s after the start, with the wait grown to 16 s.
-  h.serial.present = [&] { return h.time.monotonicMicros() - start >= 20'100'000; };
-  h.serial.lines({kPosition, kPosition, zdaAt("184501")});
+  h.receiver.present = [&] { return h.time.monotonicMicros() - start >= 20'100'000; };
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501")});
   run();
-  ASSERT_EQ(h.serial.opens.size(), 7u);
+  ASSERT_EQ(h.receiver.opens.size(), 7u);
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   // Attempts at 0, 0, 1, 3, 7, 15 s; the next wait (16 s, to 31 s) ends within
   // a look of the device's return.
   EXPECT_LT(h.time.monotonicMicros() - start, 20'100'000 + 500'000);
-  EXPECT_GE(h.serial.presenceLooks, 2);
+  EXPECT_GE(h.receiver.presenceLooks, 2);
   const auto events = h.logSink.events();
   EXPECT_NE(std::find(events.begin(), events.end(), "wait the device is back: trying at once"),
             events.end());
@@ -145,15 +145,15 @@ TEST_F(RecoveryTest, ADeviceThatComesBackEndsTheWaitAtOnce) {
 // The device came back between the failed open and the wait: the wait looks
 // at once, and the attempt comes without the grown back-off.
 TEST_F(RecoveryTest, ADeviceBackBeforeTheWaitBeginsIsTriedAtOnce) {
-  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable});
+  h.receiver.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                        failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                        failure::kDeviceUnavailable});
   // Gone until the fifth open has failed, then there at once.
-  h.serial.present = [&] { return h.serial.opens.size() >= 5; };
-  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  h.receiver.present = [&] { return h.receiver.opens.size() >= 5; };
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
   const int64_t start = h.time.monotonicMicros();
   EXPECT_EQ(run(), 0);
-  ASSERT_EQ(h.serial.opens.size(), 6u);
+  ASSERT_EQ(h.receiver.opens.size(), 6u);
   // Waits of 1, 2 and 4 s with the device gone; the fifth failure's 8 s
   // wait ends at its first look.
   EXPECT_LT(h.time.monotonicMicros() - start, 7'500'000);
@@ -163,9 +163,9 @@ TEST_F(RecoveryTest, ADeviceBackBeforeTheWaitBeginsIsTriedAtOnce) {
 // A directory that could not be written is watched as the device is: the
 // attempt comes within a look of its being writable again.
 TEST_F(RecoveryTest, ADirectoryWritableAgainEndsTheWaitAtOnce) {
-  h.serial.fail(failure::kDeviceIoError);  // into .001, whose create is refused
+  h.receiver.fail(failure::kDeviceIoError);  // into .001, whose create is refused
   h.files.failCreate("SURVEY.001", failure::kPermissionDenied);
-  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
   const int64_t start = h.time.monotonicMicros();
   const int64_t writable = start + 9'300'000;  // in the 8 s wait after 1 + 2 + 4 s
   h.time.setSleepHook([&](int64_t) {
@@ -183,14 +183,14 @@ TEST_F(RecoveryTest, ADirectoryWritableAgainEndsTheWaitAtOnce) {
 
 // Any key but ^Z asks for the attempt at once.
 TEST_F(RecoveryTest, AKeyDuringTheWaitTriesAtOnce) {
-  h.serial.failOpens({failure::kDeviceTimeout, failure::kDeviceTimeout, failure::kDeviceTimeout});
-  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  h.receiver.failOpens({failure::kDeviceTimeout, failure::kDeviceTimeout, failure::kDeviceTimeout});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
   const int64_t start = h.time.monotonicMicros();
   h.keys.setTime(h.time);
   // Into the 4 s wait after the third failure (at 0, 1 and 3 s).
   h.keys.pressAt(h.time, start + 3'500'000, "a");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(h.serial.opens.size(), 4u);
+  EXPECT_EQ(h.receiver.opens.size(), 4u);
   EXPECT_TRUE(h.files.contents("SURVEY.001").ends_with(kGroup + "104502\r\n"));
   EXPECT_LT(h.time.monotonicMicros() - start, 3'600'000);
 }
@@ -199,13 +199,13 @@ TEST_F(RecoveryTest, AKeyDuringTheWaitTriesAtOnce) {
 // though it were not): the early attempt comes once, and the waits after it
 // run their course, never a retry at every look.
 TEST_F(RecoveryTest, ACauseThatOnlyLooksPassedStillBacksOff) {
-  h.serial.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable, failure::kDeviceUnavailable,
-                      failure::kDeviceUnavailable});
-  h.serial.lines({kPosition, kPosition, zdaAt("184501")});
+  h.receiver.failOpens({failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                        failure::kDeviceUnavailable, failure::kDeviceUnavailable,
+                        failure::kDeviceUnavailable});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501")});
   const int64_t start = h.time.monotonicMicros();
   EXPECT_EQ(run(), 0);
-  ASSERT_EQ(h.serial.opens.size(), 6u);
+  ASSERT_EQ(h.receiver.opens.size(), 6u);
   // After the first failure at once; then waits of 1 s (ended at once), 2 s
   // (run), 4 s (ended at once), 8 s (run).
   EXPECT_GE(h.time.monotonicMicros() - start, 10'000'000);
@@ -216,11 +216,11 @@ TEST_F(RecoveryTest, ACauseThatOnlyLooksPassedStillBacksOff) {
 // receiver's positions still shows the port worked: the next recovery is
 // immediate again instead of waiting ever longer.
 TEST_F(RecoveryTest, DataReceivedWithoutTimeSentencesAlsoResetsTheBackOff) {
-  h.serial.fail(failure::kDeviceIoError);  // into .001 at once
-  h.serial.fail(failure::kDeviceIoError);  // into .001 again after 1 s: nothing yet
-  h.serial.lines({kPosition, kPosition, kPosition});
-  h.serial.fail(failure::kDeviceIoError);  // .001 took positions: into .002 at once
-  h.serial.lines({kPosition, kPosition});
+  h.receiver.fail(failure::kDeviceIoError);  // into .001 at once
+  h.receiver.fail(failure::kDeviceIoError);  // into .001 again after 1 s: nothing yet
+  h.receiver.lines({kPosition, kPosition, kPosition});
+  h.receiver.fail(failure::kDeviceIoError);  // .001 took positions: into .002 at once
+  h.receiver.lines({kPosition, kPosition});
   std::vector<int64_t> slept;
   h.time.setSleepHook([&](int64_t micros) { slept.push_back(micros); });
   run();
@@ -231,11 +231,11 @@ TEST_F(RecoveryTest, DataReceivedWithoutTimeSentencesAlsoResetsTheBackOff) {
 }
 
 TEST_F(RecoveryTest, ACompletedRecordMakesTheNextRecoveryImmediateAgain) {
-  h.serial.fail(failure::kDeviceIoError);  // into .001 at once
-  h.serial.fail(failure::kDeviceIoError);  // into .001 again after 1 s: no record since
-  h.serial.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
-  h.serial.fail(failure::kDeviceIoError);  // into .002: a record came between
-  h.serial.lines({kPosition, kPosition, zdaAt("184503")});
+  h.receiver.fail(failure::kDeviceIoError);  // into .001 at once
+  h.receiver.fail(failure::kDeviceIoError);  // into .001 again after 1 s: no record since
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501"), kPosition, zdaAt("184502")});
+  h.receiver.fail(failure::kDeviceIoError);  // into .002: a record came between
+  h.receiver.lines({kPosition, kPosition, zdaAt("184503")});
   const int64_t start = h.time.monotonicMicros();
   EXPECT_EQ(run(), 0);
   const std::string second = h.files.contents("SURVEY.001");
@@ -249,8 +249,8 @@ TEST_F(RecoveryTest, ACompletedRecordMakesTheNextRecoveryImmediateAgain) {
 TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
   // An hour offset of 30 takes UTC 20h to 26h, past the single correction.
   h.recorder.config.hourOffset = "30";
-  h.serial.lines({kPosition, kPosition, zdaAt("014501"), kPosition, zdaAt("200000")});
-  h.serial.lines({kPosition, kPosition});
+  h.receiver.lines({kPosition, kPosition, zdaAt("014501"), kPosition, zdaAt("200000")});
+  h.receiver.lines({kPosition, kPosition});
   run();
   // A recovery leaves its file's half line as it is; the end of the input
   // ends the last file's.
@@ -264,13 +264,13 @@ TEST_F(RecoveryTest, ATimeTheClockRefusesReachesRecovery) {
 TEST_F(RecoveryTest, AnErrorJustAfterCtrlXGivesTheNextFileItsOwnRotationInterval) {
   h.recorder.config.rotationMinutes = 2;  // first file from 10:00: due at 10:02
   h.recorder.config.soundOn = "N";
-  h.serial.lines({kPosition, kPosition, zdaAt("180030"), kPosition});
-  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlX)); });
-  h.serial.line(zdaAt("180110"));
-  h.serial.fail(failure::kDeviceIoError);  // the entry read after ^X
+  h.receiver.lines({kPosition, kPosition, zdaAt("180030"), kPosition});
+  h.receiver.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlX)); });
+  h.receiver.line(zdaAt("180110"));
+  h.receiver.fail(failure::kDeviceIoError);  // the entry read after ^X
   // SURVEY.001 begins at 10:01:10: its target is 10:03, not 10:02.
-  h.serial.lines({kPosition, kPosition, zdaAt("180130"), kPosition, zdaAt("180210"), kPosition,
-                  zdaAt("180230")});
+  h.receiver.lines({kPosition, kPosition, zdaAt("180130"), kPosition, zdaAt("180210"), kPosition,
+                    zdaAt("180230")});
   run();
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
@@ -283,17 +283,17 @@ TEST_F(RecoveryTest, AnErrorJustAfterCtrlXGivesTheNextFileItsOwnRotationInterval
 // again it goes, and the log says how long the outage lasted.
 TEST_F(RecoveryTest, TheCauseStaysOnRow17UntilRecordingIsBack) {
   h.recorder.devices.com1 = "/dev/ttyUSB0";
-  h.serial.lines({kPosition, kPosition, zdaAt("184501")});
-  h.serial.fail(failure::kDeviceIoError, "read COM1", "the device hung up or was unplugged");
+  h.receiver.lines({kPosition, kPosition, zdaAt("184501")});
+  h.receiver.fail(failure::kDeviceIoError, "read COM1", "the device hung up or was unplugged");
   std::string shown;
-  h.serial.then([&] {
+  h.receiver.then([&] {
     shown = h.row(17);
     h.time.advance(7'000'000);
   });
-  h.serial.lines({kPosition, kPosition, zdaAt("184510"), kPosition});
+  h.receiver.lines({kPosition, kPosition, zdaAt("184510"), kPosition});
   run();
   EXPECT_EQ(shown, "COM1 is /dev/ttyUSB0: the device hung up or was unplugged");
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::deviceErrorCause));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::deviceErrorCause));
   const auto events = h.logSink.events();
   EXPECT_NE(std::find(events.begin(), events.end(),
                       "back recording again in SURVEY.001 after an outage of 7 s"),
@@ -301,11 +301,11 @@ TEST_F(RecoveryTest, TheCauseStaysOnRow17UntilRecordingIsBack) {
 }
 
 TEST_F(RecoveryTest, DeferredTerminationSurvivesRecoveryAndEndsAfterSetUp) {
-  h.serial.line(kPosition);
-  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
-  h.serial.line(kPosition);
-  h.serial.fail(failure::kDeviceIoError);
-  h.serial.lines({kPosition, kPosition, kPosition});
+  h.receiver.line(kPosition);
+  h.receiver.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.receiver.line(kPosition);
+  h.receiver.fail(failure::kDeviceIoError);
+  h.receiver.lines({kPosition, kPosition, kPosition});
   run();
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_EQ(h.files.contents("SURVEY.001"), "");

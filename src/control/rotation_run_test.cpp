@@ -25,7 +25,7 @@ class RotationTest : public ::testing::Test {
       int t = fromSecond + i * step;
       char hhmmss[7];
       std::snprintf(hhmmss, sizeof hhmmss, "18%02d%02d", t / 60, t % 60);
-      h.serial.lines({kPosition, zdaAt(hhmmss)});
+      h.receiver.lines({kPosition, zdaAt(hhmmss)});
     }
   }
   RecorderHarness h;
@@ -33,7 +33,7 @@ class RotationTest : public ::testing::Test {
 
 TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTones) {
   h.recorder.config.rotationMinutes = 1;  // entry at 10:00 gives the target minute 1
-  h.serial.line(kPosition);               // entry line
+  h.receiver.line(kPosition);             // entry line
   fixes(10, 4);                           // 10:00:10, :30, :50, 10:01:10
   fixes(90, 2);
   run();
@@ -42,8 +42,8 @@ TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTo
   // The port stays open across the file change, so the first position after
   // it is recorded; the new file's first time record writes no time field.
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "100150\r\n");
-  EXPECT_EQ(h.serial.opens.size(), 1u);
-  EXPECT_EQ(h.serial.closes, 1);  // at the end of the program only
+  EXPECT_EQ(h.receiver.opens.size(), 1u);
+  EXPECT_EQ(h.receiver.closes, 1);  // at the end of the program only
   EXPECT_EQ(h.sink.hertzPlayed(), (std::vector<int>{500, 675, 800}));
   EXPECT_EQ(h.row(2), "Enter file to store data: SURVEY.001");
   EXPECT_FALSE(h.recorder.state.continuity.dataErrorSeen);
@@ -51,7 +51,7 @@ TEST_F(RotationTest, TheClockReachingTheTargetMinuteStartsTheNextFileWithThreeTo
 
 TEST_F(RotationTest, ZeroMinutesNeverRotates) {
   h.recorder.config.rotationMinutes = 0;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   fixes(10, 10, 30);
   run();
   EXPECT_FALSE(h.files.exists("SURVEY.001"));
@@ -59,11 +59,11 @@ TEST_F(RotationTest, ZeroMinutesNeverRotates) {
 
 TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
   h.recorder.config.rotationMinutes = 60;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   fixes(10, 3, 20);  // still minute 0: no rotation on the entry minute itself
-  h.serial.then([this] { h.time.advance(int64_t{3500} * 1'000'000); });  // the hour goes by
-  h.serial.lines({kPosition, zdaAt("185930"), kPosition, zdaAt("190010")});
-  h.serial.lines({kPosition, zdaAt("190030")});
+  h.receiver.then([this] { h.time.advance(int64_t{3500} * 1'000'000); });  // the hour goes by
+  h.receiver.lines({kPosition, zdaAt("185930"), kPosition, zdaAt("190010")});
+  h.receiver.lines({kPosition, zdaAt("190030")});
   run();
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
   EXPECT_FALSE(h.files.exists("SURVEY.002"));
@@ -74,13 +74,13 @@ TEST_F(RotationTest, SixtyMinutesWaitsForTheClockToComeRoundAgain) {
 
 TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
   h.recorder.config.rotationMinutes = 1;
-  h.serial.lines({kPosition, kPosition, zdaAt("180010")});
-  h.serial.then([this] { h.keys.type("AB\r"); });
-  h.serial.lines({kPosition, kPosition, kPosition});
+  h.receiver.lines({kPosition, kPosition, zdaAt("180010")});
+  h.receiver.then([this] { h.keys.type("AB\r"); });
+  h.receiver.lines({kPosition, kPosition, kPosition});
   // Enter was read by the pass reading this position; the clock then runs
   // into minute 1 by itself, so the next pass rotates with the tag pending.
-  h.serial.then([this] { h.time.advance(60'000'000); });
-  h.serial.lines({kPosition, kPosition, zdaAt("180130")});
+  h.receiver.then([this] { h.time.advance(60'000'000); });
+  h.receiver.lines({kPosition, kPosition, zdaAt("180130")});
   run();
   EXPECT_EQ(h.files.contents("SURVEY.000"), kGroup + kGroup + kGroup + kGroup + kGroup);
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + "AB\r\n");
@@ -88,11 +88,11 @@ TEST_F(RotationTest, APendingTagIsWrittenIntoTheNewFile) {
 
 TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
   h.recorder.config.rotationMinutes = 1;
-  h.serial.line(kPosition);
-  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
-  h.serial.line(kPosition);
-  h.serial.then([this] { h.time.advance(60'000'000); });
-  h.serial.lines({kPosition, kPosition, kPosition, zdaAt("180130")});
+  h.receiver.line(kPosition);
+  h.receiver.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.receiver.line(kPosition);
+  h.receiver.then([this] { h.time.advance(60'000'000); });
+  h.receiver.lines({kPosition, kPosition, kPosition, zdaAt("180130")});
   run();
   EXPECT_TRUE(h.recorder.state.keys.terminateRequested);
   EXPECT_TRUE(h.files.exists("SURVEY.001"));
@@ -105,9 +105,9 @@ TEST_F(RotationTest, ADeferredEndStillRotatesAndEndsAfterSetUp) {
 // is logged and recording goes on in the next file, no recovery needed.
 TEST_F(RotationTest, ACloseThatFailsAtTheChangeIsLoggedAndRecordingGoesOn) {
   h.recorder.config.rotationMinutes = 1;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   fixes(10, 3);  // 10:00:10 to 10:00:50
-  h.serial.then([this] { h.files.failNextClose(failure::kDeviceIoError); });
+  h.receiver.then([this] { h.files.failNextClose(failure::kDeviceIoError); });
   fixes(70, 3);  // 10:01:10: due
   run();
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup + kGroup + "100150\r\n");
@@ -124,17 +124,17 @@ TEST_F(RotationTest, ACloseThatFailsAtTheChangeIsLoggedAndRecordingGoesOn) {
 TEST_F(RotationTest, ANextFileThatCannotBeCreatedKeepsRecordingInTheCurrentOne) {
   h.recorder.config.rotationMinutes = 1;
   h.files.failCreate("SURVEY.001", failure::kPermissionDenied);
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   fixes(10, 3);  // 10:00:10 to 10:00:50
   fixes(70, 3);  // 10:01:10 (due, refused), :30, :50: no retry within the minute
-  h.serial.then([this] {
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17),
               "Cannot start SURVEY.001 (cannot write in this directory): still in "
               "SURVEY.000");
     EXPECT_EQ(h.files.opened().size(), 2u);  // SURVEY.000 and its quality file only
   });
   fixes(130, 1);  // 10:02:10: refused again
-  h.serial.then([this] { h.files.failCreate("SURVEY.001", std::nullopt); });
+  h.receiver.then([this] { h.files.failCreate("SURVEY.001", std::nullopt); });
   fixes(150, 2);  // 10:02:30, :50: still held to the next minute
   fixes(190, 3);  // 10:03:10: rotates
   run();
@@ -157,11 +157,11 @@ TEST_F(RotationTest, ANextFileThatCannotBeCreatedKeepsRecordingInTheCurrentOne) 
 // with its time.
 TEST_F(RotationTest, NoRotationStateReachesTheFileOfARecovery) {
   h.recorder.config.rotationMinutes = 1;
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   fixes(10, 4);  // into SURVEY.001 at 10:01:10
-  h.serial.line(kPosition);
-  h.serial.fail(failure::kDeviceIoError);
-  h.serial.line(kPosition);  // the entry line of the reopened port
+  h.receiver.line(kPosition);
+  h.receiver.fail(failure::kDeviceIoError);
+  h.receiver.line(kPosition);  // the entry line of the reopened port
   fixes(90, 2);
   run();
   EXPECT_EQ(h.files.contents("SURVEY.001"), kGroup);

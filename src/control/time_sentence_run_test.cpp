@@ -28,8 +28,8 @@ class TimeSentenceTest : public ::testing::Test {
   std::string file() const { return h.files.contents("SURVEY.000"); }
   // One second of a receiver's output, the clock moving on with it.
   void secondOf(std::initializer_list<std::string> lines) {
-    h.serial.then([this] { h.time.advance(1'000'000); });
-    h.serial.lines(lines);
+    h.receiver.then([this] { h.time.advance(1'000'000); });
+    h.receiver.lines(lines);
   }
 
   RecorderHarness h;
@@ -38,10 +38,10 @@ class TimeSentenceTest : public ::testing::Test {
 TEST_F(TimeSentenceTest, WithTimeRmcEveryFixIsARecordWithItsLocalTime) {
   h.recorder.timeSentence = TimeSentence::rmc;
   answers();
-  h.serial.line(kPosition);  // the entry line
+  h.receiver.line(kPosition);  // the entry line
   for (const char* t : {"184501", "184502", "184503", "184504"}) {
     // A ZDA, were one sent, is just another sentence now.
-    h.serial.lines({kGga, kPosition, rmcAt(t), zdaAt("000000")});
+    h.receiver.lines({kGga, kPosition, rmcAt(t), zdaAt("000000")});
   }
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), kGroup + kGroup + "104502\r\n" + kGroup + "104503\r\n" + kGroup + "104504\r\n");
@@ -51,9 +51,9 @@ TEST_F(TimeSentenceTest, WithTimeRmcEveryFixIsARecordWithItsLocalTime) {
 TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
   h.recorder.timeSentence = TimeSentence::rmc;
   answers();
-  h.serial.lines({kPosition, kPosition});
-  h.serial.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
-  h.serial.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
+  h.receiver.lines({kPosition, kPosition});
+  h.receiver.withNextLine([this] { h.keys.press(keys::single(keys::kCtrlZ)); });
+  h.receiver.lines({rmcAt("184503"), kPosition, rmcAt("184504")});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(file(), kGroup + "\r\n");
   EXPECT_FALSE(h.recorder.state.keys.terminateRequested);
@@ -62,18 +62,18 @@ TEST_F(TimeSentenceTest, WithTimeRmcCtrlZAfterAnRmcEndsAtOnce) {
 TEST_F(TimeSentenceTest, HintAfterThirtySecondsOfSentencesWithoutZdaClearedByTheNextTimeRecord) {
   h.recorder.timeSentence = TimeSentence::zda;
   answers();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (int s = 0; s < 29; ++s) secondOf({kGga, kPosition, rmcAt("184500")});
-  h.serial.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
   secondOf({kGga});
-  h.serial.then([this] {
+  h.receiver.then([this] {
     EXPECT_EQ(h.row(17), "No ZDA from the receiver: enable ZDA, or set TIME = auto in FIXLOG.DEV");
     EXPECT_EQ(h.cell(17, 1).foreground, 14);
   });
   secondOf({kPosition, zdaAt("184500"), kPosition, zdaAt("184501")});
-  h.serial.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
+  h.receiver.then([this] { EXPECT_EQ(h.row(17), kCurrentFix); });
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingTimeHint));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::missingTimeHint));
   const std::vector<std::string> events = h.logSink.events();
   EXPECT_EQ(
       std::count(events.begin(), events.end(),
@@ -118,18 +118,18 @@ TEST_F(TimeSentenceTest, AJumpInTheReceiversTimeIsAGap) {
   for (const auto& c : cases) {
     RecorderHarness r;
     r.keys.type("1\rsurvey\rN\r\r");
-    r.serial.line(kPosition);
+    r.receiver.line(kPosition);
     int t = start;
     const auto epoch = [&](int tenths) {
-      for (const std::string& line : epochAt(tenths)) r.serial.line(line);
+      for (const std::string& line : epochAt(tenths)) r.receiver.line(line);
     };
     for (int i = 0; i < 5; ++i, t += c.epochTenths) {
-      r.serial.then([&r, &c] { r.time.advance(int64_t{c.epochTenths} * 100'000); });
+      r.receiver.then([&r, &c] { r.time.advance(int64_t{c.epochTenths} * 100'000); });
       epoch(t);
     }
     t -= c.epochTenths;
     if (c.programSawIt)
-      r.serial.then([&r, &c] { r.time.advance(int64_t{c.jumpTenths} * 100'000); });
+      r.receiver.then([&r, &c] { r.time.advance(int64_t{c.jumpTenths} * 100'000); });
     t += c.jumpTenths;
     for (int i = 0; i < 3; ++i, t += c.epochTenths) epoch(t);
     runPhases(r.recorder, ProgramPhase::recordingSetup);
@@ -138,7 +138,7 @@ TEST_F(TimeSentenceTest, AJumpInTheReceiversTimeIsAGap) {
                                   [](const std::string& e) { return e.rfind("gap ", 0) == 0; });
     if (*c.event == '\0') {
       EXPECT_EQ(gap, events.end()) << *gap;
-      EXPECT_FALSE(noticeRaised(r.recorder, Notice::receiverGap));
+      EXPECT_FALSE(r.recorder.noticeLine.raised(Notice::receiverGap));
     } else {
       ASSERT_NE(gap, events.end()) << c.event;
       EXPECT_EQ(*gap, c.event);
@@ -154,19 +154,19 @@ TEST_F(TimeSentenceTest, AJumpInTheReceiversTimeIsAGap) {
 TEST_F(TimeSentenceTest, AStopOfTheProgramIsNoTimeWithoutZda) {
   h.recorder.timeSentence = TimeSentence::zda;
   answers();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (int s = 0; s < 20; ++s) secondOf({kPosition});
-  h.serial.then([this] { h.time.advance(40'000'000); });
+  h.receiver.then([this] { h.time.advance(40'000'000); });
   for (int s = 0; s < 5; ++s) secondOf({kPosition});
-  h.serial.then([this] { EXPECT_FALSE(noticeRaised(h.recorder, Notice::missingTimeHint)); });
+  h.receiver.then([this] { EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::missingTimeHint)); });
   for (int s = 0; s < 10; ++s) secondOf({kPosition});
   EXPECT_EQ(run(), 0);
-  EXPECT_TRUE(noticeRaised(h.recorder, Notice::missingTimeHint));
+  EXPECT_TRUE(h.recorder.noticeLine.raised(Notice::missingTimeHint));
 }
 
 TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {
   answers();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   for (int s = 0; s < 40; ++s) secondOf({kGga, kPosition, s % 20 == 0 ? zdaAt("184500") : kGga});
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(h.row(17), kCurrentFix);
@@ -174,10 +174,10 @@ TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {
   RecorderHarness rmc;
   rmc.recorder.timeSentence = TimeSentence::rmc;
   rmc.keys.type("1\rsurvey\rN\r\r");
-  rmc.serial.line(kPosition);
+  rmc.receiver.line(kPosition);
   for (int s = 0; s < 40; ++s) {
-    rmc.serial.then([&rmc] { rmc.time.advance(1'000'000); });
-    rmc.serial.lines({kGga, kPosition, rmcAt("184500")});
+    rmc.receiver.then([&rmc] { rmc.time.advance(1'000'000); });
+    rmc.receiver.lines({kGga, kPosition, rmcAt("184500")});
   }
   EXPECT_EQ(runPhases(rmc.recorder, ProgramPhase::recordingSetup), 0);
   EXPECT_EQ(rmc.row(17), kCurrentFix);
@@ -185,10 +185,10 @@ TEST_F(TimeSentenceTest, NoHintWhileZdaKeepsComingOrWithTimeRmc) {
 
 TEST_F(TimeSentenceTest, APauseIsNotTakenForAMissingZda) {
   answers();
-  h.serial.line(kPosition);
+  h.receiver.line(kPosition);
   secondOf({kPosition, zdaAt("184500")});
   // Paused for a minute: no line arrives meanwhile.
-  h.serial.then([this] {
+  h.receiver.then([this] {
     h.keys.press(keys::single(keys::kCtrlP));
     h.time.setSleepHook([this](int64_t) {
       if (h.time.totalSleptMicros() >= 60'000'000) {

@@ -5,13 +5,13 @@
 #include "linux_backends/network_device.h"
 #include "linux_backends/serial_port.h"
 #include "platform/interrupts.h"
-#include "serial/serial_device.h"
+#include "receiver/receiver_device.h"
 
 namespace fixlog {
 
 // COM1 and COM2 as FIXLOG.DEV maps them: each a device path (a serial port,
 // a USB adapter, a pseudo-terminal) or a network source (tcp://, gpsd://).
-class LinuxPorts : public SerialDevice {
+class LinuxPorts : public ReceiverDevice {
  public:
   LinuxPorts(const std::string& com1, const std::string& com2, const Interrupts& interrupts);
 
@@ -45,7 +45,7 @@ class LinuxPorts : public SerialDevice {
   }
 
  private:
-  SerialDevice& active() { return onNetwork_ ? static_cast<SerialDevice&>(network_) : serial_; }
+  ReceiverDevice& active() { return onNetwork_ ? static_cast<ReceiverDevice&>(network_) : serial_; }
 
   bool networked_[2];
   LinuxSerialDevice serial_;

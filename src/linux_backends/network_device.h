@@ -5,8 +5,8 @@
 
 #include "linux_backends/room_aware_arrival.h"
 #include "platform/interrupts.h"
-#include "serial/network_source.h"
-#include "serial/serial_device.h"
+#include "receiver/network_source.h"
+#include "receiver/receiver_device.h"
 
 namespace fixlog {
 
@@ -17,7 +17,7 @@ namespace fixlog {
 // modem input lines count as raised, and a connection that the far side
 // closes or resets is a vanished device. Name resolution and connecting
 // honour break and stop requests.
-class NetworkDevice : public SerialDevice {
+class NetworkDevice : public ReceiverDevice {
  public:
   // The connect time-out when the open text's DS time-out is 0.
   static constexpr long kDefaultConnectMs = 5000;

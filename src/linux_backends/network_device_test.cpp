@@ -14,7 +14,7 @@
 
 #include "acquisition/sentence_intake.h"
 #include "linux_backends/linux_ports.h"
-#include "serial/serial_channel.h"
+#include "receiver/receiver_channel.h"
 #include "state/operation_error.h"
 #include "testing/failure_of.h"
 #include "testing/serial_test_support.h"
@@ -93,7 +93,7 @@ struct NetworkChannel {
   Interrupts interrupts;
   LinuxPorts ports;
   SerialTestTime time;
-  SerialChannel channel;
+  ReceiverChannel channel;
 };
 
 constexpr const char* kOpenText = "COM1: 4800,N,8,1,ASC";

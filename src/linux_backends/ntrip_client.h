@@ -12,8 +12,8 @@
 #include "platform/corrections.h"
 #include "platform/event_wait.h"
 #include "platform/time_source.h"
-#include "serial/channel.h"
-#include "serial/ntrip.h"
+#include "receiver/channel.h"
+#include "receiver/ntrip.h"
 
 namespace fixlog {
 

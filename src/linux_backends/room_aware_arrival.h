@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "serial/receive_queue.h"
+#include "receiver/receive_queue.h"
 
 namespace fixlog {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "linux_backends/room_aware_arrival.h"
-#include "serial/serial_device.h"
+#include "receiver/receiver_device.h"
 
 namespace fixlog {
 
@@ -33,7 +33,7 @@ termios lineSettings(termios base, const SerialSettings& settings);
 
 // COM1 and COM2 as the device paths FIXLOG.DEV names: a real serial port, a
 // USB adapter, or the slave of a pseudo-terminal.
-class LinuxSerialDevice : public SerialDevice {
+class LinuxSerialDevice : public ReceiverDevice {
  public:
   LinuxSerialDevice(std::string com1Path, std::string com2Path);
   // The device node exists (a USB adapter plugged in, a link in place).

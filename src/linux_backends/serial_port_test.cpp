@@ -18,7 +18,7 @@
 
 #include "acquisition/sentence_intake.h"
 #include "linux_backends/system_time.h"
-#include "serial/serial_channel.h"
+#include "receiver/receiver_channel.h"
 #include "state/operation_error.h"
 #include "testing/failure_of.h"
 #include "testing/serial_test_support.h"
@@ -74,7 +74,7 @@ class PtyChannel {
   LinuxSerialDevice device;
   SerialTestTime time;
   Interrupts interrupts;
-  SerialChannel channel;
+  ReceiverChannel channel;
 };
 
 struct Frame {
@@ -186,7 +186,7 @@ TEST_F(PtyTest, ALinesEpochIsTheReadThatEndedTheSilenceBeforeIt) {
   LinuxSerialDevice device(path, "/nonexistent/fixlog-com2");
   LinuxTimeSource time;
   Interrupts interrupts;
-  SerialChannel channel(device, time, interrupts);
+  ReceiverChannel channel(device, time, interrupts);
   channel.open("COM1: 4800,N,8,1,ASC");
   EXPECT_FALSE(channel.lastLineEpochMicros());
   for (int epoch = 0; epoch < 2; ++epoch) {

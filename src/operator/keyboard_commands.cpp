@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,7 +10,7 @@
 #include "console/keys.h"
 #include "operator/remote_commands.h"
 #include "operator/tag_editor.h"
-#include "setup/status_screen.h"
+#include "recorder/settings_line.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -136,31 +137,111 @@ bool tagHeldByQuality(const RecorderState& state) {
   return state.tag.pending && (state.quality.waiting || state.quality.averaging);
 }
 
-// Meanwhile ^Z and ^P act at once; every other key is held, in order, for
-// the polls after the tagged record, as keys wait behind any pending tag.
-std::optional<KeyPollOutcome> controlKeysBehindQuality(Recorder& recorder) {
+// ---- what each command key does
+
+// The pause, and after it the time sentence's watch afresh.
+KeyPollOutcome pauseAndResume(Recorder& recorder) {
+  pauseRecording(recorder);
+  recorder.state.timeWatch.restart();
+  return KeyPollOutcome::continueLoop;
+}
+
+// ^P: the pause; the tag field then takes an empty key (its slot at the
+// column emptied, nothing shown).
+KeyPollOutcome pauseKey(Recorder& recorder) {
+  pauseAndResume(recorder);
+  typeTagKey(recorder, "");
+  return KeyPollOutcome::continueLoop;
+}
+
+// ^X: the loop starts again at its entry, keeping its counters.
+KeyPollOutcome reopenKey(Recorder& recorder) {
+  reopenSerialPort(recorder);
+  return KeyPollOutcome::restartLoop;
+}
+
+// ^Z: the end, at once or at the poll after the record in progress ends;
+// a deferred end shows as a blank typed into the tag field.
+KeyPollOutcome terminateKey(Recorder& recorder) {
+  if (endsAtOnce(recorder)) return KeyPollOutcome::terminate;
   RecorderState& state = recorder.state;
+  state.keys.terminateRequested = true;
+  state.keys.terminateRequestedMicros = recorder.io.time.monotonicMicros();
+  state.keys.terminateRequestedAtSentence = state.sampling.sentencesRead;
+  typeTagKey(recorder, " ");
+  return KeyPollOutcome::continueLoop;
+}
+
+// ^Z while the tag waits for its quality: the tag is given up, and said so.
+KeyPollOutcome dropTagAndTerminate(Recorder& recorder) {
+  RecorderState& state = recorder.state;
+  recorder.log.write("tag", "\"" + state.tag.message + "\" dropped: Ctrl+Z while it waited for " +
+                                (state.quality.averaging ? "its average" : "a good enough fix"));
+  state.tag.pending = false;
+  return KeyPollOutcome::terminate;
+}
+
+KeyPollOutcome enterKey(Recorder& recorder) {
+  enterTag(recorder);
+  return KeyPollOutcome::continueLoop;
+}
+
+// One row a key. The status screen lists the helps at their places.
+constexpr KeyCommand kKeyCommands[] = {
+    {.code = keys::kCtrlP,
+     .act = pauseKey,
+     .actWhileTagWaitsForQuality = pauseAndResume,
+     .help = KeyHelp{"^P  to pause/restore program", kPauseKeyHelp}},
+    {.code = keys::kCtrlX,
+     .act = reopenKey,
+     .keepsTagColumn = true,
+     .help = KeyHelp{"^X  to re-initialize COM port", kReopenKeyHelp}},
+    {.code = keys::kCtrlZ,
+     .act = terminateKey,
+     .actWhileTagWaitsForQuality = dropTagAndTerminate,
+     .help = KeyHelp{"^Z  to terminate program", kTerminateKeyHelp}},
+    {.code = keys::kEnter, .act = enterKey},
+};
+
+// A lookup finds one row a code, and every row acts.
+constexpr bool eachCodeOnceAndEveryRowActs() {
+  for (auto row = std::begin(kKeyCommands); row != std::end(kKeyCommands); ++row) {
+    if (row->act == nullptr) return false;
+    for (auto other = std::begin(kKeyCommands); other != row; ++other) {
+      if (other->code == row->code) return false;
+    }
+  }
+  return true;
+}
+static_assert(eachCodeOnceAndEveryRowActs());
+
+// While a tag waits for its quality, a key with an actWhileTagWaitsForQuality
+// (^Z, ^P) acts at once; every other key is held, in order, for the polls
+// after the tagged record, as keys wait behind any pending tag.
+std::optional<KeyPollOutcome> controlKeysBehindQuality(Recorder& recorder) {
   Console& console = recorder.io.console;
   while (console.keyWaiting()) {
-    const std::string key = console.pollKey();
-    if (is(key, keys::kCtrlZ)) {
-      recorder.log.write("tag",
-                         "\"" + state.tag.message + "\" dropped: Ctrl+Z while it waited for " +
-                             (state.quality.averaging ? "its average" : "a good enough fix"));
-      state.tag.pending = false;
-      return KeyPollOutcome::terminate;
+    std::string key = console.pollKey();
+    const KeyCommand* command = commandOfKey(key);
+    if (command != nullptr && command->actWhileTagWaitsForQuality != nullptr) {
+      return command->actWhileTagWaitsForQuality(recorder);
     }
-    if (is(key, keys::kCtrlP)) {
-      pauseRecording(recorder);
-      state.timeWatch.restart();
-      return KeyPollOutcome::continueLoop;
-    }
-    state.keys.heldKeys.push_back(key);
+    recorder.state.keys.heldKeys.push_back(std::move(key));
   }
   return std::nullopt;
 }
 
 }  // namespace
+
+std::span<const KeyCommand> keyCommands() {
+  return kKeyCommands;
+}
+
+const KeyCommand* commandOfKey(std::string_view key) {
+  if (key.size() != 1) return nullptr;
+  const auto row = std::ranges::find(kKeyCommands, key.front(), &KeyCommand::code);
+  return row == std::end(kKeyCommands) ? nullptr : &*row;
+}
 
 KeyPollOutcome pollKeyboard(Recorder& recorder) {
   RecorderState& state = recorder.state;
@@ -181,29 +262,11 @@ KeyPollOutcome pollKeyboard(Recorder& recorder) {
   } else if (console.keyWaiting()) {
     key = console.pollKey();
   }
-  if (is(key, keys::kCtrlX)) {
-    reopenSerialPort(recorder);
-    return KeyPollOutcome::restartLoop;
-  }
   if (key.empty()) return KeyPollOutcome::continueLoop;
-  advanceTagColumn(state.tag, key);
-  if (is(key, keys::kCtrlP)) {
-    pauseRecording(recorder);
-    state.timeWatch.restart();
-    key.clear();
-  }
-  if (is(key, keys::kCtrlZ)) {
-    if (endsAtOnce(recorder)) return KeyPollOutcome::terminate;
-    state.keys.terminateRequested = true;
-    state.keys.terminateRequestedMicros = recorder.io.time.monotonicMicros();
-    state.keys.terminateRequestedAtSentence = state.sampling.sentencesRead;
-    key.assign(1, ' ');  // assign, not operator=: GCC 12 warns falsely on the latter
-  }
-  if (is(key, keys::kEnter)) {
-    enterTag(recorder);
-    return KeyPollOutcome::continueLoop;
-  }
-  typeTagKey(recorder, key);
+  const KeyCommand* command = commandOfKey(key);
+  if (command == nullptr || !command->keepsTagColumn) advanceTagColumn(state.tag, key);
+  if (command != nullptr) return command->act(recorder);
+  typeTagKey(recorder, std::move(key));
   return KeyPollOutcome::continueLoop;
 }
 

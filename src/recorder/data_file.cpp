@@ -1,14 +1,12 @@
 #include "recorder/data_file.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "platform/data_output.h"
 #include "platform/line_counting_file.h"
 #include "platform/number_format.h"
-#include "recorder/notice_line.h"
-#include "recorder/recorder.h"
+#include "recorder/backup_name.h"
 #include "state/text_ops.h"
 
 namespace fixlog {
@@ -34,28 +32,8 @@ void nameNextFile(FileNaming& naming) {
 
 }  // namespace
 
-std::string backupName(const FileSystem& files, const std::string& name) {
-  const std::string prefix = name + ".~";
-  long highest = 0;
-  for (const std::string& other : files.namesBeside(name)) {
-    if (other.size() <= prefix.size() + 1 || other.compare(0, prefix.size(), prefix) != 0 ||
-        other.back() != '~') {
-      continue;
-    }
-    const std::string digits = other.substr(prefix.size(), other.size() - prefix.size() - 1);
-    if (digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      continue;
-    }
-    highest = std::max(highest, std::stol(digits));
-  }
-  return prefix + std::to_string(highest + 1) + "~";
-}
-
-DataFile::DataFile(Recorder& recorder) : recorder_(recorder), quality_(newQualityFile()) {}
-
 std::unique_ptr<QualityFile> DataFile::newQualityFile() {
-  return std::make_unique<QualityFile>(recorder_.io.files, recorder_.log, recorder_.io.time);
+  return std::make_unique<QualityFile>(files_, log_, time_);
 }
 
 // The data file `name`, new: an earlier survey under this name (the same
@@ -63,42 +41,42 @@ std::unique_ptr<QualityFile> DataFile::newQualityFile() {
 // never emptied, and so is its quality file.
 std::unique_ptr<OutputFile> DataFile::createDataFile(const std::string& name,
                                                      QualityFile& quality) {
-  FileSystem& files = recorder_.io.files;
+  FileSystem& files = files_;
   if (files.exists(name)) {
     const std::string backup = backupName(files, name);
     files.rename(name, backup);
-    recorder_.log.write("backup", name + " existed: kept as " + backup);
-    raiseNotice(recorder_, Notice::keptBackup, name + " existed: kept as " + backup);
+    log_.write("backup", name + " existed: kept as " + backup);
+    notices_.raise(Notice::keptBackup, name + " existed: kept as " + backup);
   } else {
-    clearNotice(recorder_, Notice::keptBackup);
+    notices_.clear(Notice::keptBackup);
   }
   quality.keepEarlierFile(name);
   std::unique_ptr<OutputFile> file = files.create(name);
-  recorder_.log.write("file", "opened " + name);
+  log_.write("file", "opened " + name);
   return file;
 }
 
 void DataFile::open() {
   data_.reset();
-  const std::string name = recorder_.state.naming.dataFileName;
+  const std::string name = naming_.dataFileName;
   quality_->close();
   std::unique_ptr<OutputFile> file = createDataFile(name, *quality_);
-  uint64_t& lines = recorder_.state.quality.dataFileLines;
+  uint64_t& lines = qualityRecord_.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(std::move(file), lines);
   name_ = name;
-  clearNotice(recorder_, Notice::qualityStopped);
-  if (recorder_.devices.quality) quality_->open(name);
+  notices_.clear(Notice::qualityStopped);
+  if (devices_.quality) quality_->open(name);
   noteQualityStopped();
 }
 
 void DataFile::openSuccessor() {
   discardSuccessor();
-  const std::string name = recorder_.state.naming.dataFileName;
+  const std::string name = naming_.dataFileName;
   successorQuality_ = newQualityFile();
   successor_ = createDataFile(name, *successorQuality_);
   successorName_ = name;
-  if (recorder_.devices.quality) successorQuality_->open(name);
+  if (devices_.quality) successorQuality_->open(name);
 }
 
 std::string DataFile::changeToSuccessor() {
@@ -107,14 +85,14 @@ std::string DataFile::changeToSuccessor() {
   try {
     closeCurrent();
   } catch (const OperationError& failure) {
-    recorder_.log.write("file", "closing " + closed + ": " + failure.what());
+    log_.write("file", "closing " + closed + ": " + failure.what());
   }
-  uint64_t& lines = recorder_.state.quality.dataFileLines;
+  uint64_t& lines = qualityRecord_.dataFileLines;
   lines = 0;
   data_ = std::make_unique<LineCountingFile>(std::move(successor_), lines);
   name_ = successorName_;
   quality_ = std::move(successorQuality_);
-  clearNotice(recorder_, Notice::qualityStopped);
+  notices_.clear(Notice::qualityStopped);
   noteQualityStopped();
   return closed;
 }
@@ -124,21 +102,20 @@ void DataFile::discardSuccessor() {
   if (successorQuality_) successorQuality_->closeWithUnwrittenDataFile();
   successorQuality_.reset();
   if (successor_ && successor_->discardIfUnwritten()) {
-    recorder_.log.write("file", "removed " + successorName_ + ": nothing was written to it");
+    log_.write("file", "removed " + successorName_ + ": nothing was written to it");
   }
   successor_.reset();
 }
 
 // A quality file given up says so on row 17 too: the data file goes on.
 void DataFile::noteQualityStopped() {
-  if (!recorder_.devices.quality || quality_->stoppedBy().empty()) return;
-  raiseNotice(
-      recorder_, Notice::qualityStopped,
-      qualityFileName(name_) + " stopped (" + quality_->stoppedBy() + "): the data file goes on");
+  if (!devices_.quality || quality_->stoppedBy().empty()) return;
+  notices_.raise(Notice::qualityStopped, qualityFileName(name_) + " stopped (" +
+                                             quality_->stoppedBy() + "): the data file goes on");
 }
 
-std::string DataFile::next() {
-  FileNaming& naming = recorder_.state.naming;
+std::string DataFile::moveToNextName() {
+  FileNaming& naming = naming_;
   const std::string before = naming.dataFileName;
   naming.fileNumber = naming.fileNumber + 1;
   nameNextFile(naming);
@@ -164,7 +141,7 @@ void DataFile::closeCurrent() {
   // stays open for it until that epoch ends (closeFinishedQualityFile).
   writeHeldQualityRows();
   closeFinishedQualityFile();
-  if (recorder_.state.quality.rowOpen) {
+  if (qualityRecord_.rowOpen) {
     finishing_ = std::move(quality_);
     quality_ = newQualityFile();
   } else {
@@ -189,9 +166,9 @@ bool DataFile::closeAfterFailure() {
   if (!data_) return true;
   const bool removed = data_->discardIfUnwritten();
   if (removed) {
-    recorder_.log.write("file", "removed " + name_ + ": nothing was written to it");
-    recorder_.state.quality.heldRows.clear();
-    recorder_.state.quality.rowOpen = false;
+    log_.write("file", "removed " + name_ + ": nothing was written to it");
+    qualityRecord_.heldRows.clear();
+    qualityRecord_.rowOpen = false;
     quality_->closeWithUnwrittenDataFile();
     closeFinishedQualityFile();
   } else {
@@ -221,7 +198,7 @@ void DataFile::endLine(std::string_view lastItem) {
 // The rows of the line's groups go in the same pass as its end; the last may
 // still take the rest of its epoch (rewriteLastQualityRow).
 void DataFile::writeHeldQualityRows() {
-  FixQualityState& quality = recorder_.state.quality;
+  FixQualityState& quality = qualityRecord_;
   if (quality.heldRows.empty()) return;
   closeFinishedQualityFile();  // the last row is this file's from now on
   for (const QualityRow& row : quality.heldRows) quality_->writeRow(row.text);
@@ -235,7 +212,7 @@ void DataFile::writeHeldQualityRows() {
 // groups' rows; none may go into the next file.
 void DataFile::closeQualityFile() {
   writeHeldQualityRows();
-  recorder_.state.quality.rowOpen = false;
+  qualityRecord_.rowOpen = false;
   quality_->close();
   closeFinishedQualityFile();
 }

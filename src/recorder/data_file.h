@@ -4,29 +4,38 @@
 #include <string>
 #include <string_view>
 
+#include "config/device_settings.h"
+#include "platform/event_log.h"
 #include "platform/files.h"
+#include "platform/time_source.h"
+#include "recorder/notice_line.h"
 #include "recorder/quality_file.h"
 #include "state/operation_error.h"
 #include "state/recorder_state.h"
 
 namespace fixlog {
 
-struct Recorder;
-
 // The number's digits, padded to three with leading zeros (1000 and up as they are).
 std::string extensionText(float fileNumber);
-// The next free GNU-style numbered backup of `name`: NAME.~N~, N one above
-// the highest kept so far.
-std::string backupName(const FileSystem& files, const std::string& name);
 
 // The data file and, with QUALITY on, the quality file beside it: the data
 // file's one owner, which holds the quality file's owner (recorder/quality_file)
 // and takes it through set-up, rotation, recovery and the end with its data
-// file. It is part of the Recorder, whose files, event log, naming, quality
-// record and row 17 it uses.
+// file. It is handed what it uses: the files, the clock of the quality rows'
+// syncs, the event log, row 17, the naming record it opens by and moves on,
+// the quality record whose rows it writes, and FIXLOG.DEV (QUALITY).
 class DataFile {
  public:
-  explicit DataFile(Recorder& recorder);
+  DataFile(FileSystem& files, TimeSource& time, EventLog& log, NoticeLine& notices,
+           FileNaming& naming, FixQualityState& quality, const DeviceSettings& devices)
+      : files_(files),
+        time_(time),
+        log_(log),
+        notices_(notices),
+        naming_(naming),
+        qualityRecord_(quality),
+        devices_(devices),
+        quality_(newQualityFile()) {}
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
@@ -37,8 +46,8 @@ class DataFile {
   // the data file.
   void open();
   // Moves the naming on to the next file: its number one up and its name
-  // following. Returns the name the naming had, for the log.
-  std::string next();
+  // following. Returns the name given up (the one the naming had).
+  std::string moveToNextName();
   // Creates the file the naming names, and its quality file, as open() does,
   // as the successor of the open data file, which goes on taking lines: a
   // rotation makes sure of its next file before it lets go of the current
@@ -95,7 +104,13 @@ class DataFile {
   void closeQualityFile();
   void noteQualityStopped();
 
-  Recorder& recorder_;
+  FileSystem& files_;
+  TimeSource& time_;
+  EventLog& log_;
+  NoticeLine& notices_;
+  FileNaming& naming_;
+  FixQualityState& qualityRecord_;
+  const DeviceSettings& devices_;
   std::unique_ptr<OutputFile> data_;
   // The name the data file was opened under, for the log.
   std::string name_;

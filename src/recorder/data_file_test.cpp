@@ -30,29 +30,9 @@ TEST(DataFile, NextNameKeepsTheBase) {
   for (const auto& c : cases) {
     naming.dataFileName = c.from;
     naming.fileNumber = c.number;
-    EXPECT_EQ(h.recorder.dataFile.next(), c.from);
+    EXPECT_EQ(h.recorder.dataFile.moveToNextName(), c.from);
     EXPECT_EQ(naming.fileNumber, c.number + 1) << c.from;
     EXPECT_EQ(naming.dataFileName, c.to);
-  }
-}
-
-// Backups are numbered one above the highest kept so far, whatever lies
-// between; names that only look alike do not count.
-TEST(DataFile, BackupNameIsOneAboveTheHighestKept) {
-  const struct {
-    std::vector<std::string> present;
-    const char* backup;
-  } cases[] = {
-      {{"SURVEY.000"}, "SURVEY.000.~1~"},
-      {{"SURVEY.000", "SURVEY.000.~1~"}, "SURVEY.000.~2~"},
-      {{"SURVEY.000", "SURVEY.000.~2~", "SURVEY.000.~9~"}, "SURVEY.000.~10~"},
-      {{"SURVEY.000", "SURVEY.000.~x~", "SURVEY.000.~~", "SURVEY.001.~7~", "SURVEY.000.~3"},
-       "SURVEY.000.~1~"},
-  };
-  for (const auto& c : cases) {
-    FakeFileSystem files;
-    for (const std::string& name : c.present) files.setFile(name, "x");
-    EXPECT_EQ(backupName(files, "SURVEY.000"), c.backup) << c.present.back();
   }
 }
 
@@ -76,7 +56,7 @@ TEST(DataFile, OpeningOverAnEarlierSurveyKeepsItAsABackup) {
   // The next file, new, takes the notice away.
   h.recorder.state.naming.dataFileName = "SURVEY.001";
   h.recorder.dataFile.open();
-  EXPECT_FALSE(noticeRaised(h.recorder, Notice::keptBackup));
+  EXPECT_FALSE(h.recorder.noticeLine.raised(Notice::keptBackup));
   EXPECT_EQ(h.row(17), "");
 }
 
@@ -163,7 +143,7 @@ TEST(DataFile, AFailedQualityWriteStopsOnlyTheQualityFile) {
   EXPECT_EQ(h.files.contents("SURVEY.000"), "a\r\nb\r\nc\r\n");
 
   file.close();
-  file.next();
+  file.moveToNextName();
   file.open();
   EXPECT_TRUE(file.hasQualityFile());
   EXPECT_EQ(h.row(17), "");

@@ -6,10 +6,6 @@ namespace fixlog {
 
 namespace {
 
-NoticeLineState::Slot& slotOf(Recorder& recorder, Notice notice) {
-  return recorder.state.notices.slots[static_cast<size_t>(notice)];
-}
-
 const NoticeLineState::Slot* topSlot(const NoticeLineState& line) {
   for (const NoticeLineState::Slot& slot : line.slots) {
     if (!slot.text.empty()) return &slot;
@@ -17,10 +13,16 @@ const NoticeLineState::Slot* topSlot(const NoticeLineState& line) {
   return nullptr;
 }
 
+}  // namespace
+
+NoticeLineState::Slot& NoticeLine::slotOf(Notice notice) {
+  return line_.slots[static_cast<size_t>(notice)];
+}
+
 // Prints at row 17 and puts cursor and colours back, so the step that was
 // interrupted carries on as it was.
-void draw(Recorder& recorder, bool force) {
-  NoticeLineState& line = recorder.state.notices;
+void NoticeLine::draw(bool force) {
+  NoticeLineState& line = line_;
   const NoticeLineState::Slot* top = topSlot(line);
   std::string text = top ? top->text : std::string();
   if (!line.tail.empty()) {
@@ -32,7 +34,7 @@ void draw(Recorder& recorder, bool force) {
       colours.background == line.shownColours.background) {
     return;
   }
-  Console& console = recorder.io.console;
+  Console& console = console_;
   Screen& screen = console.screen();
   const int row = screen.row(), column = screen.column();
   const int foreground = screen.foreground(), background = screen.background();
@@ -51,36 +53,34 @@ void draw(Recorder& recorder, bool force) {
   line.shownColours = colours;
 }
 
-}  // namespace
-
-void raiseNotice(Recorder& recorder, Notice notice, std::string_view text, TextColours colours) {
-  NoticeLineState::Slot& slot = slotOf(recorder, notice);
+void NoticeLine::raise(Notice notice, std::string_view text, TextColours colours) {
+  NoticeLineState::Slot& slot = slotOf(notice);
   slot.text = std::string(text.substr(0, Screen::kColumns - 1));
   slot.colours = colours;
-  draw(recorder, false);
+  draw(false);
 }
 
-void clearNotice(Recorder& recorder, Notice notice) {
-  NoticeLineState::Slot& slot = slotOf(recorder, notice);
+void NoticeLine::clear(Notice notice) {
+  NoticeLineState::Slot& slot = slotOf(notice);
   if (slot.text.empty()) return;
   slot.text.clear();
-  draw(recorder, false);
+  draw(false);
 }
 
-void setNoticeTail(Recorder& recorder, std::string_view text) {
-  if (recorder.state.notices.tail == text) return;
-  recorder.state.notices.tail = std::string(text);
-  draw(recorder, false);
+void NoticeLine::setTail(std::string_view text) {
+  if (line_.tail == text) return;
+  line_.tail = std::string(text);
+  draw(false);
 }
 
-bool noticeRaised(const Recorder& recorder, Notice notice) {
-  return !recorder.state.notices.slots[static_cast<size_t>(notice)].text.empty();
+bool NoticeLine::raised(Notice notice) const {
+  return !line_.slots[static_cast<size_t>(notice)].text.empty();
 }
 
-void redrawNotices(Recorder& recorder) {
+void NoticeLine::redraw() {
   // The clear has blanked the row: nothing of the old text remains to cover.
-  recorder.state.notices.shownText.clear();
-  draw(recorder, true);
+  line_.shownText.clear();
+  draw(true);
 }
 
 }  // namespace fixlog

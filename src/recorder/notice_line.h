@@ -5,7 +5,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "recorder/recorder.h"
+#include "console/console.h"
+#include "state/recorder_state.h"
 #include "state/screen_layout.h"
 
 namespace fixlog {
@@ -34,17 +35,32 @@ enum class Notice {
 inline constexpr size_t kNoticeCount = 15;
 static_assert(kNoticeCount == std::tuple_size_v<decltype(NoticeLineState::slots)>);
 
-// Raises (or replaces) a notice's text in the given colours and redraws row 17
-// when what it shows changes. Text past 80 columns is cut.
-void raiseNotice(Recorder& recorder, Notice notice, std::string_view text,
-                 TextColours colours = {kMissingTimeHintLine.foreground,
-                                        kMissingTimeHintLine.background});
-void clearNotice(Recorder& recorder, Notice notice);
-// The text shown after the top notice (two blanks between) when the two fit
-// in the row; empty for none. Written by the corrections' line only.
-void setNoticeTail(Recorder& recorder, std::string_view text);
-bool noticeRaised(const Recorder& recorder, Notice notice);
-// Draws row 17 again after the screen was cleared (the status screen's drawing).
-void redrawNotices(Recorder& recorder);
+// Row 17 itself: the notices' slots (state.notices) and the console they are
+// drawn on, and nothing else, so every module raises its notice here without
+// being handed the whole Recorder.
+class NoticeLine {
+ public:
+  NoticeLine(Console& console, NoticeLineState& line) : console_(console), line_(line) {}
+
+  // Raises (or replaces) a notice's text in the given colours and redraws row
+  // 17 when what it shows changes. Text past 80 columns is cut.
+  void raise(Notice notice, std::string_view text,
+             TextColours colours = {kMissingTimeHintLine.foreground,
+                                    kMissingTimeHintLine.background});
+  void clear(Notice notice);
+  // The text shown after the top notice (two blanks between) when the two fit
+  // in the row; empty for none. Written by the corrections' line only.
+  void setTail(std::string_view text);
+  bool raised(Notice notice) const;
+  // Draws row 17 again after the screen was cleared (the status screen's drawing).
+  void redraw();
+
+ private:
+  NoticeLineState::Slot& slotOf(Notice notice);
+  void draw(bool force);
+
+  Console& console_;
+  NoticeLineState& line_;
+};
 
 }  // namespace fixlog

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "recorder/data_file.h"
+#include "recorder/backup_name.h"
 
 namespace fixlog {
 

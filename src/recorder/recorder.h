@@ -15,9 +15,10 @@
 #include "platform/reference_clock.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
+#include "receiver/channel.h"
 #include "recorder/data_file.h"
-#include "recorder/serial_link.h"
-#include "serial/channel.h"
+#include "recorder/notice_line.h"
+#include "recorder/receiver_link.h"
 #include "state/exit_status.h"
 #include "state/operation_error.h"
 #include "state/program_phase.h"
@@ -31,7 +32,7 @@ struct Platform {
   ToneScheduler& tones;
   Clock& clock;
   FileSystem& files;
-  Channel& serial;
+  Channel& receiver;
   Interrupts& interrupts;
   TimeSource& time;
 };
@@ -45,11 +46,8 @@ struct Recorder {
   // The records each module keeps across phases (state/recorder_state.h).
   RecorderState state;
   Platform io;
-  // The data file and its quality file. Opened by set-up, closed by rotation,
-  // recovery, the resumed set-up and the end of the program.
-  DataFile dataFile{*this};
-  // The serial link's opens and closes; the phases read through io.serial.
-  SerialLink link{io.serial, config};
+  // The receiver link's opens and closes; the phases read through io.receiver.
+  ReceiverLink link{io.receiver, config};
 
   // From FIXLOG.DEV and the terminal, set by main before the first phase and
   // then only read.
@@ -83,6 +81,11 @@ struct Recorder {
   DeviceSettings devices;
   // Written by every phase that has an event to note; never read back.
   EventLog log;
+  // Row 17: every module's notices (state.notices) on the console.
+  NoticeLine noticeLine{io.console, state.notices};
+  // The data file and its quality file. Opened by set-up, closed by rotation,
+  // recovery, the resumed set-up and the end of the program.
+  DataFile dataFile{io.files, io.time, log, noticeLine, state.naming, state.quality, devices};
 
   // Why the program ended, for the log's last line; and, when the end came
   // from a fault, the one line that explains it on stderr. Written by the

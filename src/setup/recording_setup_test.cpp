@@ -32,13 +32,13 @@ TEST(StatusScreen, TheUrlIsShownBeforeTheOpenFails) {
   RecorderHarness h;
   h.recorder.devices.com1 = "tcp://[::1]:4001";
   h.recorder.state.tag.fieldLength = 40;
-  h.serial.failOpens({"Device unavailable"});
+  h.receiver.failOpens({"Device unavailable"});
   EXPECT_THROW(showStatusScreen(h.recorder), OperationError);
   EXPECT_EQ(h.row(8), "FILE DATA:   (NMEA 0183 Standard)  COM1 = tcp://[::1]:4001");
   EXPECT_EQ(h.row(16), "");
 
   h.recorder.state.continuity.channelKeptOpen = true;
-  h.serial.failOpens({"Device unavailable"});  // an open now would fail again
+  h.receiver.failOpens({"Device unavailable"});  // an open now would fail again
   showStatusScreen(h.recorder);
   EXPECT_EQ(h.linkRow(), h.recorder.config.serialOpenText());
   EXPECT_EQ(h.row(16).substr(49), "Position auto  Time auto");

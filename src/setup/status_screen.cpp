@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "operator/keyboard_commands.h"
 #include "recorder/notice_line.h"
+#include "recorder/settings_line.h"
 #include "state/screen_layout.h"
 #include "state/text_ops.h"
 
@@ -21,13 +25,30 @@ constexpr char kBottomRight = static_cast<char>(188);
 std::string boxLine(const ScreenPlace& edge) {
   return std::string(static_cast<size_t>(edge.width - 2), kHorizontal);
 }
-}  // namespace
 
-void showSerialSettings(Console& console, const RecorderConfig& config) {
-  console.place(kSerialSettingsLine);
-  console.print(config.serialOpenText(), PrintEnd::semicolon);
-  console.print(std::string(24, ' '));
+// Rows 21 and 22: the help of each command key at its place. A row is
+// printed as one item from its first help's column, blanks between its
+// helps, and its line end brings the cursor to the start of the next row.
+void drawKeyHelp(Console& console) {
+  std::vector<KeyHelp> helps;
+  for (const KeyCommand& command : keyCommands()) {
+    if (command.help) helps.push_back(*command.help);
+  }
+  std::ranges::sort(
+      helps, {}, [](const KeyHelp& help) { return std::pair(help.place.row, help.place.column); });
+  console.place(kKeyHelpIndent);
+  for (size_t i = 0; i < helps.size();) {
+    const ScreenPlace& first = helps[i].place;
+    console.tabTo(first.column);
+    std::string line;
+    for (; i < helps.size() && helps[i].place.row == first.row; ++i) {
+      line.resize(static_cast<size_t>(helps[i].place.column - first.column), ' ');
+      line += helps[i].text;
+    }
+    console.print(line);
+  }
 }
+}  // namespace
 
 void showSentencesInUse(Recorder& recorder) {
   const SentenceChoiceState& choice = recorder.state.intake.choice;
@@ -73,11 +94,7 @@ void drawStatusScreen(Recorder& recorder) {
   int fieldWidth = std::max(0, static_cast<int>(recorder.state.tag.fieldLength) - 1);
   console.print(std::string(static_cast<size_t>(fieldWidth), ' '), PrintEnd::semicolon);
 
-  console.place(kKeyHelpIndent);
-  console.tabTo(kPauseReopenKeys.column);
-  console.print("^P  to pause/restore program      ^X  to re-initialize COM port");
-  console.tabTo(kTerminateKey.column);
-  console.print("^Z  to terminate program");
+  drawKeyHelp(console);
   console.setColor(kProgramNameLine.foreground, kProgramNameLine.background);
   console.print("FIXLOG.EXE   ", PrintEnd::semicolon);
   console.print("   Version 3.5       Tidewrack");
@@ -111,7 +128,7 @@ void drawStatusScreen(Recorder& recorder) {
 void drawLinkRows(Recorder& recorder) {
   showSerialSettings(recorder.io.console, recorder.config);
   showSentencesInUse(recorder);
-  redrawNotices(recorder);
+  recorder.noticeLine.redraw();
 }
 
 }  // namespace fixlog

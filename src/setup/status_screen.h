@@ -9,8 +9,6 @@ void drawStatusScreen(Recorder& recorder);
 // Rows 16 and 17: the serial settings and the notice line, drawn once the
 // serial link is open.
 void drawLinkRows(Recorder& recorder);
-// Row 16: the serial open text and 24 blanks, in foreground 11.
-void showSerialSettings(Console& console, const RecorderConfig& config);
 // Row 16, right of the settings: "Position GGA  Time RMC", the sentences in
 // use ("auto" while the receiver has not yet shown which it sends). Cursor
 // and colours are left as they were.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "operator/keyboard_commands.h"
 #include "testing/recorder_harness.h"
 
 namespace fixlog {
@@ -41,6 +45,34 @@ TEST(StatusScreen, ANetworkReceiversUrlIsShownOnRowEight) {
       EXPECT_EQ(h.cell(8, 40).foreground, 11);
     }
     EXPECT_LE(c.row8.size(), 80u);
+  }
+}
+
+// The key rows are drawn from the table of command keys: each help fills its
+// place, in the place's colours, and nothing else stands on those rows. A
+// help longer or shorter than its place, two helps over one cell, or a help
+// on a row the drawing never reaches shows here.
+TEST(StatusScreen, TheKeyRowsShowEachCommandKeysHelpAtItsPlace) {
+  RecorderHarness h;
+  h.recorder.state.tag.fieldLength = 40;
+  drawStatusScreen(h.recorder);
+  std::map<int, std::string> expectedRows;
+  for (const KeyCommand& command : keyCommands()) {
+    if (!command.help) continue;
+    const KeyHelp& help = *command.help;
+    SCOPED_TRACE(std::string(help.text));
+    ASSERT_EQ(help.text.size(), static_cast<size_t>(help.place.width));
+    std::string& row = expectedRows[help.place.row];
+    row.resize(Screen::kColumns, ' ');
+    row.replace(static_cast<size_t>(help.place.column - 1), help.text.size(), help.text);
+    for (int column = help.place.column; column <= lastColumn(help.place); ++column) {
+      EXPECT_EQ(h.cell(help.place.row, column).foreground, help.place.foreground) << column;
+      EXPECT_EQ(h.cell(help.place.row, column).background, help.place.background) << column;
+    }
+  }
+  ASSERT_FALSE(expectedRows.empty());
+  for (auto& [row, text] : expectedRows) {
+    EXPECT_EQ(h.row(row), text.substr(0, text.find_last_not_of(' ') + 1)) << "row " << row;
   }
 }
 

@@ -27,7 +27,7 @@ struct StartUpAnswers {
 
 // Data file naming. Set-up names the first file (setup/data_file_naming);
 // rotation and recovery, which end a file, move on to the next through
-// DataFile::next (recorder/data_file), so the number and the name always agree.
+// DataFile::moveToNextName (recorder/data_file), so the number and the name always agree.
 struct FileNaming {
   float fileNumber = 0;
   std::string dataFileName;

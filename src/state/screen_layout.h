@@ -130,10 +130,12 @@ inline constexpr ScreenPlace kTaggingNoticeClearing{19, 49, 39, kWhite, kBlack};
 inline constexpr ScreenPlace kPausedNotice{19, 50, 24, kBlinkingWhite, kBlack};
 inline constexpr ScreenPlace kPausedNoticeClearing{19, 50, 26, std::nullopt, std::nullopt};
 
-// Rows 21 and 22: the command keys, reached by blanks from column 1.
+// Rows 21 and 22: the command keys' help, one place a key, reached by blanks
+// from column 1.
 inline constexpr ScreenPlace kKeyHelpIndent{21, 1, 9, kLightRed, kBlack};
-inline constexpr ScreenPlace kPauseReopenKeys{21, 10, 63, kLightRed, kBlack};
-inline constexpr ScreenPlace kTerminateKey{22, 28, 24, kLightRed, kBlack};
+inline constexpr ScreenPlace kPauseKeyHelp{21, 10, 28, kLightRed, kBlack};
+inline constexpr ScreenPlace kReopenKeyHelp{21, 44, 29, kLightRed, kBlack};
+inline constexpr ScreenPlace kTerminateKeyHelp{22, 28, 24, kLightRed, kBlack};
 
 // Row 23: the program's name and version; recovery blanks part of it in the
 // colours in force, and the program leaves the cursor there when it ends.

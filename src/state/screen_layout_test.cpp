@@ -44,8 +44,9 @@ const std::vector<NamedPlace>& sideBySide() {
       {"tag prompt", kTagPrompt},
       {"tag field", kTagField},
       {"key help indent", kKeyHelpIndent},
-      {"pause and reopen keys", kPauseReopenKeys},
-      {"terminate key", kTerminateKey},
+      {"pause key help", kPauseKeyHelp},
+      {"reopen key help", kReopenKeyHelp},
+      {"terminate key help", kTerminateKeyHelp},
       {"program name line", kProgramNameLine},
   };
   return places;

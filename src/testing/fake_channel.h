@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
-#include "serial/channel.h"
+#include "receiver/channel.h"
 #include "state/operation_error.h"
 
 namespace fixlog {

@@ -166,10 +166,10 @@ inline std::string zdaAt(const std::string& hhmmss) {
 
 struct RecorderHarness {
   RecorderHarness() {
-    serial.interrupts = &interrupts;
-    serial.time = &time;
-    serial.keys = &keys;
-    serial.tones = &tones;
+    receiver.interrupts = &interrupts;
+    receiver.time = &time;
+    receiver.keys = &keys;
+    receiver.tones = &tones;
     keys.setTime(time);
     keys.setInterrupts(interrupts);
     time.setLocal(1995, 12, 21, 10, 0, 0);
@@ -206,9 +206,9 @@ struct RecorderHarness {
   Console console{keys, tones, interrupts};
   Clock clock{time};
   FakeFileSystem files;
-  ScriptedChannel serial;
+  ScriptedChannel receiver;
   FakeLogSink logSink;
-  Recorder recorder{Platform{console, tones, clock, files, serial, interrupts, time}};
+  Recorder recorder{Platform{console, tones, clock, files, receiver, interrupts, time}};
 };
 
 }  // namespace fixlog

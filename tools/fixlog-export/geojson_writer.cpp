@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 
 #include "export_text.h"
 #include "quality_reader.h"
@@ -18,9 +20,18 @@ double rounded(double degrees) {
   return std::round(degrees * 1e7) / 1e7;
 }
 
-// Every digit of a quality row's position; seven decimals of the data file's.
+bool holdsNumber(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  std::strtod(copy.c_str(), &end);
+  return !copy.empty() && *end == '\0';
+}
+
+// Every digit of a quality row's position; seven decimals of the data file's,
+// also where the row's fields are empty (the position is then the file's).
 json coordinates(const TrackPoint& point) {
-  if (point.quality.has("latitude")) {
+  if (holdsNumber(point.quality.field("latitude")) &&
+      holdsNumber(point.quality.field("longitude"))) {
     return json::array({point.position.longitude, point.position.latitude});
   }
   return json::array({rounded(point.position.longitude), rounded(point.position.latitude)});

@@ -41,6 +41,17 @@ TEST(GeoJsonWriter, APointForEveryPositionWithTypedProperties) {
   EXPECT_EQ(features[6]["properties"]["tag"], "Pier, \"old\" caf\xc3\xa9");
 }
 
+// A quality row whose position fields are empty leaves the data file's
+// position, rounded as any other (not 48.391949999999994).
+TEST(GeoJsonWriter, AnEmptyQualityPositionKeepsTheFilesRoundedOne) {
+  Survey survey = testing::sampleSurvey();
+  survey.segments[0][0].quality = {{"latitude", ""}, {"longitude", ""}, {"hdop", "1.2"}};
+  std::ostringstream out;
+  writeGeoJson(survey, out);
+  EXPECT_EQ(nlohmann::json::parse(out.str())["features"][0]["geometry"]["coordinates"],
+            nlohmann::json::parse("[-123.4644, 48.39195]"));
+}
+
 // Quality fields keep one type a column whatever the receiver wrote:
 // measures real (an HDOP of 1 too), counts whole, the station a text.
 TEST(GeoJsonWriter, QualityFieldsOfOneTypeAColumn) {

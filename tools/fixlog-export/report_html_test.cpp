@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "report_map.h"
@@ -75,6 +76,30 @@ TEST(ReportHtml, ALargeSurveyIsThinnedButASpikeShows) {
       std::find_if(plots.begin(), plots.end(), [](const Plot& p) { return p.id == "plot-fix"; });
   ASSERT_NE(fix, plots.end());
   EXPECT_NE(fix->svg.find("band float"), std::string::npos);
+}
+
+// Across the 180th meridian the map is the track's few metres wide, and its
+// grid labels name longitudes as they are written (179.9999°E, 180°, 179.9999°W).
+TEST(ReportHtml, AMapAcrossThe180thMeridian) {
+  Survey survey;
+  survey.name = "DATELINE";
+  Segment& segment = survey.segments.emplace_back();
+  for (int k = 0; k <= 20; ++k) {
+    TrackPoint point;
+    point.position = {-17, std::remainder(179.9999 + k * 0.00001, 360.0)};
+    point.time = Stamp{36000 + k, 36000 + k};
+    point.line = k + 1;
+    segment.push_back(std::move(point));
+  }
+  const std::string map = reportMapSvg(survey, buildReport(survey, {"DATELINE.000"}, {}));
+  // The scale bar measures metres, not thousands of kilometres.
+  EXPECT_EQ(map.find(" km<"), std::string::npos) << map;
+  for (size_t at = 0; (at = map.find("\u00b0", at)) != std::string::npos; ++at) {
+    const size_t start = map.rfind('>', at) + 1;
+    EXPECT_LE(std::stod(map.substr(start, at - start)), 180.0) << map.substr(start, at - start);
+  }
+  EXPECT_NE(map.find("\u00b0E<"), std::string::npos);
+  EXPECT_NE(map.find("\u00b0W<"), std::string::npos);
 }
 
 }  // namespace

@@ -191,8 +191,10 @@ void drawGraticule(std::string& svg, const Frame& frame) {
     const double x = frame.at({frame.projection.centreLatitude, lon}).x;
     svg += "<line x1=\"" + pixels(x) + "\" x2=\"" + pixels(x) + "\" y1=\"" + pixels(kTop) +
            "\" y2=\"" + pixels(kBottom) + "\"/>";
+    // The frame's longitudes run on across the 180th meridian; labels name it.
     labels += "<text class=\"grid-label\" x=\"" + pixels(x) + "\" y=\"" + pixels(kBottom + 16) +
-              "\" text-anchor=\"middle\">" + degreesLabel(lon, lonStep, 'E', 'W') + "</text>";
+              "\" text-anchor=\"middle\">" +
+              degreesLabel(std::remainder(lon, 360.0), lonStep, 'E', 'W') + "</text>";
   }
   svg += "</g>" + labels;
 }

@@ -213,8 +213,10 @@ void drawTitle(pugi::xml_node svg, const Survey& survey) {
 
 }  // namespace
 
+// The shorter way round: a point just across the 180th meridian is a few
+// metres east, not most of the way round the Earth west.
 double LocalProjection::eastMetres(const Position& p) const {
-  return (p.longitude - centreLongitude) * kMetresPerDegree *
+  return std::remainder(p.longitude - centreLongitude, 360.0) * kMetresPerDegree *
          std::cos(centreLatitude * std::numbers::pi / 180);
 }
 
@@ -223,21 +225,34 @@ double LocalProjection::northMetres(const Position& p) const {
 }
 
 TrackExtent trackExtent(const Survey& survey, double smallestMetres) {
-  double south = 90, north = -90, west = 180, east = -180;
+  // The longitudes' span is taken both as given (-180..180) and counted from
+  // the 180th meridian (0..360): a track across that meridian is narrow in
+  // the second, and the narrower of the two is the track's.
+  double south = 90, north = -90, west = 180, east = -180, westRound = 360, eastRound = 0;
   for (const Segment& segment : survey.segments) {
     for (const TrackPoint& point : segment) {
       south = std::min(south, point.position.latitude);
       north = std::max(north, point.position.latitude);
       west = std::min(west, point.position.longitude);
       east = std::max(east, point.position.longitude);
+      const double round =
+          point.position.longitude < 0 ? point.position.longitude + 360 : point.position.longitude;
+      westRound = std::min(westRound, round);
+      eastRound = std::max(eastRound, round);
     }
   }
-  if (survey.pointCount() == 0) south = north = west = east = 0;
+  if (survey.pointCount() == 0) south = north = west = east = westRound = eastRound = 0;
+  if (eastRound - westRound < east - west) {
+    west = westRound;
+    east = eastRound;
+  }
   TrackExtent extent;
-  extent.projection = {(south + north) / 2, (west + east) / 2};
+  extent.projection = {(south + north) / 2, std::remainder((west + east) / 2, 360.0)};
   const Position southWest{south, west}, northEast{north, east};
   const LocalProjection& p = extent.projection;
-  extent.widthMetres = std::max(p.eastMetres(northEast) - p.eastMetres(southWest), smallestMetres);
+  extent.widthMetres = std::max(
+      (east - west) * kMetresPerDegree * std::cos(p.centreLatitude * std::numbers::pi / 180),
+      smallestMetres);
   extent.heightMetres =
       std::max(p.northMetres(northEast) - p.northMetres(southWest), smallestMetres);
   return extent;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -32,6 +33,21 @@ TrackPoint at(double latitude, double longitude, const std::string& tag = "") {
   point.position = {latitude, longitude};
   point.tag = tag;
   return point;
+}
+
+// A track across the 180th meridian is as wide as it is, not the Earth's way
+// round: its two ends a few metres either side of the centre.
+TEST(SvgWriter, ATrackAcrossThe180thMeridianKeepsItsWidth) {
+  Survey survey;
+  survey.segments = {{at(-17, 179.9999), at(-17, -179.9999)}};
+  const TrackExtent extent = trackExtent(survey, 1);
+  EXPECT_NEAR(extent.widthMetres, 21.3, 0.1);
+  EXPECT_NEAR(std::fabs(extent.projection.centreLongitude), 180, 1e-9);
+  EXPECT_NEAR(extent.projection.eastMetres(survey.segments[0][0].position), -10.6, 0.1);
+  EXPECT_NEAR(extent.projection.eastMetres(survey.segments[0][1].position), 10.6, 0.1);
+  // Away from it nothing changes: the span as given is the narrower.
+  survey.segments = {{at(48, -123.001), at(48, -122.999)}};
+  EXPECT_NEAR(trackExtent(survey, 1).projection.centreLongitude, -123, 1e-9);
 }
 
 // Whatever the extent, from metres to a continent, the track stays on the page.

@@ -1,4 +1,4 @@
-#include "serial/serial_channel.h"
+#include "receiver/receiver_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "state/operation_error.h"
 #include "testing/failure_of.h"
-#include "testing/fake_serial_device.h"
+#include "testing/fake_receiver_device.h"
 #include "testing/serial_test_support.h"
 
 namespace fixlog {
@@ -15,17 +15,17 @@ namespace {
 constexpr const char* kPlainText = "COM1: 4800,N,8,1,ASC";
 constexpr const char* kNoWaitText = "COM1: 4800,N,8,1,ASC,DS0";
 
-class SerialChannelTest : public ::testing::Test {
+class ReceiverChannelTest : public ::testing::Test {
  protected:
   double elapsedSeconds() const { return time.elapsedMicros() / 1e6; }
 
-  FakeSerialDevice device;
+  FakeReceiverDevice device;
   SerialTestTime time;
   Interrupts interrupts;
-  SerialChannel channel{device, time, interrupts};
+  ReceiverChannel channel{device, time, interrupts};
 };
 
-TEST_F(SerialChannelTest, OpenClaimsThePortAndRaisesDtrAndRts) {
+TEST_F(ReceiverChannelTest, OpenClaimsThePortAndRaisesDtrAndRts) {
   channel.open(kPlainText);
   EXPECT_TRUE(channel.isOpen());
   EXPECT_TRUE(device.claimed);
@@ -35,15 +35,15 @@ TEST_F(SerialChannelTest, OpenClaimsThePortAndRaisesDtrAndRts) {
   EXPECT_TRUE(device.rts);
   EXPECT_EQ(time.elapsedMicros(), 0);  // the peer was ready: no wait
 
-  FakeSerialDevice second;
-  SerialChannel onCom2(second, time, interrupts);
+  FakeReceiverDevice second;
+  ReceiverChannel onCom2(second, time, interrupts);
   onCom2.open("com2: 9600,n,8,1,asc,rs");
   EXPECT_EQ(second.port, 2);
   EXPECT_TRUE(second.dtr);
   EXPECT_FALSE(second.rts);
 }
 
-TEST_F(SerialChannelTest, OpenWaitsTenSecondsForDataSetReadyThenReleases) {
+TEST_F(ReceiverChannelTest, OpenWaitsTenSecondsForDataSetReadyThenReleases) {
   device.lines.dsr = false;
   EXPECT_EQ(failureOf([&] { channel.open(kPlainText); }), "Device timeout");
   EXPECT_GE(elapsedSeconds(), 10.0);
@@ -53,7 +53,7 @@ TEST_F(SerialChannelTest, OpenWaitsTenSecondsForDataSetReadyThenReleases) {
   EXPECT_EQ(device.releases, 1);
 }
 
-TEST_F(SerialChannelTest, OpenGoesOnOnceThePeerIsReady) {
+TEST_F(ReceiverChannelTest, OpenGoesOnOnceThePeerIsReady) {
   device.linesNow = [&] {
     ModemLines lines;
     lines.dsr = time.elapsedMicros() >= 3'000'000;
@@ -65,7 +65,7 @@ TEST_F(SerialChannelTest, OpenGoesOnOnceThePeerIsReady) {
   EXPECT_LT(elapsedSeconds(), 3.1);
 }
 
-TEST_F(SerialChannelTest, WhichLinesTheOpenWaitsFor) {
+TEST_F(ReceiverChannelTest, WhichLinesTheOpenWaitsFor) {
   struct Case {
     const char* text;
     ModemLines lines;
@@ -86,10 +86,10 @@ TEST_F(SerialChannelTest, WhichLinesTheOpenWaitsFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    FakeSerialDevice dev;
+    FakeReceiverDevice dev;
     dev.lines = c.lines;
     SerialTestTime clock;
-    SerialChannel ch(dev, clock, interrupts);
+    ReceiverChannel ch(dev, clock, interrupts);
     std::string failure = failureOf([&] { ch.open(c.text); });
     double waited = clock.elapsedMicros() / 1e6;
     if (c.waited < 0) {
@@ -104,7 +104,7 @@ TEST_F(SerialChannelTest, WhichLinesTheOpenWaitsFor) {
   }
 }
 
-TEST_F(SerialChannelTest, OpenFailures) {
+TEST_F(ReceiverChannelTest, OpenFailures) {
   EXPECT_EQ(failureOf([&] { channel.open("COM3: 4800,N,8,1,ASC"); }), "Bad file name");
   EXPECT_EQ(device.opens, 0);
 
@@ -118,7 +118,7 @@ TEST_F(SerialChannelTest, OpenFailures) {
   EXPECT_EQ(device.opens, 1);
 }
 
-TEST_F(SerialChannelTest, ABreakDuringTheOpenWaitEndsItAndReleasesThePort) {
+TEST_F(ReceiverChannelTest, ABreakDuringTheOpenWaitEndsItAndReleasesThePort) {
   device.linesNow = [&] {
     if (time.elapsedMicros() >= 1'000'000) interrupts.requestBreak();
     return ModemLines{false, false, false};
@@ -136,7 +136,7 @@ struct LineCase {
   bool binary = false;
 };
 
-TEST_F(SerialChannelTest, CuttingLines) {
+TEST_F(ReceiverChannelTest, CuttingLines) {
   using namespace std::string_literals;
   const LineCase cases[] = {
       {"CR LF is one line end", "$GPGLL,1\r\n$GPZDA,2\r\n", {"$GPGLL,1", "$GPZDA,2"}},
@@ -199,8 +199,8 @@ TEST_F(SerialChannelTest, CuttingLines) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeSerialDevice dev;
-    SerialChannel ch(dev, time, interrupts);
+    FakeReceiverDevice dev;
+    ReceiverChannel ch(dev, time, interrupts);
     ch.open(c.binary ? "COM1: 4800,N,8,1,BIN,DS0" : kNoWaitText);
     dev.deliver(c.received);
     for (const std::string& expected : c.lines) {
@@ -213,7 +213,7 @@ TEST_F(SerialChannelTest, CuttingLines) {
   }
 }
 
-TEST_F(SerialChannelTest, ALineWaitsForItsEndAcrossArrivals) {
+TEST_F(ReceiverChannelTest, ALineWaitsForItsEndAcrossArrivals) {
   channel.open(kNoWaitText);
   device.stage("$GPGL");
   device.stage("L,48");
@@ -222,7 +222,7 @@ TEST_F(SerialChannelTest, ALineWaitsForItsEndAcrossArrivals) {
   EXPECT_THROW(channel.readLine(), ProgramEnd);  // the stream ran out mid-line
 }
 
-TEST_F(SerialChannelTest, ALineErrorFailsTheReadAndLosesThePartialLine) {
+TEST_F(ReceiverChannelTest, ALineErrorFailsTheReadAndLosesThePartialLine) {
   channel.open(kNoWaitText);
   device.stage("ab");
   device.stage([&] { device.deliverWithError('c', ArrivalError::framing); });
@@ -233,9 +233,9 @@ TEST_F(SerialChannelTest, ALineErrorFailsTheReadAndLosesThePartialLine) {
             "d");  // the marked byte stayed queued
 }
 
-TEST_F(SerialChannelTest, ParityErrorsCountOnlyWithPeAndAParity) {
-  FakeSerialDevice dev;
-  SerialChannel ch(dev, time, interrupts);
+TEST_F(ReceiverChannelTest, ParityErrorsCountOnlyWithPeAndAParity) {
+  FakeReceiverDevice dev;
+  ReceiverChannel ch(dev, time, interrupts);
   ch.open("COM1: 4800,E,7,1,ASC,DS0,PE");
   dev.deliverWithError('a', ArrivalError::parity);
   dev.deliver("\r");
@@ -248,7 +248,7 @@ TEST_F(SerialChannelTest, ParityErrorsCountOnlyWithPeAndAParity) {
   EXPECT_EQ(ch.readLine(), "a");
 }
 
-TEST_F(SerialChannelTest, OverflowFailsBeforeAnyByteIsReturned) {
+TEST_F(ReceiverChannelTest, OverflowFailsBeforeAnyByteIsReturned) {
   channel.open(kNoWaitText);
   device.deliver(std::string(511, 'x') + "\r" + "y");
   EXPECT_EQ(failureOf([&] { channel.readLine(); }), "Communication-buffer overflow");
@@ -257,7 +257,7 @@ TEST_F(SerialChannelTest, OverflowFailsBeforeAnyByteIsReturned) {
   EXPECT_EQ(channel.readLine(), "");  // the 513th byte was dropped
 }
 
-TEST_F(SerialChannelTest, TheReceiveBufferOptionSizesTheQueue) {
+TEST_F(ReceiverChannelTest, TheReceiveBufferOptionSizesTheQueue) {
   channel.open("COM1: 4800,N,8,1,ASC,DS0,RB16");
   device.deliver(std::string(16, 'x'));
   EXPECT_FALSE(channel.queue().overflowSeen());
@@ -265,7 +265,7 @@ TEST_F(SerialChannelTest, TheReceiveBufferOptionSizesTheQueue) {
   EXPECT_TRUE(channel.queue().overflowSeen());
 }
 
-TEST_F(SerialChannelTest, ALineIsHeldTo64KiB) {
+TEST_F(ReceiverChannelTest, ALineIsHeldTo64KiB) {
   channel.open(kNoWaitText);
   const std::string chunk(500, 'a');
   for (int i = 0; i < 140; ++i) device.stage(chunk);  // 70000 bytes, no line end yet
@@ -273,12 +273,12 @@ TEST_F(SerialChannelTest, ALineIsHeldTo64KiB) {
       "bbb\r"
       "next\r");
   std::string line = channel.readLine();
-  EXPECT_EQ(line.size(), SerialChannel::kMaxLine);
+  EXPECT_EQ(line.size(), ReceiverChannel::kMaxLine);
   EXPECT_EQ(line.find('b'), std::string::npos);
   EXPECT_EQ(channel.readLine(), "next");
 }
 
-TEST_F(SerialChannelTest, OpeningAgainStartsWithAnEmptyQueueAndNoFlags) {
+TEST_F(ReceiverChannelTest, OpeningAgainStartsWithAnEmptyQueueAndNoFlags) {
   channel.open(kNoWaitText);
   device.deliver(std::string(600, 'x'));
   channel.close();
@@ -287,7 +287,7 @@ TEST_F(SerialChannelTest, OpeningAgainStartsWithAnEmptyQueueAndNoFlags) {
   EXPECT_EQ(channel.readLine(), "fresh");
 }
 
-TEST_F(SerialChannelTest, AVanishedDeviceFailsTheReadAndIsReleasedByClose) {
+TEST_F(ReceiverChannelTest, AVanishedDeviceFailsTheReadAndIsReleasedByClose) {
   channel.open(kNoWaitText);
   device.deliver("$GPGLL,48");
   device.vanish();
@@ -300,7 +300,7 @@ TEST_F(SerialChannelTest, AVanishedDeviceFailsTheReadAndIsReleasedByClose) {
   EXPECT_EQ(time.elapsedMicros(), 0);
 }
 
-TEST_F(SerialChannelTest, CloseSendsEndOfInputThenLowersTheLinesAndReleases) {
+TEST_F(ReceiverChannelTest, CloseSendsEndOfInputThenLowersTheLinesAndReleases) {
   channel.open(kNoWaitText);
   device.deliver("left over\r");
   channel.close();
@@ -318,14 +318,14 @@ TEST_F(SerialChannelTest, CloseSendsEndOfInputThenLowersTheLinesAndReleases) {
   EXPECT_EQ(device.releases, 1);
 }
 
-TEST_F(SerialChannelTest, BinaryModeClosesWithoutSending) {
+TEST_F(ReceiverChannelTest, BinaryModeClosesWithoutSending) {
   channel.open("COM1: 4800,N,8,1,BIN,DS0");
   channel.close();
   EXPECT_EQ(device.written, "");
   EXPECT_FALSE(device.claimed);
 }
 
-TEST_F(SerialChannelTest, CloseWaitsASecondForClearToSendThenStaysOpen) {
+TEST_F(ReceiverChannelTest, CloseWaitsASecondForClearToSendThenStaysOpen) {
   channel.open(kPlainText);
   device.lines.cts = false;
   EXPECT_EQ(failureOf([&] { channel.close(); }), "Device timeout");
@@ -342,7 +342,7 @@ TEST_F(SerialChannelTest, CloseWaitsASecondForClearToSendThenStaysOpen) {
   EXPECT_EQ(device.written, "\x1a");
 }
 
-TEST_F(SerialChannelTest, WhichLinesTheCloseWaitsFor) {
+TEST_F(ReceiverChannelTest, WhichLinesTheCloseWaitsFor) {
   struct Case {
     const char* text;
     ModemLines lines;
@@ -358,9 +358,9 @@ TEST_F(SerialChannelTest, WhichLinesTheCloseWaitsFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    FakeSerialDevice dev;
+    FakeReceiverDevice dev;
     SerialTestTime clock;
-    SerialChannel ch(dev, clock, interrupts);
+    ReceiverChannel ch(dev, clock, interrupts);
     ch.open(c.text);
     dev.lines = c.lines;
     std::string failure = failureOf([&] { ch.close(); });
@@ -378,7 +378,7 @@ TEST_F(SerialChannelTest, WhichLinesTheCloseWaitsFor) {
   }
 }
 
-TEST_F(SerialChannelTest, ReleaseAlwaysFreesThePort) {
+TEST_F(ReceiverChannelTest, ReleaseAlwaysFreesThePort) {
   channel.release();  // never opened
   EXPECT_EQ(device.releases, 0);
 
@@ -391,7 +391,7 @@ TEST_F(SerialChannelTest, ReleaseAlwaysFreesThePort) {
   EXPECT_EQ(time.elapsedMicros(), 0);
 }
 
-TEST_F(SerialChannelTest, ABreakIsHonouredWhileWaitingForBytes) {
+TEST_F(ReceiverChannelTest, ABreakIsHonouredWhileWaitingForBytes) {
   channel.open(kNoWaitText);
   device.stage("$GPGLL");
   device.stage([&] { interrupts.requestBreak(); });

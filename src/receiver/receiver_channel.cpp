@@ -1,4 +1,4 @@
-#include "serial/serial_channel.h"
+#include "receiver/receiver_channel.h"
 
 #include <algorithm>
 #include <string>
@@ -46,15 +46,15 @@ std::string readFailureCause(const std::string& message, bool gone, bool open) {
 
 }  // namespace
 
-SerialChannel::SerialChannel(SerialDevice& device, TimeSource& time, Interrupts& interrupts)
+ReceiverChannel::ReceiverChannel(ReceiverDevice& device, TimeSource& time, Interrupts& interrupts)
     : device_(device), time_(time), interrupts_(interrupts), ownWait_(interrupts) {}
 
-SerialChannel::~SerialChannel() {
+ReceiverChannel::~ReceiverChannel() {
   release();
 }
 
 template <typename Ready>
-bool SerialChannel::waitFor(Ready ready, long timeoutMs) {
+bool ReceiverChannel::waitFor(Ready ready, long timeoutMs) {
   const int64_t start = time_.monotonicMicros();
   for (;;) {
     if (ready()) return true;
@@ -65,7 +65,7 @@ bool SerialChannel::waitFor(Ready ready, long timeoutMs) {
   }
 }
 
-bool SerialChannel::devicePresent(std::string_view openText) {
+bool ReceiverChannel::devicePresent(std::string_view openText) {
   try {
     return device_.present(parseOpenText(openText).port);
   } catch (const OperationError&) {
@@ -73,7 +73,7 @@ bool SerialChannel::devicePresent(std::string_view openText) {
   }
 }
 
-void SerialChannel::open(std::string_view openText) {
+void ReceiverChannel::open(std::string_view openText) {
   const SerialSettings s = parseOpenText(openText);
   if (open_) throw OperationError(failure::kFileAlreadyOpen);
   try {
@@ -84,7 +84,7 @@ void SerialChannel::open(std::string_view openText) {
   }
 }
 
-void SerialChannel::openPort(const SerialSettings& s) {
+void ReceiverChannel::openPort(const SerialSettings& s) {
   queue_.reset(static_cast<size_t>(s.receiveBufferSize), s.parityCheck && s.parity != Parity::none);
   device_.open(s.port, s, queue_);
   try {
@@ -113,7 +113,7 @@ void SerialChannel::openPort(const SerialSettings& s) {
   open_ = true;
 }
 
-void SerialChannel::forgetInput() {
+void ReceiverChannel::forgetInput() {
   heldStart_ = heldEnd_ = 0;
   deviceAsked_ = trickling_ = false;
   partial_.clear();
@@ -121,7 +121,7 @@ void SerialChannel::forgetInput() {
   afterCarriageReturn_ = lastLineBinary_ = false;
 }
 
-bool SerialChannel::refill() {
+bool ReceiverChannel::refill() {
   if (heldStart_ < heldEnd_) return true;
   heldStart_ = 0;
   heldEnd_ = queue_.takeSome(held_, sizeof held_);
@@ -139,7 +139,7 @@ bool SerialChannel::refill() {
   return heldEnd_ > 0;
 }
 
-bool SerialChannel::cutLine(std::string& line) {
+bool ReceiverChannel::cutLine(std::string& line) {
   auto ended = [&] {
     lastLineBinary_ = partialBinary_;
     lineBroughtMicros_ = broughtMicros_;
@@ -198,7 +198,7 @@ bool SerialChannel::cutLine(std::string& line) {
   return false;
 }
 
-bool SerialChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
+bool ReceiverChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
   const int fd = device_.inputDescriptor();
   if (fd < 0 && !wait_) {
     // Bytes that arrive on their own (a test's source): the queue's wait.
@@ -229,7 +229,7 @@ bool SerialChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
   return ready;
 }
 
-std::optional<int64_t> SerialChannel::lastLineEpochMicros() const {
+std::optional<int64_t> ReceiverChannel::lastLineEpochMicros() const {
   if (lineBroughtMicros_ == 0) return std::nullopt;
   // An epoch longer than a second had no silence before it that this
   // channel saw: the line's own read is the nearest instant known.
@@ -239,23 +239,23 @@ std::optional<int64_t> SerialChannel::lastLineEpochMicros() const {
   return lineBurstMicros_;
 }
 
-size_t SerialChannel::sendToReceiver(std::string_view bytes) {
+size_t ReceiverChannel::sendToReceiver(std::string_view bytes) {
   if (!open_ || queue_.isGone()) return 0;
   return device_.writeSome(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-ReceiverPath SerialChannel::receiverPath() const {
+ReceiverPath ReceiverChannel::receiverPath() const {
   if (!open_ || queue_.isGone()) return ReceiverPath::closed;
   return device_.writable() ? ReceiverPath::open : ReceiverPath::readOnly;
 }
 
-std::string SerialChannel::readLine() {
+std::string ReceiverChannel::readLine() {
   for (;;) {
     if (auto line = readLineFor(EventWait::kForever, false)) return *line;
   }
 }
 
-std::optional<std::string> SerialChannel::readLineFor(int64_t timeoutMicros, bool keyWakes) try {
+std::optional<std::string> ReceiverChannel::readLineFor(int64_t timeoutMicros, bool keyWakes) try {
   if (!open_) throw OperationError(failure::kDeviceIoError);
   const bool forever = timeoutMicros == EventWait::kForever;
   const int64_t deadline = forever ? 0 : time_.monotonicMicros() + timeoutMicros;
@@ -278,7 +278,7 @@ std::optional<std::string> SerialChannel::readLineFor(int64_t timeoutMicros, boo
                        readFailureCause(e.message(), queue_.isGone(), open_));
 }
 
-bool SerialChannel::sendByteWithSignals(uint8_t byte) {
+bool ReceiverChannel::sendByteWithSignals(uint8_t byte) {
   // An outgoing byte waits for each signal its time-out names.
   auto signal = [&](bool ModemLines::*line) {
     return [this, line] { return queue_.isGone() || device_.modemLines().*line; };
@@ -297,7 +297,7 @@ bool SerialChannel::sendByteWithSignals(uint8_t byte) {
   return true;
 }
 
-void SerialChannel::close() {
+void ReceiverChannel::close() {
   if (!open_) return;
   // A vanished device is released without the goodbye byte, so that a
   // channel never stays wedged open on hardware that has gone.
@@ -311,7 +311,7 @@ void SerialChannel::close() {
   release();
 }
 
-void SerialChannel::release() {
+void ReceiverChannel::release() {
   if (open_) device_.release();
   open_ = false;
   afterEndOfInput_ = false;

@@ -2,18 +2,19 @@
 
 #include "config/recorder_config.h"
 #include "platform/interrupts.h"
-#include "serial/channel.h"
+#include "receiver/channel.h"
 #include "state/operation_error.h"
 
 namespace fixlog {
 
-// The one owner of the serial link's life: every open and close of the
+// The one owner of the receiver link's life: every open and close of the
 // receiver's channel goes through here, each close by the rule of the moment
-// it happens in. The phases read the channel itself (io.serial); they open
+// it happens in. The phases read the channel itself (io.receiver); they open
 // and close it only here.
-class SerialLink {
+class ReceiverLink {
  public:
-  SerialLink(Channel& channel, const RecorderConfig& config) : channel_(channel), config_(config) {}
+  ReceiverLink(Channel& channel, const RecorderConfig& config)
+      : channel_(channel), config_(config) {}
 
   // Opens the port the configuration names, with its settings.
   void open() { channel_.open(config_.serialOpenText()); }

@@ -1,11 +1,11 @@
-#include "serial/ntrip.h"
+#include "receiver/ntrip.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
-#include "serial/network_source.h"
+#include "receiver/network_source.h"
 
 namespace fixlog {
 namespace {

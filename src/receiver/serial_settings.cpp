@@ -1,4 +1,4 @@
-#include "serial/serial_settings.h"
+#include "receiver/serial_settings.h"
 
 #include <algorithm>
 #include <array>

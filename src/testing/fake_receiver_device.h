@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
-#include "serial/serial_device.h"
+#include "receiver/receiver_device.h"
 #include "state/operation_error.h"
 
 namespace fixlog {
@@ -18,7 +18,7 @@ namespace fixlog {
 // runs when the reader next finds the queue empty, so a test scripts a stream
 // without threads. When the stages run out a waiting reader gets
 // ProgramEnd{inputEnded}, so a test never hangs.
-class FakeSerialDevice : public SerialDevice {
+class FakeReceiverDevice : public ReceiverDevice {
  public:
   // Test controls
   ModemLines lines;  // what modemLines() reports, unless linesNow is set
@@ -51,7 +51,7 @@ class FakeSerialDevice : public SerialDevice {
   // The line states when each byte was written: DTR and RTS as then set.
   std::vector<std::pair<bool, bool>> controlAtWrite;
 
-  // SerialDevice
+  // ReceiverDevice
   void open(int p, const SerialSettings& s, ReceiveQueue& q) override {
     if (openFailure) {
       std::string message = *openFailure;
@@ -85,7 +85,7 @@ class FakeSerialDevice : public SerialDevice {
   }
 
   ReceiveQueue& queue() {
-    if (!queue_) throw std::logic_error("FakeSerialDevice: not open");
+    if (!queue_) throw std::logic_error("FakeReceiverDevice: not open");
     return *queue_;
   }
 

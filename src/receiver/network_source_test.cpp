@@ -1,4 +1,4 @@
-#include "serial/network_source.h"
+#include "receiver/network_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "serial/receive_queue.h"
+#include "receiver/receive_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,8 @@ namespace fixlog {
 
 enum class ReceiverPath { closed, open, readOnly };
 
-// The serial line as the recorder uses it: open with an open text, read lines,
+// The receiver's line as the recorder uses it, whatever carries it (a serial
+// port, TCP, gpsd): open with an open text, read lines,
 // close. Every failure raises OperationError with its message.
 class Channel {
  public:
@@ -35,7 +36,7 @@ class Channel {
   virtual void release() = 0;
   virtual bool isOpen() const = 0;
   // Whether the device the open text names is there to be opened (see
-  // SerialDevice::present); true where the channel cannot tell.
+  // ReceiverDevice::present); true where the channel cannot tell.
   virtual bool devicePresent(std::string_view openText) {
     (void)openText;
     return true;

@@ -1,4 +1,4 @@
-#include "serial/ntrip.h"
+#include "receiver/ntrip.h"
 
 #include <gtest/gtest.h>
 

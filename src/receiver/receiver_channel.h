@@ -8,23 +8,23 @@
 #include "platform/event_wait.h"
 #include "platform/interrupts.h"
 #include "platform/time_source.h"
-#include "serial/channel.h"
-#include "serial/receive_queue.h"
-#include "serial/serial_device.h"
-#include "serial/serial_settings.h"
+#include "receiver/channel.h"
+#include "receiver/receive_queue.h"
+#include "receiver/receiver_device.h"
+#include "receiver/serial_settings.h"
 
 namespace fixlog {
 
 // The receiver's line: an open text turned into port settings, a receive
 // queue that arrival fills, and lines cut from it by the recorder's rules.
-class SerialChannel : public Channel {
+class ReceiverChannel : public Channel {
  public:
   // A received line is held to this many bytes; the rest of a longer line is
   // dropped, so a stream without line ends cannot take all memory.
   static constexpr size_t kMaxLine = 64 * 1024;
 
-  SerialChannel(SerialDevice& device, TimeSource& time, Interrupts& interrupts);
-  ~SerialChannel() override;
+  ReceiverChannel(ReceiverDevice& device, TimeSource& time, Interrupts& interrupts);
+  ~ReceiverChannel() override;
 
   void open(std::string_view openText) override;
   std::string readLine() override;
@@ -63,7 +63,7 @@ class SerialChannel : public Channel {
   bool waitForInput(int64_t timeoutMicros, bool keyWakes);
   void forgetInput();
 
-  SerialDevice& device_;
+  ReceiverDevice& device_;
   TimeSource& time_;
   Interrupts& interrupts_;
   ReceiveQueue queue_;

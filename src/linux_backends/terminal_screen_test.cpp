@@ -1,18 +1,15 @@
-#include "linux_backends/terminal.h"
+#include "linux_backends/terminal_screen.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 
-#include <future>
 #include <thread>
 
 #include "console/cp437.h"
-#include "console/keys.h"
+#include "testing/terminal_pty.h"
 #include "testing/test_terminal.h"
 
 namespace fixlog {
@@ -20,38 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pseudo-terminal pair: the program's side (slave) and the side a terminal
-// emulator would hold (master).
-class TerminalPtyTest : public ::testing::Test {
+class TerminalScreenPty : public testing::TerminalPty {
  protected:
-  void SetUp() override {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    slavePath_ = ttyname(slave_);
-  }
-  void TearDown() override {
-    close(master_);
-    close(slave_);
-  }
-
-  void type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // Everything the terminal has been sent so far.
-  std::string drain() {
-    std::string all;
-    char buffer[4096];
-    for (;;) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return all;
-      all.append(buffer, static_cast<size_t>(n));
-    }
-  }
-
   // Reads what arrives until `done` holds, for at most a few seconds.
   template <typename Done>
   bool readUntil(testing::TestTerminal& term, Done done) {
@@ -72,150 +39,7 @@ class TerminalPtyTest : public ::testing::Test {
     cfmakeraw(&mode);
     tcsetattr(slave_, TCSANOW, &mode);
   }
-
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slavePath_;
-  Interrupts interrupts_;
 };
-
-TEST_F(TerminalPtyTest, KeyboardIsRawWhileInUseAndRestoredAfter) {
-  termios before;
-  ASSERT_EQ(tcgetattr(slave_, &before), 0);
-  ASSERT_TRUE(before.c_lflag & ICANON);
-  {
-    TerminalKeys keys(interrupts_, slave_, true);
-    EXPECT_TRUE(keys.isTerminal());
-    termios raw;
-    ASSERT_EQ(tcgetattr(slave_, &raw), 0);
-    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
-    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));
-    EXPECT_EQ(raw.c_cc[VMIN], 1);
-    EXPECT_EQ(raw.c_cc[VTIME], 0);
-
-    // The restore for atexit and fatal signals puts the settings back too.
-    restoreTerminal();
-    termios restored;
-    tcgetattr(slave_, &restored);
-    EXPECT_EQ(restored.c_lflag, before.c_lflag);
-    EXPECT_EQ(restored.c_iflag, before.c_iflag);
-  }
-  termios after;
-  ASSERT_EQ(tcgetattr(slave_, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-}
-
-TEST_F(TerminalPtyTest, TypedKeysArriveDecodedInOrder) {
-  TerminalKeys keys(interrupts_, slave_, true);
-  EXPECT_EQ(keys.pollKey(), "");
-  type("a\x1b[A\r\x7f\xc2\xb0\x10");
-  EXPECT_EQ(keys.waitKey(), "a");
-  EXPECT_EQ(keys.waitKey(), keys::extended(keys::kScanUp));
-  EXPECT_EQ(keys.waitKey(), keys::single(keys::kEnter));  // CR stays CR
-  EXPECT_EQ(keys.waitKey(), keys::single(keys::kBackspace));
-  EXPECT_EQ(keys.waitKey(), "\xf8");
-  EXPECT_EQ(keys.waitKey(), keys::single(keys::kCtrlP));
-  // A lone ESC is the Esc key once nothing follows it.
-  type("\x1b");
-  EXPECT_EQ(keys.waitKey(), keys::single(keys::kEscape));
-  EXPECT_EQ(keys.pollKey(), "");
-}
-
-TEST_F(TerminalPtyTest, CtrlBackslashEndsTheProgramsWaitAtOnce) {
-  TerminalKeys keys(interrupts_, slave_, true);
-  EventWait wait(interrupts_);
-  wait.watch(keys);
-  type("x\x1c");
-  // The wait holds keys back (a tag is pending, say) but still reads them.
-  try {
-    wait.wait(-1, 60'000'000, false);
-    FAIL() << "the wait went on after Ctrl+\\";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.kind, ProgramEnd::Kind::breakRequest);
-  }
-  EXPECT_TRUE(interrupts_.breakRequested());
-  EXPECT_EQ(keys.pollKey(), "x");
-  try {
-    keys.waitKey();
-    FAIL() << "waitKey returned with a break pending";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.kind, ProgramEnd::Kind::breakRequest);
-  }
-}
-
-// The pause and the recovery wait block for a key with a time limit; a
-// break or a stop ends such a wait at once, as it ends the untimed one.
-TEST(TerminalKeys, ABreakOrAStopEndsASilentKeyWaitAtOnce) {
-  using namespace std::chrono_literals;
-  enum class Source { stop, breakRequest, typedCtrlBackslash };
-  for (bool timed : {false, true}) {
-    for (Source source : {Source::stop, Source::breakRequest, Source::typedCtrlBackslash}) {
-      const bool isStop = source == Source::stop;
-      const char* names[] = {"stop", "break", "typed Ctrl+\\"};
-      SCOPED_TRACE(std::string(timed ? "timed " : "") + names[static_cast<int>(source)]);
-      int fds[2];
-      ASSERT_EQ(pipe(fds), 0);
-      Interrupts interrupts;
-      {
-        // The keyboard's reader thread ends with it, before its pipe is closed.
-        TerminalKeys keys(interrupts, fds[0], true);
-        auto waiter = std::async(std::launch::async, [&] {
-          try {
-            timed ? keys.waitKeyFor(600'000'000) : keys.waitKey();
-          } catch (const ProgramEnd& end) {
-            return end.kind;
-          }
-          return ProgramEnd::Kind::inputEnded;
-        });
-        EXPECT_EQ(waiter.wait_for(200ms), std::future_status::timeout);
-        if (source == Source::typedCtrlBackslash) {
-          // Read by the keyboard's own thread while the program waits on it.
-          ASSERT_EQ(write(fds[1], "\x1c", 1), 1);
-        } else {
-          isStop ? interrupts.requestStop() : interrupts.requestBreak();
-        }
-        ASSERT_EQ(waiter.wait_for(5s), std::future_status::ready);
-        EXPECT_EQ(waiter.get(), isStop ? ProgramEnd::Kind::stop : ProgramEnd::Kind::breakRequest);
-      }
-      close(fds[1]);
-      close(fds[0]);
-    }
-  }
-}
-
-TEST(TerminalKeys, ATimedKeyWaitGivesTheKeyOrNothing) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  Interrupts interrupts;
-  TerminalKeys keys(interrupts, fds[0], true);
-  EXPECT_EQ(keys.waitKeyFor(20'000), "");
-  ASSERT_EQ(write(fds[1], "k", 1), 1);
-  EXPECT_EQ(keys.waitKeyFor(5'000'000), "k");
-  close(fds[1]);  // the end of input does not end a timed wait early
-  EXPECT_EQ(keys.waitKeyFor(20'000), "");
-  close(fds[0]);
-}
-
-TEST(TerminalKeys, RedirectedInputEndsTheWaitAtItsEnd) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  Interrupts interrupts;
-  TerminalKeys keys(interrupts, fds[0], true);
-  EXPECT_FALSE(keys.isTerminal());
-  ASSERT_EQ(write(fds[1], "y\r", 2), 2);
-  close(fds[1]);
-  EXPECT_EQ(keys.waitKey(), "y");
-  EXPECT_EQ(keys.waitKey(), "\r");
-  try {
-    keys.waitKey();
-    FAIL() << "waitKey returned after the end of input";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.kind, ProgramEnd::Kind::inputEnded);
-  }
-  close(fds[0]);
-}
 
 Frame sampleFrame(uint8_t base) {
   Frame frame;
@@ -238,7 +62,7 @@ void expectGlyphs(const testing::TestTerminal& term, const Frame& frame, int row
   }
 }
 
-TEST_F(TerminalPtyTest, StreamThenFramesReachTheTerminalInOrder) {
+TEST_F(TerminalScreenPty, StreamThenFramesReachTheTerminalInOrder) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 1000ms});
@@ -270,7 +94,7 @@ TEST_F(TerminalPtyTest, StreamThenFramesReachTheTerminalInOrder) {
   EXPECT_EQ(term.scrolls(), 1);
 }
 
-TEST_F(TerminalPtyTest, AStalledTerminalDoesNotHoldUpTheProgram) {
+TEST_F(TerminalScreenPty, AStalledTerminalDoesNotHoldUpTheProgram) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 100ms});
@@ -330,7 +154,7 @@ TEST(TerminalScreenOptions, NoColorSetAndNotEmptyTurnsColoursOff) {
   }
 }
 
-TEST_F(TerminalPtyTest, FinishGivesUpOnATerminalThatNeverReads) {
+TEST_F(TerminalScreenPty, FinishGivesUpOnATerminalThatNeverReads) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 50ms});
@@ -344,7 +168,7 @@ TEST_F(TerminalPtyTest, FinishGivesUpOnATerminalThatNeverReads) {
   EXPECT_FALSE(screen.drawing());
 }
 
-TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
+TEST_F(TerminalScreenPty, ResizeRedrawsThePartThatFits) {
   makeOutputRaw();
   Frame model = sampleFrame(5);
   TerminalScreen screen([&model](Frame& f) { f = model; }, {slavePath_, true, 1000ms});
@@ -372,7 +196,7 @@ TEST_F(TerminalPtyTest, ResizeRedrawsThePartThatFits) {
 
 // A terminal that cannot be opened by its path (another user's, for one)
 // is drawn on through the inherited descriptor, which keeps its flags.
-TEST_F(TerminalPtyTest, AnUnopenablePathFallsBackToTheInheritedDescriptor) {
+TEST_F(TerminalScreenPty, AnUnopenablePathFallsBackToTheInheritedDescriptor) {
   makeOutputRaw();
   const int flags = fcntl(slave_, F_GETFL);
   ASSERT_EQ(flags & O_NONBLOCK, 0);
@@ -393,7 +217,7 @@ TEST_F(TerminalPtyTest, AnUnopenablePathFallsBackToTheInheritedDescriptor) {
 
 // Blocking writes to a terminal nobody reads hold up only the writer's
 // thread: the program goes on, and finish() still ends within its wait.
-TEST_F(TerminalPtyTest, AStalledInheritedTerminalHoldsUpOnlyTheWriter) {
+TEST_F(TerminalScreenPty, AStalledInheritedTerminalHoldsUpOnlyTheWriter) {
   makeOutputRaw();
   Frame model = sampleFrame(0);
   TerminalScreen::Options options{"", true, 100ms};
@@ -411,7 +235,7 @@ TEST_F(TerminalPtyTest, AStalledInheritedTerminalHoldsUpOnlyTheWriter) {
   EXPECT_EQ(fcntl(slave_, F_GETFL) & O_NONBLOCK, 0);
 }
 
-TEST_F(TerminalPtyTest, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
+TEST_F(TerminalScreenPty, APassOfChangesGoesOutAsOneFrameOfTheChangedCells) {
   makeOutputRaw();
   Screen model;
   TerminalScreen screen([&model](Frame& f) { takeScreenChanges(model, f); },
@@ -477,32 +301,6 @@ TEST(TerminalScreen, DrawsNothingWithoutATerminal) {
   screen.resized();
   screen.finish();
   EXPECT_EQ(calls, 0);
-}
-
-TEST(TerminalLocale, Utf8IsReadFromTheLocaleVariables) {
-  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  std::string saved[3];
-  bool had[3];
-  for (int i = 0; i < 3; ++i) {
-    const char* v = getenv(names[i]);
-    had[i] = v != nullptr;
-    if (v) saved[i] = v;
-    unsetenv(names[i]);
-  }
-  EXPECT_FALSE(localeIsUtf8());
-  setenv("LANG", "en_GB.UTF-8", 1);
-  EXPECT_TRUE(localeIsUtf8());
-  setenv("LC_CTYPE", "de_DE.ISO-8859-1", 1);
-  EXPECT_FALSE(localeIsUtf8());
-  setenv("LC_ALL", "C.utf8", 1);
-  EXPECT_TRUE(localeIsUtf8());
-  for (int i = 0; i < 3; ++i) {
-    if (had[i]) {
-      setenv(names[i], saved[i].c_str(), 1);
-    } else {
-      unsetenv(names[i]);
-    }
-  }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "serial/receive_queue.h"
-#include "serial/serial_settings.h"
+#include "receiver/receive_queue.h"
+#include "receiver/serial_settings.h"
 
 namespace fixlog {
 
@@ -15,12 +15,13 @@ struct ModemLines {
   bool cts = true;
 };
 
-// One machine's serial ports, COM1 and COM2, as the channel drives them. The
+// The receiver behind COM1 and COM2 (a serial port, or the network source
+// FIXLOG.DEV names), as the channel drives it. The
 // channel keeps the rules (waits, time-outs, line assembly); the device only
 // claims the hardware and moves bytes.
-class SerialDevice {
+class ReceiverDevice {
  public:
-  virtual ~SerialDevice() = default;
+  virtual ~ReceiverDevice() = default;
 
   // Claims port 1 or 2, sets its speed, parity, data and stop bits, and from
   // now until release() puts every byte received into `queue`, with its line
