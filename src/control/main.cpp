@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
   // Without a screen, keys come only from a terminal: stdin's bytes are no
   // answers then.
   TerminalKeys keys(interrupts, screenless && !isatty(STDIN_FILENO) ? -1 : STDIN_FILENO);
+  if (screenless) keys.letBreakKeysSignal();
   Console console(keys, tones, interrupts);
   TerminalScreen::Options screenOptions = TerminalScreen::defaultOptions();
   if (screenless) screenOptions = TerminalScreen::Options{};

@@ -68,6 +68,16 @@ TerminalKeys::TerminalKeys(Interrupts& interrupts, int fd, bool utf8)
   }
 }
 
+void TerminalKeys::letBreakKeysSignal() {
+  termios mode;
+  if (!terminal_ || tcgetattr(fd_, &mode) != 0) return;
+  // NOFLSH: a signal key leaves what was typed before it, and what was
+  // written, in place.
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  tcsetattr(fd_, TCSANOW, &mode);
+}
+
 TerminalKeys::~TerminalKeys() {
   closeQuietly(wakeRead_);
   closeQuietly(wakeWrite_);

@@ -58,6 +58,12 @@ class TerminalKeys : public KeySource, public WatchedInput {
 
   bool isTerminal() const { return terminal_; }
 
+  // For a run without a screen, whose typed characters would go unseen into
+  // the tag field: Ctrl+C and Ctrl+\ raise SIGINT and SIGQUIT at the
+  // terminal, as the program's signals document, while Ctrl+Z stays a key
+  // (it ends the recording) instead of suspending the program.
+  void letBreakKeysSignal();
+
  private:
   void deliver(const std::vector<DecodedKey>& decoded);
   // Reads what the descriptor holds, waiting at most `timeoutMs` (-1: no

@@ -48,6 +48,24 @@ TEST_F(TerminalKeysPty, KeyboardIsRawWhileInUseAndRestoredAfter) {
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
+// Without a screen Ctrl+C and Ctrl+\ are the terminal's signals, taken by it
+// and never read as keys, while Ctrl+Z still reaches the program as a key.
+TEST_F(TerminalKeysPty, WithoutAScreenTheBreakKeysSignalAndCtrlZStaysAKey) {
+  TerminalKeys keys(interrupts_, slave_, true);
+  keys.letBreakKeysSignal();
+  termios mode;
+  ASSERT_EQ(tcgetattr(slave_, &mode), 0);
+  EXPECT_TRUE(mode.c_lflag & ISIG);
+  EXPECT_TRUE(mode.c_lflag & NOFLSH);
+  EXPECT_FALSE(mode.c_lflag & (ECHO | ICANON));
+  type(
+      "\x03"
+      "a\x1c\x1a");
+  EXPECT_EQ(keys.waitKey(), "a");
+  EXPECT_EQ(keys.waitKey(), keys::single(keys::kCtrlZ));
+  EXPECT_EQ(keys.pollKey(), "");
+}
+
 TEST_F(TerminalKeysPty, TypedKeysArriveDecodedInOrder) {
   TerminalKeys keys(interrupts_, slave_, true);
   EXPECT_EQ(keys.pollKey(), "");
