@@ -128,6 +128,15 @@ bool keysWake(const RecorderState& state) {
   return (!state.tag.pending || heldByQuality) && !state.keys.terminateRequested;
 }
 
+// The loop's one wait (the receiver as its channel asks, a key unless
+// `keysWake` is false, and `leftMicros` at the most), which meanwhile serves
+// the keyboard, the tones, the screen's frames and the other watched inputs.
+Woken waitForLines(Recorder& recorder, int64_t leftMicros, bool keysWake) {
+  const ReceiverWait receiver = recorder.io.receiver.beginWait();
+  return recorder.io.wait.wait(receiver.descriptor, std::min(leftMicros, receiver.withinMicros),
+                               keysWake);
+}
+
 // Takes the keys that wait; the outcome when one of them leaves the loop.
 std::optional<PhaseOutcome> keysLeaving(Recorder& recorder) {
   switch (pollWaitingKeys(recorder)) {
@@ -156,9 +165,19 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
   if (state.continuity.channelKeptOpen) {
     state.continuity.channelKeptOpen = false;
   } else {
-    while (!readEntrySentenceUntil(
-        recorder.io.receiver, state.intake, intakeRules(recorder), recorder.io.time,
-        nextClockChange(recorder.io.clock, recorder.io.time), keysWake(state))) {
+    const IntakeRules rules = intakeRules(recorder);
+    for (;;) {
+      // As a pass waits: the line ready, or the wait and the line it brought.
+      const int64_t deadline = nextClockChange(recorder.io.clock, recorder.io.time);
+      const bool keysEndTheWait = keysWake(state);
+      bool entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
+      for (int64_t now = recorder.io.time.monotonicMicros(); !entered && now < deadline;
+           now = recorder.io.time.monotonicMicros()) {
+        const Woken woken = waitForLines(recorder, deadline - now, keysEndTheWait);
+        entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
+        if (woken == Woken::input) break;
+      }
+      if (entered) break;
       showClock(recorder.io.console, recorder.io.clock.timeText());
       recorder.dataFile.syncQualityIfDue();
       watchSilence(recorder);
@@ -204,18 +223,31 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
 
   if (auto leaving = keysLeaving(recorder)) return leaving;
 
-  // The pass waits for a sentence, a key or the clock's next second, so the
-  // clock, the rotation test and the keys go on while the receiver is silent.
-  // Keys held back behind a pending tag do not end the wait. The clock and the
-  // monotonic time move together, so the deadline from the pass's instant is
-  // the one a fresh reading would give (or, should the keys have taken past
-  // it, one already due, and the next pass shows the new second).
-  // A deferred ^Z ends the wait at its deadline too.
+  // Then the one wait, for a sentence, a key or the clock's next second, so
+  // the clock, the rotation test and the keys go on while the receiver is
+  // silent; the wait also starts the tones that are due and sends the paced
+  // frame. Lines at hand are taken first, then each wait's, until a position
+  // or a time sentence comes: a line of another kind never ends the pass
+  // before its deadline, nor holds it past it. Keys held back behind a
+  // pending tag do not end the wait; the lines that came with a key are
+  // still taken. The clock and the monotonic time move together, so the
+  // deadline from the pass's instant is the one a fresh reading would give
+  // (or, should the keys have taken past it, one already due, and the next
+  // pass shows the new second). A deferred ^Z ends the wait at its deadline
+  // too.
   int64_t deadline = nextClockChange(clockNow, monotonicNow);
   if (state.keys.terminateRequested) deadline = std::min(deadline, terminateDeadline(state.keys));
+  const bool keysEndTheWait = keysWake(state);
+  const IntakeRules rules = intakeRules(recorder);
+  Channel& receiver = recorder.io.receiver;
   std::optional<SentenceKind> read =
-      readRecognisedSentenceUntil(recorder.io.receiver, state.intake, intakeRules(recorder),
-                                  recorder.io.time, deadline, keysWake(state));
+      takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
+  for (int64_t now = recorder.io.time.monotonicMicros(); !read && now < deadline;
+       now = recorder.io.time.monotonicMicros()) {
+    const Woken woken = waitForLines(recorder, deadline - now, keysEndTheWait);
+    read = takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
+    if (woken == Woken::input) break;
+  }
   if (!read) {
     watchSilence(recorder);
     return std::nullopt;

@@ -27,7 +27,7 @@ struct Line {
   Line() {
     channel.open("COM1: 4800,N,8,1,ASC,DS0,RB4096");
     // Refill with the next epoch whenever the reader has taken everything.
-    channel.queue().setStarvedHandler([this] { channel.queue().arrive(kEpoch); });
+    device.afterStages = [this] { device.deliver(kEpoch); };
   }
   FakeReceiverDevice device;
   SerialTestTime time;

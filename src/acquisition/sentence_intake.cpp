@@ -24,10 +24,6 @@ bool addressFollows(std::string_view line, size_t at) {
   return length == 5 || (length >= 4 && line[at + 1] == 'P');
 }
 
-int64_t timeLeft(TimeSource& time, int64_t deadlineMicros) {
-  return std::max<int64_t>(0, deadlineMicros - time.monotonicMicros());
-}
-
 // The three letters of a normalised line's sentence type; empty when it has
 // no "$GP" address and comma.
 std::string_view typeOf(std::string_view line) {
@@ -204,18 +200,17 @@ SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
   }
 }
 
-std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, IntakeState& intake,
-                                                        const IntakeRules& rules, TimeSource& time,
-                                                        int64_t deadlineMicros, bool keyWakes) {
+std::optional<SentenceKind> takeRecognisedSentence(Channel& channel, IntakeState& intake,
+                                                   const IntakeRules& rules, TimeSource& time,
+                                                   int64_t deadlineMicros) {
   // Lines of other kinds do not hold the pass past its deadline.
   auto expired = [&time, deadlineMicros] { return time.monotonicMicros() >= deadlineMicros; };
   for (;;) {
     bool stop = false;
     if (std::optional<SentenceKind> kind = takeWaiting(intake, rules, expired, stop)) return kind;
     if (stop) return std::nullopt;
-    std::optional<std::string> read = readOrRelease(intake, rules, [&] {
-      return channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
-    });
+    std::optional<std::string> read =
+        readOrRelease(intake, rules, [&channel] { return channel.takeLine(); });
     if (intake.failureAfterWaiting) continue;
     if (!read) return std::nullopt;
     arrive(intake, rules, std::move(*read));
@@ -238,9 +233,8 @@ void enter(IntakeState& intake, const IntakeRules& rules, std::string received) 
 
 }  // namespace
 
-bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
-                            TimeSource& time, int64_t deadlineMicros, bool keyWakes) {
-  std::optional<std::string> read = channel.readLineFor(timeLeft(time, deadlineMicros), keyWakes);
+bool takeEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules) {
+  std::optional<std::string> read = channel.takeLine();
   if (!read) return false;
   enter(intake, rules, std::move(*read));
   return true;

@@ -57,18 +57,18 @@ struct IntakeRules {
 SentenceKind readRecognisedSentence(Channel& channel, IntakeState& intake,
                                     const IntakeRules& rules = {});
 
-// As readRecognisedSentence, but gives up at `deadlineMicros` on `time`'s
-// monotonic clock, or when `keyWakes` and a key is typed: nothing then.
-std::optional<SentenceKind> readRecognisedSentenceUntil(Channel& channel, IntakeState& intake,
-                                                        const IntakeRules& rules, TimeSource& time,
-                                                        int64_t deadlineMicros, bool keyWakes);
+// As readRecognisedSentence, but without waiting: from the lines ready now
+// (Channel::takeLine), and giving up after a line of another kind once
+// `deadlineMicros` on `time`'s monotonic clock has come. Nothing when none
+// is a usable position or time sentence.
+std::optional<SentenceKind> takeRecognisedSentence(Channel& channel, IntakeState& intake,
+                                                   const IntakeRules& rules, TimeSource& time,
+                                                   int64_t deadlineMicros);
 
 // Reads one line on entry to the acquisition loop; only the rules' listener
 // hears of it (with its kind). lastSentenceId empties.
 void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules = {});
-// As readEntrySentence, giving up at the deadline or, when `keyWakes`, a key:
-// false then.
-bool readEntrySentenceUntil(Channel& channel, IntakeState& intake, const IntakeRules& rules,
-                            TimeSource& time, int64_t deadlineMicros, bool keyWakes);
+// As readEntrySentence, without waiting: false when no line is ready.
+bool takeEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules);
 
 }  // namespace fixlog

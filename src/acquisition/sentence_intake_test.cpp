@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "state/operation_error.h"
 #include "testing/fake_channel.h"
+#include "testing/fake_time.h"
 
 namespace fixlog {
 namespace {
@@ -112,6 +114,30 @@ TEST(SentenceIntake, RecognisedSentencesSkipEverythingElse) {
 
   EXPECT_EQ(readRecognisedSentence(channel, state.intake), SentenceKind::time);
   EXPECT_EQ(state.intake.sentenceBody, "");
+}
+
+// The loop's take: the lines ready now, without waiting, until a recognised
+// sentence; a line of another kind ends it once the deadline has come.
+TEST(SentenceIntake, TakingReadsOnlyTheLinesReadyAndStopsAtTheDeadline) {
+  FakeTimeSource time;
+  const int64_t deadline = time.monotonicMicros() + 1000;
+  FakeChannel channel({"$GPGSV,1", "$GPGLL,4823.517,N,12327.864,W,184503.00,A,A*6B", "$GPGSV,2"});
+  RecorderState state;
+  const IntakeRules rules;
+  EXPECT_EQ(takeRecognisedSentence(channel, state.intake, rules, time, deadline),
+            SentenceKind::position);
+  EXPECT_EQ(channel.reads, 2);
+  EXPECT_EQ(takeRecognisedSentence(channel, state.intake, rules, time, deadline), std::nullopt);
+  EXPECT_EQ(channel.reads, 3);  // nothing more ready: back at once
+
+  // Past the deadline one line of another kind ends the take.
+  channel.feed("$GPGSV,3");
+  channel.feed("$GPZDA,184503.00,21,12,1995,00,00*7E");
+  channel.onTake = [&] { time.advance(1000); };
+  EXPECT_EQ(takeRecognisedSentence(channel, state.intake, rules, time, deadline), std::nullopt);
+  EXPECT_EQ(channel.linesLeft(), 1u);
+  EXPECT_EQ(takeRecognisedSentence(channel, state.intake, rules, time, deadline),
+            SentenceKind::time);
 }
 
 TEST(SentenceIntake, RefusedBodiesAreDroppedButHeard) {

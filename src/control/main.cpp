@@ -228,13 +228,13 @@ int main(int argc, char** argv) {
   DiskFileSystem files;
   LinuxPorts device(devices.com1, devices.com2, interrupts);
   ReceiverChannel serial(device, time, interrupts);
-  // While recording, the program thread waits here alone: on the receiver,
-  // the keyboard, the next tone, break and stop requests and the next second.
+  // While recording, the program thread waits here alone (the loop's pass
+  // calls it): on the receiver, the keyboard, the next tone, break and stop
+  // requests and the next second.
   EventWait wait(interrupts);
   wait.watch(keys);
   keys.setWatched(true);
   wait.watch(tones);
-  serial.setEventWait(&wait);
   // The program's thread sends each frame itself just before it blocks.
   terminal.flushFromProgram();
   wait.watch(terminal);
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     notifier.keepAlive();
   });
 
-  Recorder recorder(Platform{console, tones, clock, files, serial, interrupts, time});
+  Recorder recorder(Platform{console, tones, clock, files, serial, wait, interrupts, time});
   recorder.interactiveConsole = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !screenless;
   recorder.screenless = screenless;
   recorder.onRecording = [&notifier] { notifier.recording(); };

@@ -87,28 +87,40 @@ const std::vector<std::string>& receiverStream() {
 // program as a stop would (files closed, nothing more written).
 class BenchChannel : public Channel {
  public:
-  BenchChannel(benchmark::State& state, ReceiverChannel& serial) : state_(state), serial_(serial) {}
-
-  void open(std::string_view openText) override {
-    serial_.open(openText);
+  BenchChannel(benchmark::State& state, FakeReceiverDevice& device, ReceiverChannel& serial)
+      : state_(state), serial_(serial) {
     // The next fix arrives whenever the reader has taken everything, so it
     // never waits and the queue never overflows.
-    serial_.queue().setStarvedHandler([this] {
+    device.afterStages = [this, &device] {
       const std::vector<std::string>& fixes = receiverStream();
-      serial_.queue().arrive(fixes[fixesSent_++ % fixes.size()]);
-    });
+      device.deliver(fixes[fixesSent_++ % fixes.size()]);
+    };
   }
+
+  void open(std::string_view openText) override { serial_.open(openText); }
   std::string readLine() override {
-    if (linesRead_ % kSentencesPerFix == 0) {
+    for (;;) {
+      if (std::optional<std::string> line = takeLine()) return *line;
+      serial_.beginWait();
+    }
+  }
+  std::optional<std::string> takeLine() override {
+    if (linesRead_ % kSentencesPerFix == 0 && !fixStarted_) {
       if (linesRead_ == 0) started_ = std::chrono::steady_clock::now();
       if (!state_.KeepRunning()) {
         ended_ = std::chrono::steady_clock::now();
         throw ProgramEnd{ProgramEnd::Kind::stop};
       }
+      fixStarted_ = true;
     }
-    ++linesRead_;
-    return serial_.readLine();
+    std::optional<std::string> line = serial_.takeLine();
+    if (line) {
+      ++linesRead_;
+      fixStarted_ = false;
+    }
+    return line;
   }
+  ReceiverWait beginWait() override { return serial_.beginWait(); }
   void close() override { serial_.close(); }
   void release() override { serial_.release(); }
   bool isOpen() const override { return serial_.isOpen(); }
@@ -119,8 +131,15 @@ class BenchChannel : public Channel {
   benchmark::State& state_;
   ReceiverChannel& serial_;
   long linesRead_ = 0;
+  bool fixStarted_ = false;  // the benchmark's iteration for the next line began
   size_t fixesSent_ = 0;
   std::chrono::steady_clock::time_point started_, ended_;
+};
+
+// The loop's wait: the stream's next fix is there whenever asked for.
+class NoWait : public LoopWait {
+ public:
+  Woken wait(int, int64_t, bool) override { return Woken::receiver; }
 };
 
 // A scratch working directory, entered for the run and removed afterwards:
@@ -177,9 +196,10 @@ void acquisitionPasses(benchmark::State& state, int64_t interval, bool quality) 
   DiskFileSystem files;
   FakeReceiverDevice device;
   ReceiverChannel serial{device, time, interrupts};
-  BenchChannel channel{state, serial};
+  BenchChannel channel{state, device, serial};
+  NoWait wait;
 
-  Recorder recorder{Platform{console, tones, clock, files, channel, interrupts, time}};
+  Recorder recorder{Platform{console, tones, clock, files, channel, wait, interrupts, time}};
   RecorderConfig& config = recorder.config;
   config.serialPort = "COM1";
   config.serialSpeed = 4800;

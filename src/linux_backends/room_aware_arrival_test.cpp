@@ -57,7 +57,6 @@ class ArrivalTest : public ::testing::Test {
   }
 
   int fds[2] = {-1, -1};
-  Interrupts interrupts;
   ReceiveQueue queue{512};
   RoomAwareArrival arrival;
 };
@@ -93,7 +92,8 @@ TEST_F(ArrivalTest, AFarSideThatClosesIsAVanishedDeviceAfterItsLastBytes) {
   EXPECT_EQ(takeAll(last.size()), last);
   arrival.receive();
   try {
-    queue.take(interrupts);
+    uint8_t byte;
+    queue.takeSome(&byte, 1);
     ADD_FAILURE() << "a read after the end returned";
   } catch (const OperationError& e) {
     EXPECT_EQ(e.message(), "Device I/O error");

@@ -55,7 +55,7 @@ bool EventWait::inputWaiting() {
   return waiting;
 }
 
-bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
+Woken EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
   using std::chrono::steady_clock;
   interrupts_.checkpoint();
   auto inputHeld = [&] {
@@ -65,11 +65,7 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
     }
     return false;
   };
-  wokeForInput_ = false;
-  if (inputHeld()) {
-    wokeForInput_ = true;
-    return false;
-  }
+  if (inputHeld()) return Woken::input;
   if (beforeBlocking_) beforeBlocking_();
   const steady_clock::time_point deadline =
       timeoutMicros == kForever ? steady_clock::time_point::max()
@@ -119,12 +115,9 @@ bool EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
       if (p.revents || inputs_[i]->serviceDueInMicros() <= 0) inputs_[i]->service();
     }
     interrupts_.checkpoint();
-    if (fd >= 0 && fds[1].revents != 0) return true;
-    if (inputHeld()) {
-      wokeForInput_ = true;
-      return false;
-    }
-    if (steady_clock::now() >= deadline) return false;
+    if (fd >= 0 && fds[1].revents != 0) return Woken::receiver;
+    if (inputHeld()) return Woken::input;
+    if (steady_clock::now() >= deadline) return Woken::timeOut;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/interrupts.h"
+#include "platform/loop_wait.h"
 
 namespace fixlog {
 
@@ -31,16 +32,15 @@ class WatchedInput {
   virtual bool hasInput() const = 0;
 };
 
-// The one wait of the program thread while it records: on the receiver's
-// descriptor, the watched inputs, break and stop requests and a time-out, in
-// one poll. Nothing else wakes it, so a silent receiver costs only the
-// wake-ups the caller's time-out asks for.
-class EventWait {
+// The one wait of the program thread while it records (the recording loop
+// calls it): on the receiver's descriptor, the watched inputs, break and stop
+// requests and a time-out, in one poll. Nothing else wakes it, so a silent
+// receiver costs only the wake-ups the caller's time-out asks for.
+class EventWait : public LoopWait {
  public:
-  static constexpr int64_t kForever = INT64_MAX;
   static constexpr size_t kMaxWatched = 8;
   explicit EventWait(const Interrupts& interrupts);
-  ~EventWait();
+  ~EventWait() override;
   EventWait(const EventWait&) = delete;
   EventWait& operator=(const EventWait&) = delete;
 
@@ -50,15 +50,9 @@ class EventWait {
   // Runs before each block: the screen's pending frame goes out then.
   void setBeforeBlocking(std::function<void()> hook) { beforeBlocking_ = std::move(hook); }
 
-  // Blocks until `fd` (unless -1) is readable or has hung up, a break or
-  // stop is requested (throws ProgramEnd) or `timeoutMicros` have passed;
-  // and, when `inputWakes`, until a watched input has something (one that
-  // has something already returns at once). Watched inputs are serviced
-  // whenever they are readable, so a Ctrl+\ acts even while keys are held
-  // back. Returns whether `fd` is ready.
-  bool wait(int fd, int64_t timeoutMicros, bool inputWakes = true);
-  // Whether the last wait ended for a watched input's something.
-  bool wokeForInput() const { return wokeForInput_; }
+  // As LoopWait says. Watched inputs are serviced whenever they are
+  // readable or due, so a Ctrl+\ acts even while keys are held back.
+  Woken wait(int fd, int64_t timeoutMicros, bool inputWakes) override;
   // Whether a watched input has something, after taking what waits on its
   // descriptor without blocking.
   bool inputWaiting();
@@ -67,7 +61,6 @@ class EventWait {
   const Interrupts& interrupts_;
   std::vector<WatchedInput*> inputs_;
   std::function<void()> beforeBlocking_;
-  bool wokeForInput_ = false;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
 };

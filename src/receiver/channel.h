@@ -10,6 +10,16 @@ namespace fixlog {
 
 enum class ReceiverPath { closed, open, readOnly };
 
+// What the recording loop's wait watches for the receiver's next bytes.
+struct ReceiverWait {
+  static constexpr int64_t kNoLimit = INT64_MAX;
+  // Readable when more bytes are there; -1 when there is nothing to watch
+  // (the bytes are left to gather first, or the device has gone).
+  int descriptor = -1;
+  // The channel's own limit on the wait: how long a trickle gathers.
+  int64_t withinMicros = kNoLimit;
+};
+
 // The receiver's line as the recorder uses it, whatever carries it (a serial
 // port, TCP, gpsd): open with an open text, read lines,
 // close. Every failure raises OperationError with its message.
@@ -21,14 +31,13 @@ class Channel {
   // The next line received, without its terminator. Waits without limit,
   // honouring Interrupts (may throw ProgramEnd).
   virtual std::string readLine() = 0;
-  // The next line if one comes within `timeoutMicros`; nothing when the time
-  // passes first or, when `keyWakes`, a key is typed. A channel that cannot
-  // tell waits for the line.
-  virtual std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) {
-    (void)timeoutMicros;
-    (void)keyWakes;
-    return readLine();
-  }
+  // The recording loop's side, which does the waiting itself. takeLine() is
+  // the next line among the bytes at hand and those the system holds now,
+  // without waiting: nothing when no line has ended yet. A channel that
+  // cannot tell waits for the line.
+  virtual std::optional<std::string> takeLine() { return readLine(); }
+  // Called just before each of the loop's waits: what to watch.
+  virtual ReceiverWait beginWait() { return {}; }
   // Sends the end-of-input byte and releases the port; closing a closed
   // channel does nothing. May raise "Device timeout" and stay open.
   virtual void close() = 0;

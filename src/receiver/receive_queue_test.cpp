@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "state/operation_error.h"
 
 namespace fixlog {
 namespace {
 
-std::string failureOfTake(ReceiveQueue& q, const Interrupts& interrupts) {
+// The next byte (with its mark in the top bit), or -1 when none is queued.
+int takeOne(ReceiveQueue& q) {
+  uint8_t byte = 0;
+  return q.takeSome(&byte, 1) == 1 ? byte : -1;
+}
+
+std::string failureOfTake(ReceiveQueue& q) {
   try {
-    q.take(interrupts);
+    takeOne(q);
   } catch (const OperationError& e) {
     return e.message();
   }
@@ -20,20 +25,18 @@ std::string failureOfTake(ReceiveQueue& q, const Interrupts& interrupts) {
 }
 
 TEST(ReceiveQueue, AFullQueueDropsTheNewByteAndReportsItOnceBeforeTheQueuedOnes) {
-  Interrupts interrupts;
   ReceiveQueue q;
   q.reset(4, false);
   q.arrive("abcde");
   EXPECT_EQ(q.size(), 4u);
   EXPECT_TRUE(q.overflowSeen());
-  EXPECT_EQ(failureOfTake(q, interrupts), "Communication-buffer overflow");
+  EXPECT_EQ(failureOfTake(q), "Communication-buffer overflow");
   EXPECT_FALSE(q.overflowSeen());
-  EXPECT_EQ(q.take(interrupts), 'a');
-  EXPECT_EQ(q.take(interrupts), 'b');
+  EXPECT_EQ(takeOne(q), 'a');
+  EXPECT_EQ(takeOne(q), 'b');
 }
 
 TEST(ReceiveQueue, ABatchFromOneReadKeepsItsMarksAndItsLimit) {
-  Interrupts interrupts;
   ReceiveQueue q;
   q.reset(3, false);
   q.arrive({{'a', ArrivalError::none},
@@ -42,128 +45,89 @@ TEST(ReceiveQueue, ABatchFromOneReadKeepsItsMarksAndItsLimit) {
             {'d', ArrivalError::none}});
   EXPECT_EQ(q.size(), 3u);
   EXPECT_TRUE(q.overflowSeen());
-  EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");  // the line error comes first
-  EXPECT_EQ(q.take(interrupts), 'a');
-  EXPECT_EQ(q.take(interrupts), 'b' + 128);
-  EXPECT_EQ(q.take(interrupts), 'c');
+  EXPECT_EQ(failureOfTake(q), "Device I/O error");  // the line error comes first
+  EXPECT_EQ(takeOne(q), 'a');
+  EXPECT_EQ(takeOne(q), 'b' + 128);
+  EXPECT_EQ(takeOne(q), 'c');
 }
 
 TEST(ReceiveQueue, ALineErrorWinsOverAnOverflowAndClearsBoth) {
-  Interrupts interrupts;
   ReceiveQueue q;
   q.reset(2, false);
   q.arrive('x', ArrivalError::framing);
   q.arrive("yz");
   EXPECT_TRUE(q.overflowSeen());
-  EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
+  EXPECT_EQ(failureOfTake(q), "Device I/O error");
   EXPECT_FALSE(q.overflowSeen());
-  EXPECT_EQ(q.take(interrupts), 'x' + 128);  // the marked byte comes out with its top bit
-  EXPECT_EQ(q.take(interrupts), 'y');
+  EXPECT_EQ(takeOne(q), 'x' + 128);  // the marked byte comes out with its top bit
+  EXPECT_EQ(takeOne(q), 'y');
 }
 
 TEST(ReceiveQueue, EveryLineErrorKindMarksItsByteButParityOnlyWhenItCounts) {
-  Interrupts interrupts;
   for (ArrivalError kind :
        {ArrivalError::overrun, ArrivalError::framing, ArrivalError::lineBreak}) {
     ReceiveQueue q;
     q.arrive(0x01, kind);
-    EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
-    EXPECT_EQ(q.take(interrupts), 0x81);
+    EXPECT_EQ(failureOfTake(q), "Device I/O error");
+    EXPECT_EQ(takeOne(q), 0x81);
   }
   ReceiveQueue ignoring;
   ignoring.reset(512, false);
   ignoring.arrive('p', ArrivalError::parity);
-  EXPECT_EQ(ignoring.take(interrupts), 'p');
+  EXPECT_EQ(takeOne(ignoring), 'p');
 
   ReceiveQueue checking;
   checking.reset(512, true);
   checking.arrive('p', ArrivalError::parity);
-  EXPECT_EQ(failureOfTake(checking, interrupts), "Device I/O error");
-  EXPECT_EQ(checking.take(interrupts), 'p' + 128);
+  EXPECT_EQ(failureOfTake(checking), "Device I/O error");
+  EXPECT_EQ(takeOne(checking), 'p' + 128);
 }
 
 TEST(ReceiveQueue, AVanishedDeviceFailsEveryReadUntilReset) {
-  Interrupts interrupts;
   ReceiveQueue q;
   q.arrive("ab");
   q.deviceGone();
   // What it sent before it went is still read.
-  EXPECT_EQ(q.take(interrupts), 'a');
-  EXPECT_EQ(q.take(interrupts), 'b');
-  EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
-  EXPECT_EQ(failureOfTake(q, interrupts), "Device I/O error");
+  EXPECT_EQ(takeOne(q), 'a');
+  EXPECT_EQ(takeOne(q), 'b');
+  EXPECT_EQ(failureOfTake(q), "Device I/O error");
+  EXPECT_EQ(failureOfTake(q), "Device I/O error");
   q.clear();
   EXPECT_TRUE(q.isGone());
   q.reset(512, false);
   EXPECT_FALSE(q.isGone());
 }
 
-TEST(ReceiveQueue, AWaitingReaderGetsBytesFromAnotherThreadInOrder) {
-  Interrupts interrupts;
+TEST(ReceiveQueue, TakingNeverWaitsAndTakesAtMostWhatIsAsked) {
   ReceiveQueue q;
-  std::thread arrival([&] {
-    for (char c : std::string("hello")) q.arrive(static_cast<uint8_t>(c));
-  });
-  std::string got;
-  for (int i = 0; i < 5; ++i) got += static_cast<char>(q.take(interrupts));
-  arrival.join();
-  EXPECT_EQ(got, "hello");
+  uint8_t out[8] = {};
+  EXPECT_EQ(q.takeSome(out, sizeof out), 0u);  // empty: nothing, at once
+  q.arrive("hello");
+  EXPECT_EQ(q.takeSome(out, 3), 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), 3), "hel");
+  EXPECT_EQ(q.takeSome(out, sizeof out), 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), 2), "lo");
+  EXPECT_EQ(q.takeSome(out, sizeof out), 0u);
 }
 
-TEST(ReceiveQueue, ABreakRequestEndsTheWait) {
-  Interrupts interrupts;
-  ReceiveQueue q;
-  std::thread other([&] { interrupts.requestBreak(); });
-  try {
-    q.take(interrupts);
-    ADD_FAILURE() << "take returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.kind, ProgramEnd::Kind::breakRequest);
-  }
-  other.join();
-}
-
-TEST(ReceiveQueue, AStarvedReaderAsksItsSourceOncePerEmptyQueue) {
-  Interrupts interrupts;
-  ReceiveQueue q;
-  int asked = 0;
-  q.setStarvedHandler([&] {
-    ++asked;
-    q.arrive("ok");
-  });
-  EXPECT_EQ(q.take(interrupts), 'o');
-  EXPECT_EQ(q.take(interrupts), 'k');
-  EXPECT_EQ(asked, 1);
-}
-
-TEST(ReceiveQueue, ArrivalThatWaitsForRoomIsToldOnceHalfTheQueueIsFree) {
-  Interrupts interrupts;
+TEST(ReceiveQueue, ArrivalIsOfferedTheRoomThereIsAndNoMore) {
   ReceiveQueue q(8);
-  int told = 0;
-  q.setRoomHandler([&] { ++told; });
   EXPECT_EQ(q.roomForArrival(), 8u);
   q.arrive("abcde");
   EXPECT_EQ(q.roomForArrival(), 3u);  // any room is offered
-  EXPECT_EQ(told, 0);
   q.arrive("fgh");
-  EXPECT_EQ(q.roomForArrival(), 0u);  // full: wait for half
-  for (char expected : std::string("abc")) EXPECT_EQ(q.take(interrupts), expected);
-  EXPECT_EQ(told, 0);  // 3 free: less than half
-  EXPECT_EQ(q.take(interrupts), 'd');
-  EXPECT_EQ(told, 1);  // 4 free now
-  EXPECT_EQ(q.take(interrupts), 'e');
-  EXPECT_EQ(told, 1);  // told once per wait
-  EXPECT_EQ(q.roomForArrival(), 5u);
+  EXPECT_EQ(q.roomForArrival(), 0u);  // full
+  for (char expected : std::string("abc")) EXPECT_EQ(takeOne(q), expected);
+  EXPECT_EQ(q.roomForArrival(), 3u);  // each byte taken is room again
   EXPECT_FALSE(q.overflowSeen());
 }
 
 TEST(ReceiveQueue, BytesTheDriverLostFailTheNextRead) {
-  Interrupts interrupts;
   ReceiveQueue q;
   q.arrive("ab");
   q.overflowed();
-  EXPECT_EQ(failureOfTake(q, interrupts), "Communication-buffer overflow");
-  EXPECT_EQ(q.take(interrupts), 'a');
+  EXPECT_EQ(failureOfTake(q), "Communication-buffer overflow");
+  EXPECT_EQ(takeOne(q), 'a');
 }
 
 }  // namespace

@@ -134,9 +134,16 @@ bool ReceiverChannel::refill() {
   const size_t direct = device_.receiveInto(held_, most, received);
   deviceAsked_ = received > 0 && received < most;
   if (received > 0) trickling_ = received < kShortRead;
+  const bool afterIdleWait = waitBeganIdle_;
+  waitBeganIdle_ = false;
   heldEnd_ = direct > 0 ? direct : queue_.takeSome(held_, sizeof held_);
-  if (heldEnd_ > 0) broughtMicros_ = time_.monotonicMicros();
-  return heldEnd_ > 0;
+  if (heldEnd_ == 0) return false;
+  broughtMicros_ = time_.monotonicMicros();
+  // The first bytes after a silence: a new epoch began to come.
+  if (afterIdleWait && broughtMicros_ - waitBeganMicros_ >= kEpochSilenceMicros) {
+    burstMicros_ = broughtMicros_;
+  }
+  return true;
 }
 
 bool ReceiverChannel::cutLine(std::string& line) {
@@ -198,35 +205,21 @@ bool ReceiverChannel::cutLine(std::string& line) {
   return false;
 }
 
-bool ReceiverChannel::waitForInput(int64_t timeoutMicros, bool keyWakes) {
-  const int fd = device_.inputDescriptor();
-  if (fd < 0 && !wait_) {
-    // Bytes that arrive on their own (a test's source): the queue's wait.
-    const uint8_t byte = queue_.take(interrupts_);
-    held_[0] = byte;
-    heldStart_ = 0;
-    heldEnd_ = 1;
-    return true;
-  }
-  EventWait& wait = wait_ ? *wait_ : ownWait_;
+ReceiverWait ReceiverChannel::beginWait() {
+  // The device is asked again once the wait has ended.
   deviceAsked_ = false;
+  waitBeganIdle_ = false;
   if (trickling_) {
     // The line comes a few bytes at a time (a UART at its baud rate): let
     // the rest gather with the system instead of waking for every few bytes.
     trickling_ = false;
-    wait.wait(-1, std::min(gatherMicros_, timeoutMicros), keyWakes);
-    return !keyWakes || !wait.wokeForInput();
+    return {-1, gatherMicros_};
   }
-  // A wait that begins with nothing at hand and ends for the device after a
-  // silence saw the first bytes of a new epoch come.
-  const bool idle = heldStart_ >= heldEnd_ && queue_.size() == 0;
-  const int64_t since = time_.monotonicMicros();
-  const bool ready = wait.wait(fd, timeoutMicros, keyWakes);
-  if (ready && idle) {
-    const int64_t now = time_.monotonicMicros();
-    if (now - since >= kEpochSilenceMicros) burstMicros_ = now;
-  }
-  return ready;
+  // A wait that begins with nothing at hand and ends with the device's bytes
+  // after a silence saw the first bytes of a new epoch come.
+  waitBeganIdle_ = heldStart_ >= heldEnd_ && queue_.size() == 0;
+  waitBeganMicros_ = time_.monotonicMicros();
+  return {device_.inputDescriptor(), ReceiverWait::kNoLimit};
 }
 
 std::optional<int64_t> ReceiverChannel::lastLineEpochMicros() const {
@@ -251,25 +244,23 @@ ReceiverPath ReceiverChannel::receiverPath() const {
 
 std::string ReceiverChannel::readLine() {
   for (;;) {
-    if (auto line = readLineFor(EventWait::kForever, false)) return *line;
+    if (std::optional<std::string> line = takeLine()) return *line;
+    const ReceiverWait next = beginWait();
+    if (device_.inputDescriptor() < 0) {
+      // Bytes that come when the device is asked (a test's source): asked
+      // again at once.
+      interrupts_.checkpoint();
+      continue;
+    }
+    ownWait_.wait(next.descriptor, next.withinMicros, false);
   }
 }
 
-std::optional<std::string> ReceiverChannel::readLineFor(int64_t timeoutMicros, bool keyWakes) try {
+std::optional<std::string> ReceiverChannel::takeLine() try {
   if (!open_) throw OperationError(failure::kDeviceIoError);
-  const bool forever = timeoutMicros == EventWait::kForever;
-  const int64_t deadline = forever ? 0 : time_.monotonicMicros() + timeoutMicros;
   std::string line;
-  for (;;) {
-    if (cutLine(line)) return line;
-    const int64_t left = forever ? EventWait::kForever : deadline - time_.monotonicMicros();
-    if (left <= 0) return std::nullopt;
-    if (!waitForInput(left, keyWakes) && (keyWakes || !forever)) {
-      // A key, or the time is up; bytes that came with it are cut next time.
-      if (cutLine(line)) return line;
-      return std::nullopt;
-    }
-  }
+  if (cutLine(line)) return line;
+  return std::nullopt;
 } catch (const OperationError& e) {
   // The partial line is lost; bytes after the failure stay for the next read.
   partial_.clear();

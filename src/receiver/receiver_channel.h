@@ -16,7 +16,9 @@
 namespace fixlog {
 
 // The receiver's line: an open text turned into port settings, a receive
-// queue that arrival fills, and lines cut from it by the recorder's rules.
+// queue that the device fills when asked, and lines cut from it by the
+// recorder's rules. It never waits for bytes itself while the loop reads:
+// the loop asks what to wait on (beginWait), waits, and takes the lines.
 class ReceiverChannel : public Channel {
  public:
   // A received line is held to this many bytes; the rest of a longer line is
@@ -27,11 +29,11 @@ class ReceiverChannel : public Channel {
   ~ReceiverChannel() override;
 
   void open(std::string_view openText) override;
+  // Takes lines as the loop does, waiting in a wait of its own between them
+  // (for a reader without the loop: the tests, the benchmarks).
   std::string readLine() override;
-  std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) override;
-  // The program's wait, which also watches the keyboard; without one the
-  // channel waits on the device alone.
-  void setEventWait(EventWait* wait) { wait_ = wait; }
+  std::optional<std::string> takeLine() override;
+  ReceiverWait beginWait() override;
   void close() override;
   void release() override;
   bool isOpen() const override { return open_; }
@@ -58,9 +60,6 @@ class ReceiverChannel : public Channel {
   bool cutLine(std::string& line);
   // Whether another byte is at hand, asking the queue and the device.
   bool refill();
-  // Blocks for more input, at most `timeoutMicros`; false when it returned
-  // for a key or the time-out.
-  bool waitForInput(int64_t timeoutMicros, bool keyWakes);
   void forgetInput();
 
   ReceiverDevice& device_;
@@ -84,6 +83,9 @@ class ReceiverChannel : public Channel {
   bool partialBinary_ = false;  // a byte of the line being cut is not printable text
   bool trickling_ = false;      // the last read from the device was short
   bool deviceAsked_ = false;    // since the last wait
+  // The last wait began with nothing at hand, at this instant (monotonic).
+  bool waitBeganIdle_ = false;
+  int64_t waitBeganMicros_ = 0;
   int64_t gatherMicros_ = 20'000;
   // When bytes were last brought to hand, when a burst last began after a
   // silence, and both as they stood when the last line ended (monotonic).
@@ -91,8 +93,7 @@ class ReceiverChannel : public Channel {
   int64_t burstMicros_ = 0;
   int64_t lineBroughtMicros_ = 0;
   int64_t lineBurstMicros_ = 0;
-  EventWait* wait_ = nullptr;
-  EventWait ownWait_;
+  EventWait ownWait_;  // readLine's
 };
 
 }  // namespace fixlog

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "state/operation_error.h"
@@ -220,6 +222,37 @@ TEST_F(ReceiverChannelTest, ALineWaitsForItsEndAcrossArrivals) {
   device.stage("23.517\r\n$GP");
   EXPECT_EQ(channel.readLine(), "$GPGLL,4823.517");
   EXPECT_THROW(channel.readLine(), ProgramEnd);  // the stream ran out mid-line
+}
+
+// The loop's side: a line is taken without waiting, and the device is asked
+// once a wait. After a short read the wait the channel asks for watches no
+// descriptor and lets the rest of the line gather for as long as 64 bytes
+// take at the line's speed (20-50 ms).
+TEST_F(ReceiverChannelTest, TheLoopTakesLinesWithoutWaitingAndAShortReadGathers) {
+  struct Case {
+    const char* openText;
+    int64_t gatherMicros;
+  };
+  for (const Case& c :
+       {Case{"COM1: 4800,N,8,1,ASC,DS0", 50'000}, Case{"COM1: 19200,N,8,1,ASC,DS0", 33'333},
+        Case{"COM1: 115200,N,8,1,ASC,DS0", 20'000}}) {
+    SCOPED_TRACE(c.openText);
+    FakeReceiverDevice dev;
+    ReceiverChannel ch(dev, time, interrupts);
+    ch.open(c.openText);
+    dev.stage("$GPGLL,48");
+    dev.stage("23.517\r\n" + std::string(100, 'x'));
+    EXPECT_EQ(ch.takeLine(), std::nullopt);  // the second read waits for a wait
+    EXPECT_EQ(dev.stagesLeft(), 1u);
+    const ReceiverWait gather = ch.beginWait();
+    EXPECT_EQ(gather.descriptor, -1);
+    EXPECT_EQ(gather.withinMicros, c.gatherMicros);
+    EXPECT_EQ(ch.takeLine(), "$GPGLL,4823.517");
+    EXPECT_EQ(ch.takeLine(), std::nullopt);
+    // A read of 64 bytes or more: the next wait is on the device, unlimited.
+    EXPECT_EQ(ch.beginWait().withinMicros, ReceiverWait::kNoLimit);
+    EXPECT_EQ(time.elapsedMicros(), 0);  // nothing waited
+  }
 }
 
 TEST_F(ReceiverChannelTest, ALineErrorFailsTheReadAndLosesThePartialLine) {

@@ -24,11 +24,11 @@ class ReceiverDevice {
   virtual ~ReceiverDevice() = default;
 
   // Claims port 1 or 2, sets its speed, parity, data and stop bits, and from
-  // now until release() puts every byte received into `queue`, with its line
-  // errors, and tells the queue when the device vanishes. A device whose
-  // system holds bytes moves them only while the queue has room. Raises "Device
-  // unavailable" when the port has no hardware and "File already open" when it
-  // is claimed already.
+  // now until release() moves the bytes received into `queue` when asked
+  // (receive, receiveInto), with their line errors, as far as the queue has
+  // room, and tells the queue when the device vanishes. Raises "Device
+  // unavailable" when the port has no hardware and "File already open" when
+  // it is claimed already.
   virtual void open(int port, const SerialSettings& settings, ReceiveQueue& queue) = 0;
   virtual ModemLines modemLines() = 0;
   virtual void setDtr(bool raised) = 0;
@@ -40,11 +40,11 @@ class ReceiverDevice {
   // Stops arrival and frees the port, whatever state it is in; never raises.
   virtual void release() = 0;
 
-  // A device whose bytes wait with the system (a driver, a socket) hands them
-  // over only when asked: inputDescriptor() is what to wait on for more
-  // (-1 while the queue is full, for a device whose bytes arrive on their
-  // own, or one that has gone), and receive() moves what the system holds
-  // into the queue, as far as it has room, without waiting.
+  // The bytes wait with the system (a driver, a socket) until asked for:
+  // inputDescriptor() is what the loop's wait watches for more (-1 while the
+  // queue is full, for a device with nothing to watch, a test's, or one that
+  // has gone), and receive() moves what the system holds into the queue, as
+  // far as it has room, without waiting.
   virtual int inputDescriptor() const { return -1; }
   // Returns how many bytes it moved.
   virtual size_t receive() { return 0; }

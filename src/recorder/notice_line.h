@@ -23,14 +23,16 @@ enum class Notice {
   missingPositionHint,  // the time sentence's watch: lines come, but not the POSITION named
   missingTimeHint,      // the time sentence's watch: lines come, but no time sentence
   noFix,                // the position record: the receiver sends positions it marks invalid
-  waitingForQuality,    // the quality gate
-  averaging,            // an averaged tagged point in progress
-  qualityStopped,       // the data file: its quality file failed and was given up
-  keptBackup,           // naming: an earlier file was kept as a backup
-  computerDate,         // the time sentence's watch: the receiver sends a time, but no date
-  clockSamples,         // the clock sample: chronyd does not take the samples
-  corrections,          // the corrections: the caster or the receiver refuses them
-  currentFix,           // the quality line of the current fix
+  // Above the quality gate: a caster that refuses the corrections is why an
+  // RTK receiver never reaches the fix the gate waits for.
+  corrections,        // the corrections: the caster or the receiver refuses them
+  waitingForQuality,  // the quality gate
+  averaging,          // an averaged tagged point in progress
+  qualityStopped,     // the data file: its quality file failed and was given up
+  keptBackup,         // naming: an earlier file was kept as a backup
+  computerDate,       // the time sentence's watch: the receiver sends a time, but no date
+  clockSamples,       // the clock sample: chronyd does not take the samples
+  currentFix,         // the quality line of the current fix
 };
 inline constexpr size_t kNoticeCount = 15;
 static_assert(kNoticeCount == std::tuple_size_v<decltype(NoticeLineState::slots)>);

@@ -39,6 +39,18 @@ TEST(NoticeLine, ShowsTheRaisedNoticeThatRanksFirstAndUncoversTheNextWhenCleared
   EXPECT_EQ(console.screen().background(), 1);
 }
 
+// The caster's refusal is why an RTK receiver never turns fixed: it stays in
+// sight while the quality gate waits for the fix, whichever came first.
+TEST(NoticeLine, ARefusedCorrectionShowsOverTheWaitForTheFixItKeepsAway) {
+  RecorderHarness h;
+  h.recorder.noticeLine.raise(Notice::corrections,
+                              "Corrections: mountpoint NOPE is not on this caster");
+  h.recorder.noticeLine.raise(Notice::waitingForQuality, "Waiting for RTK fixed (now float)");
+  EXPECT_EQ(h.row(17), "Corrections: mountpoint NOPE is not on this caster");
+  h.recorder.noticeLine.clear(Notice::corrections);
+  EXPECT_EQ(h.row(17), "Waiting for RTK fixed (now float)");
+}
+
 TEST(NoticeLine, ReceivedTextShowsAsGlyphsAndIsCutBeforeTheLastColumn) {
   RecorderHarness h;
   h.recorder.noticeLine.raise(Notice::deviceErrorCause,

@@ -12,6 +12,7 @@
 #include "platform/event_log.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
+#include "platform/loop_wait.h"
 #include "platform/reference_clock.h"
 #include "platform/time_source.h"
 #include "platform/tones.h"
@@ -33,6 +34,9 @@ struct Platform {
   Clock& clock;
   FileSystem& files;
   Channel& receiver;
+  // The recording loop's one wait: the receiver, the keyboard, the tones,
+  // the screen's frames and every other watched input.
+  LoopWait& wait;
   Interrupts& interrupts;
   TimeSource& time;
 };

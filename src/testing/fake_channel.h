@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,6 +51,14 @@ class FakeChannel : public Channel {
     lines_.pop_front();
     return line;
   }
+  // Without waiting: the lines fed so far, then nothing (ready later when
+  // fed), and `onTake` runs before each take (the clock moved, say).
+  std::optional<std::string> takeLine() override {
+    if (onTake) onTake();
+    if (lines_.empty()) return std::nullopt;
+    return readLine();
+  }
+  std::function<void()> onTake;
   void close() override {
     if (!open_) return;
     raiseIfChosen(closeFailures_, ++closeCalls_);

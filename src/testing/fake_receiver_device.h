@@ -15,9 +15,10 @@ namespace fixlog {
 
 // A serial device for tests. Bytes, line errors, overflows and the device
 // vanishing can be delivered at once (deliver...) or staged: each staged step
-// runs when the reader next finds the queue empty, so a test scripts a stream
-// without threads. When the stages run out a waiting reader gets
-// ProgramEnd{inputEnded}, so a test never hangs.
+// runs when the reader next asks the device for bytes (it has taken all it
+// had), so a test scripts a stream without threads. When the stages run out
+// the next ask runs `afterStages` (an endless stream, say) or, without it,
+// gets ProgramEnd{inputEnded}, so a test never hangs.
 class FakeReceiverDevice : public ReceiverDevice {
  public:
   // Test controls
@@ -37,6 +38,8 @@ class FakeReceiverDevice : public ReceiverDevice {
     stages_.push_back([this, bytes = std::move(bytes)] { deliver(bytes); });
   }
   void stage(std::function<void()> step) { stages_.push_back(std::move(step)); }
+  std::function<void()> afterStages;
+  size_t stagesLeft() const { return stages_.size(); }
 
   // What the channel did
   bool claimed = false;
@@ -66,7 +69,6 @@ class FakeReceiverDevice : public ReceiverDevice {
     settings = s;
     queue_ = &q;
     ++opens;
-    q.setStarvedHandler([this] { onStarved(); });
   }
   ModemLines modemLines() override { return linesNow ? linesNow() : lines; }
   void setDtr(bool raised) override { dtr = raised; }
@@ -77,8 +79,22 @@ class FakeReceiverDevice : public ReceiverDevice {
     controlAtWrite.emplace_back(dtr, rts);
   }
   void drain() override { ++drains; }
+  // Asked with nothing left to read: the next staged step.
+  size_t receive() override {
+    if (!queue_) return 0;
+    const size_t before = queue_->size();
+    if (!stages_.empty()) {
+      auto step = std::move(stages_.front());
+      stages_.pop_front();
+      step();
+    } else if (afterStages) {
+      afterStages();
+    } else {
+      throw ProgramEnd{ProgramEnd::Kind::inputEnded};
+    }
+    return queue_ && queue_->size() > before ? queue_->size() - before : 0;
+  }
   void release() override {
-    if (queue_) queue_->setStarvedHandler(nullptr);
     queue_ = nullptr;
     claimed = false;
     ++releases;
@@ -90,13 +106,6 @@ class FakeReceiverDevice : public ReceiverDevice {
   }
 
  private:
-  void onStarved() {
-    if (stages_.empty()) throw ProgramEnd{ProgramEnd::Kind::inputEnded};
-    auto step = std::move(stages_.front());
-    stages_.pop_front();
-    step();
-  }
-
   ReceiveQueue* queue_ = nullptr;
   bool gone_ = false;
   std::deque<std::function<void()>> stages_;

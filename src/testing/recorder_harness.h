@@ -23,8 +23,9 @@ namespace fixlog {
 
 // A receiver that says what the test scripted: lines, failures, and actions
 // run just before the next line is read (a key pressed, the clock moved).
+// It is the loop's wait too: a line is ready once a wait has come to it.
 // When the script runs out the program stops, as on SIGTERM.
-class ScriptedChannel : public Channel {
+class ScriptedChannel : public Channel, public LoopWait {
  public:
   struct Failure {
     std::string message;
@@ -72,40 +73,52 @@ class ScriptedChannel : public Channel {
   }
   std::string readLine() override {
     for (;;) {
-      if (auto line = readLineFor(INT64_MAX, false)) return *line;
+      if (auto line = takeLine()) return *line;
+      wait(-1, kForever, false);
     }
   }
-  // A silence passes on the test's clock, at most `timeoutMicros` of it at a
-  // time, and a key pressed (when `keyWakes`) ends the wait.
-  std::optional<std::string> readLineFor(int64_t timeoutMicros, bool keyWakes) override {
+  // The line (or the failure) a wait found next, once.
+  std::optional<std::string> takeLine() override {
+    if (!lineReady_) return std::nullopt;
+    lineReady_ = false;
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    if (auto* failure = std::get_if<Failure>(&step)) {
+      throw OperationError(failure->message, failure->operation, failure->detail);
+    }
+    // A receiver's lines are far enough apart for queued tones to start.
+    if (tones) tones->waitUntilLastStarted();
+    for (auto& action : withLine_) action();
+    withLine_.clear();
+    return std::get<std::string>(step);
+  }
+  // The loop's wait: a silence passes on the test's clock, at most
+  // `timeoutMicros` of it at a time, the actions before the next line run,
+  // and a key pressed (when `inputWakes`) ends the wait.
+  Woken wait(int, int64_t timeoutMicros, bool inputWakes) override {
     // Reading waits for the receiver, so a pending break or stop acts here.
     if (interrupts) interrupts->checkpoint();
     for (;;) {
-      if (keyWakes && keys && keys->keyWaiting()) return std::nullopt;
+      if (inputWakes && keys && keys->keyWaiting()) return Woken::input;
       if (steps_.empty()) throw ProgramEnd{ProgramEnd::Kind::stop};
       if (auto* silence = std::get_if<Silence>(&steps_.front())) {
         const int64_t passed = std::min(silence->micros, timeoutMicros);
         if (time) time->advance(passed);
         silence->micros -= passed;
         if (silence->micros <= 0) steps_.pop_front();
-        if (passed == timeoutMicros) return std::nullopt;
+        if (passed == timeoutMicros) return Woken::timeOut;
         continue;
+      }
+      if (std::holds_alternative<std::string>(steps_.front()) ||
+          std::holds_alternative<Failure>(steps_.front())) {
+        lineReady_ = true;
+        return Woken::receiver;
       }
       Step step = std::move(steps_.front());
       steps_.pop_front();
-      if (auto* text = std::get_if<std::string>(&step)) {
-        // A receiver's lines are far enough apart for queued tones to start.
-        if (tones) tones->waitUntilLastStarted();
-        for (auto& action : withLine_) action();
-        withLine_.clear();
-        return *text;
-      }
       if (auto* with = std::get_if<WithNextLine>(&step)) {
         withLine_.push_back(std::move(with->action));
         continue;
-      }
-      if (auto* failure = std::get_if<Failure>(&step)) {
-        throw OperationError(failure->message, failure->operation, failure->detail);
       }
       std::get<std::function<void()>>(step)();
     }
@@ -153,6 +166,7 @@ class ScriptedChannel : public Channel {
   int failingCloses_ = 0;
   std::string closeFailure_;
   bool open_ = false;
+  bool lineReady_ = false;
 };
 
 // Sentences the recorder tests feed: one fixed position and its data-file
@@ -208,7 +222,7 @@ struct RecorderHarness {
   FakeFileSystem files;
   ScriptedChannel receiver;
   FakeLogSink logSink;
-  Recorder recorder{Platform{console, tones, clock, files, receiver, interrupts, time}};
+  Recorder recorder{Platform{console, tones, clock, files, receiver, receiver, interrupts, time}};
 };
 
 }  // namespace fixlog

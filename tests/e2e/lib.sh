@@ -375,22 +375,37 @@ start_recording() {
   wait_row 16 '^COM1: 4800,N,8,1,ASC' 10
 }
 
-# Keys and sentences travel on two different terminals; a key sent just
-# before a sentence is given a moment to reach fixlog's keyboard queue, so
-# that the poll after that sentence finds it.
-settle() { sleep 0.3; }
+# Keys and sentences travel on two different terminals, and tmux writes a key to the
+# pane in its own time: a sentence fed right after a key can reach fixlog first. Once
+# fixlog has read the key from its terminal, it takes it before any sentence that comes
+# later. The kernel counts the bytes a process reads (rchar, from any file); while no
+# sentence is on its way, fixlog reads nothing but keys, so the count grows by the key.
+bytes_read() { awk '$1 == "rchar:" { print $2 }' "/proc/$1/io" 2>/dev/null; }
+key_read() {
+  local now
+  now=$(bytes_read "$1") || return 0 # ended: nothing more to read
+  ((now > $2))
+}
+# press KEY: types a one-byte key (Enter, C-z, ...) and returns once fixlog has read it,
+# or has ended. The sentences fed before it must have been taken (their effect seen).
+press() {
+  local pid before
+  pid=$(fixlog_pid) || fail "fixlog is not running to read $1"
+  before=$(bytes_read "$pid") || fail "no count of the bytes fixlog read"
+  send_keys "$1"
+  wait_until 10 "fixlog never read the key $1" key_read "$pid" "$before"
+}
 
 # stop_recording [SENTENCE [SENTENCE]]: ends the run with Ctrl+Z and expects exit
-# status 0. The key is read at the poll after the next sentence and may be deferred
-# to the end of a record, so two sentences follow it: the two given, the one given
-# twice, or two time sentences, which a sampling interval of 3 or more does not
-# sample right after a record.
+# status 0. The key, read before the sentences that follow it, may be deferred to the
+# end of a record; two sentences follow it: the two given, the one given twice, or two
+# time sentences, which a sampling interval of 3 or more does not sample right after a
+# record.
 stop_recording() {
   local status
   (($#)) || set -- "$(zda 235959.00,01,01,1996,00,00)"
   (($# == 2)) || set -- "$1" "$1"
-  send_keys C-z
-  settle
+  press C-z
   local sentence
   for sentence in "$@"; do feed "$sentence"; done
   status=$(wait_for_exit 10)

@@ -79,16 +79,16 @@ tag_buoy_7() {
 data_size() { stat -c %s "$WORK/$KEY_RUN_FILE"; }
 data_grew_past() { [ "$(data_size)" -gt "$1" ]; }
 
-# Ends the program with Ctrl+Z and waits for it: typed once the position of
-# one more fix is written, the key is deferred, and the program ends at the
-# poll after that fix's time record. Expects exit status 0.
+# Ends the program with Ctrl+Z and waits for it, expecting exit status 0. The key
+# is typed once the position of one more fix is written and read before that
+# fix's time sentence: the position's own time completes the record at once, or,
+# with records stamped by their time sentence, the key waits for that sentence.
 end_recording() {
   local size status
   size=$(data_size)
   send_gll "$1"
   wait_until 10 "the position of $1 was never written" data_grew_past "$size"
-  send_keys C-z
-  settle
+  press C-z
   send_zda "$1"
   status=$(wait_for_exit 10)
   [ "$status" = 0 ] || fail "exit status $status after Ctrl+Z"

@@ -41,15 +41,14 @@ stop_gpsfake() {
   wait "$pid" 2>/dev/null || true
 }
 
-# Ends a program in a recovery wait: Ctrl+Z, and again if it still runs 0.3 s later (a
-# key pressed while it reconnects waits for the next poll), exit status 0. Never two
-# keys at once: one reaching the shell's terminal as the program ends would stop the
-# program as a job.
-ctrl_z_ended() { sleep 0.3; exited || { send_keys C-z; false; }; }
+# Ends a program in a recovery wait with Ctrl+Z, exit status 0. One key is enough: typed
+# while the program reconnects, it waits for the program's next look at the keyboard. A
+# second could reach the shell's terminal as the program ends and stop it as a job.
 end_with_ctrl_z() {
+  local status
   send_keys C-z
-  wait_until 10 "fixlog did not end after Ctrl+Z" ctrl_z_ended
-  [ "$(cat "$WORK/status")" = 0 ] || fail "exit status $(cat "$WORK/status") after Ctrl+Z"
+  status=$(wait_for_exit 10)
+  [ "$status" = 0 ] || fail "exit status $status after Ctrl+Z"
 }
 
 # wait_for_listener PORT WHO: waits up to 10 s until something takes connections on

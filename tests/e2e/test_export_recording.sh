@@ -45,7 +45,9 @@ wait_for_file SURVEY.000 "BUOY 7" 10
 wait_for_lines SURVEY.000 12 20
 send_keys C-p
 wait_for "Paused" 5
-sleep 1
+# The pause lasts until the receiver's next fix has come to the closed port.
+wait_until 10 "fixlog kept the port open in the pause" port_closed
+wait_until 10 "no fix came to the port in the pause" port_holds 1
 send_keys C-p
 wait_for_lines SURVEY.000 18 20
 send_keys C-x

@@ -28,8 +28,7 @@ wait_row 14 "BUOY"
 expect_row 14 "$(tag_row "BUOY")"
 
 # Enter on the empty field: the automatic name.
-send_keys Enter
-settle
+press Enter
 send_gll 184509
 send_zda 184509
 wait_row 14 "Tag 1"

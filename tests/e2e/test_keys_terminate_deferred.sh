@@ -13,8 +13,7 @@ start_fixes
 send_fix 184500
 send_gll 184501 4823.601
 wait_row 10 "23\.601'N"
-send_keys C-z
-settle
+press C-z
 # Still running once the position is written; that it did not end before the time
 # record shows in the file it leaves: the record complete.
 wait_for_bytes LATER.000 "4823.517 -12327.864 104500\r\n4823.601 -12327.864 "

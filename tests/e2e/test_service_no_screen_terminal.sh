@@ -39,8 +39,6 @@ for case in "C-c 0 end stop signal (SIGTERM, SIGINT or SIGHUP)" "C-z 0 end Ctrl+
   file=KEY$((++run))
   run_screenless "$file"
   send_keys "$key"
-  # Ctrl+Z is read at the poll after the next sentence.
-  [ "$key" != C-z ] || send_zda 184501
   got=$(wait_for_exit 10)
   [ "$got" = "$status" ] || fail "$key: exit status $got, not $status: $(cat "$WORK/stderr")"
   grep -q "^$end" "$WORK/stderr" || fail "$key: no line '$end...': $(cat "$WORK/stderr")"
