@@ -131,10 +131,9 @@ bool keysWake(const RecorderState& state) {
 // The loop's one wait (the receiver as its channel asks, a key unless
 // `keysWake` is false, and `leftMicros` at the most), which meanwhile serves
 // the keyboard, the tones, the screen's frames and the other watched inputs.
-Woken waitForLines(Recorder& recorder, int64_t leftMicros, bool keysWake) {
-  const ReceiverWait receiver = recorder.io.receiver.beginWait();
-  return recorder.io.wait.wait(receiver.descriptor, std::min(leftMicros, receiver.withinMicros),
-                               keysWake);
+Woken waitForLines(Channel& channel, LoopWait& loopWait, int64_t leftMicros, bool keysWake) {
+  const ReceiverWait receiver = channel.beginWait();
+  return loopWait.wait(receiver.descriptor, std::min(leftMicros, receiver.withinMicros), keysWake);
 }
 
 // Takes the keys that wait; the outcome when one of them leaves the loop.
@@ -173,7 +172,8 @@ std::optional<PhaseOutcome> enterAcquisition(Recorder& recorder) {
       bool entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
       for (int64_t now = recorder.io.time.monotonicMicros(); !entered && now < deadline;
            now = recorder.io.time.monotonicMicros()) {
-        const Woken woken = waitForLines(recorder, deadline - now, keysEndTheWait);
+        const Woken woken =
+            waitForLines(recorder.io.receiver, recorder.io.wait, deadline - now, keysEndTheWait);
         entered = takeEntrySentence(recorder.io.receiver, state.intake, rules);
         if (woken == Woken::input) break;
       }
@@ -244,7 +244,8 @@ std::optional<PhaseOutcome> acquisitionPass(Recorder& recorder) {
       takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
   for (int64_t now = recorder.io.time.monotonicMicros(); !read && now < deadline;
        now = recorder.io.time.monotonicMicros()) {
-    const Woken woken = waitForLines(recorder, deadline - now, keysEndTheWait);
+    const Woken woken =
+        waitForLines(recorder.io.receiver, recorder.io.wait, deadline - now, keysEndTheWait);
     read = takeRecognisedSentence(receiver, state.intake, rules, recorder.io.time, deadline);
     if (woken == Woken::input) break;
   }
