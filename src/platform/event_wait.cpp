@@ -34,27 +34,6 @@ void EventWait::unwatch(WatchedInput& input) {
   inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), &input), inputs_.end());
 }
 
-bool EventWait::inputWaiting() {
-  for (WatchedInput* input : inputs_) {
-    if (input->hasInput()) return true;
-  }
-  // Without blocking: what the keyboard holds now is decoded now.
-  std::vector<pollfd> fds;
-  for (WatchedInput* input : inputs_) {
-    if (input->watchedDescriptor() >= 0) fds.push_back({input->watchedDescriptor(), POLLIN, 0});
-  }
-  if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0) return false;
-  bool waiting = false;
-  for (WatchedInput* input : inputs_) {
-    for (const pollfd& p : fds) {
-      if (p.fd == input->watchedDescriptor() && p.revents) input->service();
-    }
-    waiting = waiting || input->hasInput();
-  }
-  interrupts_.checkpoint();
-  return waiting;
-}
-
 Woken EventWait::wait(int fd, int64_t timeoutMicros, bool inputWakes) {
   using std::chrono::steady_clock;
   interrupts_.checkpoint();

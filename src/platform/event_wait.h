@@ -53,9 +53,6 @@ class EventWait : public LoopWait {
   // As LoopWait says. Watched inputs are serviced whenever they are
   // readable or due, so a Ctrl+\ acts even while keys are held back.
   Woken wait(int fd, int64_t timeoutMicros, bool inputWakes) override;
-  // Whether a watched input has something, after taking what waits on its
-  // descriptor without blocking.
-  bool inputWaiting();
 
  private:
   const Interrupts& interrupts_;
