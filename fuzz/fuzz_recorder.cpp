@@ -37,15 +37,15 @@ void typeKeys(fixlog::FakeKeys& keys, std::string_view bytes) {
 
 // The receiver: lines ended by CR, as the channel returns them; a line that
 // is byte 1 and a digit is a channel failure instead.
-void scriptReceiver(fixlog::ScriptedChannel& serial, std::string_view bytes) {
+void scriptReceiver(fixlog::ScriptedChannel& receiver, std::string_view bytes) {
   while (!bytes.empty()) {
     size_t end = bytes.find('\r');
     std::string_view line = bytes.substr(0, end);
     bytes = end == std::string_view::npos ? std::string_view{} : bytes.substr(end + 1);
     if (line.size() == 2 && line[0] == '\x01') {
-      serial.fail(kFailures[static_cast<uint8_t>(line[1]) % std::size(kFailures)]);
+      receiver.fail(kFailures[static_cast<uint8_t>(line[1]) % std::size(kFailures)]);
     } else {
-      serial.line(std::string(line));
+      receiver.line(std::string(line));
     }
   }
 }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
   const size_t keyBytes = std::min<size_t>(data[2], rest.size());
   typeKeys(h.keys, rest.substr(0, keyBytes));
-  scriptReceiver(h.serial, rest.substr(keyBytes));
+  scriptReceiver(h.receiver, rest.substr(keyBytes));
 
   // An operator who never comes back to a pause or a recovery wait: after ten
   // minutes of the fake clock asleep the program is stopped, as by SIGTERM.
