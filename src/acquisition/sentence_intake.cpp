@@ -240,8 +240,4 @@ bool takeEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules&
   return true;
 }
 
-void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules) {
-  enter(intake, rules, channel.readLine());
-}
-
 }  // namespace fixlog

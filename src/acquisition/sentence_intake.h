@@ -65,10 +65,9 @@ std::optional<SentenceKind> takeRecognisedSentence(Channel& channel, IntakeState
                                                    const IntakeRules& rules, TimeSource& time,
                                                    int64_t deadlineMicros);
 
-// Reads one line on entry to the acquisition loop; only the rules' listener
-// hears of it (with its kind). lastSentenceId empties.
-void readEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules = {});
-// As readEntrySentence, without waiting: false when no line is ready.
+// Takes one line on entry to the acquisition loop, without waiting (false
+// when no line is ready); only the rules' listener hears of it (with its
+// kind). lastSentenceId empties.
 bool takeEntrySentence(Channel& channel, IntakeState& intake, const IntakeRules& rules);
 
 }  // namespace fixlog

@@ -208,7 +208,7 @@ TEST(SentenceIntake, TheEntryLineIsOnlyClassified) {
     state.intake.lastSentenceId = "$GPGLL,";
     state.intake.sentenceBody = "kept";
     heard.clear();
-    readEntrySentence(channel, state.intake, rules);
+    EXPECT_TRUE(takeEntrySentence(channel, state.intake, rules));
     EXPECT_EQ(heard, std::vector<SentenceKind>{s.kind}) << s.line;
     EXPECT_EQ(state.intake.lastSentenceId, "");
     EXPECT_EQ(state.intake.sentenceBody, "kept");  // the entry line is never recorded
@@ -222,10 +222,10 @@ TEST(SentenceIntake, AShortEntryLineIsDroppedLikeAnyOther) {
     RecorderState state;
     state.intake.lastSentenceId = "$GPZDA,";
     std::vector<SentenceKind> heard;
-    readEntrySentence(channel, state.intake,
-                      {{PositionSentence::gll, TimeSentence::zda},
-                       [&heard](SentenceKind kind) { heard.push_back(kind); },
-                       {}});
+    EXPECT_TRUE(takeEntrySentence(channel, state.intake,
+                                  {{PositionSentence::gll, TimeSentence::zda},
+                                   [&heard](SentenceKind kind) { heard.push_back(kind); },
+                                   {}}));
     EXPECT_EQ(heard, std::vector<SentenceKind>{SentenceKind::other}) << line;
     EXPECT_EQ(state.intake.lastSentenceId, "") << line;
   }

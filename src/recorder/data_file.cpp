@@ -41,17 +41,16 @@ std::unique_ptr<QualityFile> DataFile::newQualityFile() {
 // never emptied, and so is its quality file.
 std::unique_ptr<OutputFile> DataFile::createDataFile(const std::string& name,
                                                      QualityFile& quality) {
-  FileSystem& files = files_;
-  if (files.exists(name)) {
-    const std::string backup = backupName(files, name);
-    files.rename(name, backup);
+  if (files_.exists(name)) {
+    const std::string backup = backupName(files_, name);
+    files_.rename(name, backup);
     log_.write("backup", name + " existed: kept as " + backup);
     notices_.raise(Notice::keptBackup, name + " existed: kept as " + backup);
   } else {
     notices_.clear(Notice::keptBackup);
   }
   quality.keepEarlierFile(name);
-  std::unique_ptr<OutputFile> file = files.create(name);
+  std::unique_ptr<OutputFile> file = files_.create(name);
   log_.write("file", "opened " + name);
   return file;
 }
@@ -115,10 +114,9 @@ void DataFile::noteQualityStopped() {
 }
 
 std::string DataFile::moveToNextName() {
-  FileNaming& naming = naming_;
-  const std::string before = naming.dataFileName;
-  naming.fileNumber = naming.fileNumber + 1;
-  nameNextFile(naming);
+  const std::string before = naming_.dataFileName;
+  naming_.fileNumber = naming_.fileNumber + 1;
+  nameNextFile(naming_);
   return before;
 }
 

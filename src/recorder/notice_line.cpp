@@ -34,21 +34,20 @@ void NoticeLine::draw(bool force) {
       colours.background == line.shownColours.background) {
     return;
   }
-  Console& console = console_;
-  Screen& screen = console.screen();
+  Screen& screen = console_.screen();
   const int row = screen.row(), column = screen.column();
   const int foreground = screen.foreground(), background = screen.background();
-  console.setColor(colours.foreground.value_or(kMissingTimeHintLine.foreground.value_or(0)),
+  console_.setColor(colours.foreground.value_or(kMissingTimeHintLine.foreground.value_or(0)),
                    colours.background.value_or(kMissingTimeHintLine.background.value_or(0)));
-  console.locate(kMissingTimeHintLine.row, kMissingTimeHintLine.column);
+  console_.locate(kMissingTimeHintLine.row, kMissingTimeHintLine.column);
   // Blanks over what a longer earlier notice left; the last column is never
   // printed, so the screen does not scroll.
   const size_t width = std::max(text.size(), line.shownText.size());
   std::string padded = text;
   padded.resize(std::min<size_t>(width, Screen::kColumns - 1), ' ');
-  console.printGlyphs(padded, PrintEnd::semicolon);
-  console.setColor(foreground, background);
-  if (column <= Screen::kColumns) console.locate(row, column);
+  console_.printGlyphs(padded, PrintEnd::semicolon);
+  console_.setColor(foreground, background);
+  if (column <= Screen::kColumns) console_.locate(row, column);
   line.shownText = text;
   line.shownColours = colours;
 }
