@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <string>
-#include <string_view>
 
 #include "export_text.h"
 #include "quality_reader.h"
@@ -20,18 +18,11 @@ double rounded(double degrees) {
   return std::round(degrees * 1e7) / 1e7;
 }
 
-bool holdsNumber(std::string_view text) {
-  const std::string copy(text);
-  char* end = nullptr;
-  std::strtod(copy.c_str(), &end);
-  return !copy.empty() && *end == '\0';
-}
-
-// Every digit of a quality row's position; seven decimals of the data file's,
-// also where the row's fields are empty (the position is then the file's).
+// Every digit of a quality row's position (which the reader took for the
+// point's); seven decimals of the data file's, also where the row's fields
+// are empty.
 json coordinates(const TrackPoint& point) {
-  if (holdsNumber(point.quality.field("latitude")) &&
-      holdsNumber(point.quality.field("longitude"))) {
+  if (numberIn(point.quality, "latitude") && numberIn(point.quality, "longitude")) {
     return json::array({point.position.longitude, point.position.latitude});
   }
   return json::array({rounded(point.position.longitude), rounded(point.position.latitude)});

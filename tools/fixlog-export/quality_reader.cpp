@@ -44,6 +44,8 @@ int levelOfQuality(std::string_view quality) {
   return 0;
 }
 
+}  // namespace
+
 std::optional<double> numberIn(const QualityRow& row, const char* key) {
   const std::string text(row.field(key));
   if (text.empty()) return std::nullopt;
@@ -52,8 +54,6 @@ std::optional<double> numberIn(const QualityRow& row, const char* key) {
   if (*end != '\0') return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 std::string qualityPathOf(const std::string& dataFilePath) {
   return dataFilePath + ".csv";

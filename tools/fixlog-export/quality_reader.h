@@ -24,6 +24,9 @@ inline const std::vector<std::string> kQualityColumns = {"quality",        "stat
                                                          "sigma_altitude", "averaged",
                                                          "sd_north",       "sd_east"};
 
+// A column's field as a number: nothing when it is empty or not one.
+std::optional<double> numberIn(const QualityRow& row, const char* key);
+
 // The quality file the recorder writes beside a data file: NAME.000.csv.
 std::string qualityPathOf(const std::string& dataFilePath);
 
