@@ -38,7 +38,7 @@ void NoticeLine::draw(bool force) {
   const int row = screen.row(), column = screen.column();
   const int foreground = screen.foreground(), background = screen.background();
   console_.setColor(colours.foreground.value_or(kMissingTimeHintLine.foreground.value_or(0)),
-                   colours.background.value_or(kMissingTimeHintLine.background.value_or(0)));
+                    colours.background.value_or(kMissingTimeHintLine.background.value_or(0)));
   console_.locate(kMissingTimeHintLine.row, kMissingTimeHintLine.column);
   // Blanks over what a longer earlier notice left; the last column is never
   // printed, so the screen does not scroll.
